@@ -1,0 +1,37 @@
+// The output stream: stream 1 on the console device "cons:", every byte
+// handed to standard output, lines ended by CR LF, no line width.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "machine/machine.h"
+
+namespace nameseek {
+
+class OutputStream {
+ public:
+  explicit OutputStream(Machine& machine);
+
+  // Connects stream `number` to `device` ("cons:", matched without regard
+  // to case). Nothing is written.
+  void Open(std::string_view device, int number);
+  // Hands every byte of `text` to standard output; an empty text writes
+  // nothing.
+  void Write(std::string_view text);
+  // Hands CR LF to standard output.
+  void EndLine();
+  // Closes the stream; nothing is written.
+  void Close();
+
+  bool is_open() const { return open_; }
+  // Bytes written since the last line end.
+  uint64_t column() const { return column_; }
+
+ private:
+  Machine& machine_;
+  bool open_ = false;
+  uint64_t column_ = 0;
+};
+
+}  // namespace nameseek

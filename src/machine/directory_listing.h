@@ -1,0 +1,78 @@
+// One directory as read from a disk: its entries in the order the disk
+// keeps them, with what a scan can tell of each without reading more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nameseek {
+
+// What only a closer look at an entry tells (on the host, a stat).
+struct EntryDetails {
+  uint16_t time = 0;  // DOS-packed time word
+  uint16_t date = 0;  // DOS-packed date word
+  uint64_t size = 0;
+  bool read_only = false;
+};
+
+// Names are kept in one buffer, so a directory of many entries costs a few
+// allocations, not one per entry.
+class DirectoryListing {
+ public:
+  // Adds an entry. `host_name` is the name on the disk; `dos_name` the
+  // name a find returns. `attribute` holds every bit but read-only, which
+  // comes with the details. `details`, when known already, saves the closer
+  // look.
+  void Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
+           std::optional<EntryDetails> details = std::nullopt);
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  std::string_view HostName(size_t i) const;
+  std::string_view DosName(size_t i) const;
+  uint8_t Attribute(size_t i) const { return entries_[i].attribute; }
+
+  // Details recorded for entry i, if any.
+  const std::optional<EntryDetails>& Details(size_t i) const { return entries_[i].details; }
+  void SetDetails(size_t i, const EntryDetails& d) { entries_[i].details = d; }
+  void SetAttribute(size_t i, uint8_t attribute) { entries_[i].attribute = attribute; }
+
+  void Clear();
+
+ private:
+  struct Entry {
+    uint32_t host_offset;
+    uint32_t host_length;
+    uint32_t dos_offset;
+    uint32_t dos_length;
+    uint8_t attribute;
+    std::optional<EntryDetails> details;
+  };
+  std::string names_;
+  std::vector<Entry> entries_;
+};
+
+// Where a machine's directory entries come from.
+class DirectorySource {
+ public:
+  virtual ~DirectorySource() = default;
+
+  // Reads directory `dir` of drive `drive` (1 = A:) into `out`, which is
+  // empty on entry. `dir` is the host path below the drive's root, host
+  // names joined by "/", empty for the root. False when the directory
+  // cannot be read (missing, no permission, medium gone).
+  virtual bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) = 0;
+
+  // The details of entry `host_name` of directory `dir` of drive `drive`;
+  // nothing when it can no longer be read. May also correct the entry's
+  // attribute (returned through `attribute`).
+  virtual std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
+                                                  std::string_view host_name,
+                                                  uint8_t& attribute) = 0;
+};
+
+}  // namespace nameseek

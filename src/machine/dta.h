@@ -1,0 +1,48 @@
+// Layout of the disk transfer area (DTA): the record that a find fills.
+//
+// The classic record is 43 bytes. On a host with long names the name field
+// holds up to 255 bytes and a NUL, and the high half of a 64-bit size
+// follows it; every classic offset stays where it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nameseek::dta {
+
+// Scan state that DOS keeps between find first and find next. The program
+// never reads or writes it.
+inline constexpr size_t kReserved = 0x00;
+inline constexpr size_t kReservedBytes = 0x15;
+// Attribute byte of the entry.
+inline constexpr size_t kAttribute = 0x15;
+// Time word: bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2.
+inline constexpr size_t kTime = 0x16;
+// Date word: bits 15-9 years since 1980, 8-5 month, 4-0 day.
+inline constexpr size_t kDate = 0x18;
+// Size in bytes, low 32 bits, little-endian.
+inline constexpr size_t kSizeLow = 0x1A;
+// NUL-terminated name.
+inline constexpr size_t kName = 0x1E;
+// The classic name field: 8.3 name, dot and NUL.
+inline constexpr size_t kClassicNameBytes = 13;
+// The long name field: a host name of up to 255 bytes and its NUL.
+inline constexpr size_t kLongNameBytes = 256;
+// Size in bytes, high 32 bits, little-endian.
+inline constexpr size_t kSizeHigh = kName + kLongNameBytes;
+// Whole record.
+inline constexpr size_t kBytes = kSizeHigh + 4;
+
+}  // namespace nameseek::dta
+
+namespace nameseek {
+
+// Attribute bits of a directory entry.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+}  // namespace nameseek

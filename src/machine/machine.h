@@ -1,0 +1,116 @@
+// The machine the program runs on: DOS, MSCDEX, the BIOS, the text
+// display, the keyboard, the speaker and the clock.
+//
+// The program reaches the machine only through this interface. Two
+// machines implement it: the scripted test machine (src/test_machine) and
+// the Linux host (src/linux_host). The DOS semantics that both share (the
+// REG block rules, the DTA, the find services) are written once in
+// DosMachine (dos_machine.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "machine/cell.h"
+#include "machine/far_ptr.h"
+#include "machine/regs.h"
+
+namespace nameseek {
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // --- DOS and MSCDEX ------------------------------------------------------
+
+  // Issues software interrupt `vector` with AX to ES loaded from `regs`,
+  // and stores the returned flags and registers back into `regs`. A vector
+  // with no handler issues nothing and leaves `regs` unchanged.
+  //
+  // INT 21h: 02h display output, 09h print string, 1Ah set DTA, 2Fh get
+  // DTA, 30h version, 36h free space, 4409h remote test, 4Ah memory block,
+  // 4Eh find first, 4Fh find next, 7303h extended free space.
+  // INT 2Fh: 1500h MSCDEX installation check.
+  virtual void Intr(uint8_t vector, Regs& regs) = 0;
+
+  // Does what `count` INT 21h function 4Fh calls on the current DTA would
+  // do, stopping at the first that fails; true when all of them found an
+  // entry. Re-positioning a scan costs no system call per skipped name.
+  virtual bool RepeatFindNext(uint32_t count) = 0;
+
+  // Reserves `bytes` of the program's data area, zero-filled, for the whole
+  // run. DTAs and the buffers that DOS calls point at live there.
+  virtual FarPtr Allocate(size_t bytes) = 0;
+  virtual void ReadMemory(FarPtr at, std::span<uint8_t> out) = 0;
+  virtual void WriteMemory(FarPtr at, std::span<const uint8_t> bytes) = 0;
+
+  // The command tail of the program segment prefix: the text from offset
+  // 81h, without its closing carriage return (normally with a leading
+  // blank).
+  virtual std::string CommandTail() = 0;
+
+  // INT 21h function 02h for every byte of `bytes`, in order: the bytes go
+  // to standard output.
+  virtual void DisplayOutput(std::string_view bytes) = 0;
+
+  // True when every DOS service call is a point at which a pending break
+  // ends the program (DOS's BREAK ON).
+  virtual bool BreakOnServiceCalls() const = 0;
+
+  // --- BIOS: clock and speaker ---------------------------------------------
+
+  // The tick count at 0040:006Ch: ticks since midnight, about 18.2 a second.
+  virtual uint32_t TickCount() = 0;
+  // Starts one tone of the beep (about 800 Hz, about 0.25 s) in the
+  // background.
+  virtual void StartTone() = 0;
+  // Returns after the tick count has changed `changes` times.
+  virtual void WaitTickChanges(int changes) = 0;
+  // Returns once a tone still sounding has finished.
+  virtual void WaitToneEnd() = 0;
+
+  // --- BIOS: text display --------------------------------------------------
+
+  // Geometry of the text mode active at start-up.
+  virtual ScreenSize DisplaySize() const = 0;
+  // Position of the display's cursor at start-up.
+  virtual CursorPos StartCursor() const = 0;
+  // Stores `cells` on `row` from `col` on; they lie within that row.
+  virtual void PutCells(int row, int col, std::span<const Cell> cells) = 0;
+  // Moves rows 2 to R up one row; row R becomes blanks in `attr`.
+  virtual void ScrollUp(uint8_t attr) = 0;
+  // Every cell becomes a blank in `attr`.
+  virtual void ClearDisplay(uint8_t attr) = 0;
+  // Places the display's own cursor.
+  virtual void SetCursor(CursorPos pos) = 0;
+  // Hides the hardware cursor, and gives back its start-up shape.
+  virtual void HideCursor() = 0;
+  virtual void RestoreCursor() = 0;
+
+  // --- BIOS: keyboard ------------------------------------------------------
+
+  // True when a key is waiting in the keyboard input. Nothing waits.
+  virtual bool KeyWaiting() = 0;
+  // Takes the waiting key: its bytes (one, or a UTF-8 character's
+  // sequence), or 0 and the scan code for an extended key. Empty when no key
+  // is waiting.
+  virtual std::string TakeKey() = 0;
+  // Drops every waiting key.
+  virtual void DiscardKeys() = 0;
+  // The break latch: set by Ctrl+Break (on the host, Ctrl+C, SIGTERM and
+  // SIGHUP); the key press never reaches the keyboard input.
+  virtual bool BreakLatched() = 0;
+  virtual void ClearBreak() = 0;
+
+  // --- The end of the process ----------------------------------------------
+
+  // Gives back what the machine took for the run (standard output flushed,
+  // terminal modes, signal handlers). Called once by the program's end;
+  // the machine's destructor does the same if it was not called.
+  virtual void EndProcess() = 0;
+};
+
+}  // namespace nameseek
