@@ -1,0 +1,43 @@
+// The drives of the Linux host: which directories and mounted file systems
+// are drives A: to Z:, what kind each is, and the DOS answers about them
+// (free space, remote test, MSCDEX), with the directory entries read from
+// them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "machine/directory_listing.h"
+#include "machine/dos_machine.h"
+
+namespace nameseek {
+
+// A malformed drive map: the message says which entry and why.
+class DriveMapError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HostDrives : public DirectorySource {
+ public:
+  ~HostDrives() override = default;
+
+  // The drives from NAMESEEK_DRIVES when it is set (throws DriveMapError
+  // when it is malformed), else from the mount table.
+  static std::unique_ptr<HostDrives> FromEnvironment();
+
+  // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h.
+  virtual std::optional<DriveSpace> ClassicSpace(int drive) = 0;
+  virtual std::optional<DriveSpace> ExtendedSpace(int drive) = 0;
+  // IOCTL 4409h's device attribute word (bit 12 remote); nothing for a
+  // drive that does not exist.
+  virtual std::optional<uint16_t> DeviceAttributes(int drive) = 0;
+  // MSCDEX's answer, nothing when there is no CD-ROM drive.
+  virtual std::optional<MscdexAnswer> Mscdex() = 0;
+};
+
+}  // namespace nameseek

@@ -1,0 +1,39 @@
+// The host's code page: UTF-8. Texts are byte strings; this is where they
+// are taken apart into characters, upper-cased by the shared rule, and
+// given the cells and glyphs they take on the text screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nameseek {
+
+// Upper-cases by the shared rule: a to z, and the seven letters
+// ü é ä å ç ö ñ to Ü É Ä Å Ç Ö Ñ. Every other character, and every byte that
+// is not part of valid UTF-8, is left as it is.
+std::string UpperCase(std::string_view text);
+void UpperCaseInPlace(std::string& text);
+
+// Decodes the character that starts at `pos` and moves `pos` past it. A
+// byte that does not start a valid UTF-8 sequence (bad lead byte, missing
+// continuation, overlong form, surrogate, above U+10FFFF) decodes alone as
+// kRawByte + byte (see cell.h).
+char32_t DecodeCharacter(std::string_view text, size_t& pos);
+
+// Appends the UTF-8 form of `ch` (a raw byte as the byte itself).
+void AppendUtf8(std::string& out, char32_t ch);
+
+// Cells the character takes on the text screen: 2 for a wide (East Asian
+// wide or fullwidth) character, 0 for a combining mark or other zero-width
+// character, 1 for the rest (controls and raw bytes included: they show
+// glyphs).
+int CellWidth(char32_t ch);
+
+// The code page 437 glyph shown for code 0 to 31 or 127 (☺ ☻ ♥ …); other
+// characters are returned unchanged; a raw byte gives its code page 437
+// glyph.
+char32_t GlyphOf(char32_t ch);
+
+}  // namespace nameseek
