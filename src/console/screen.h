@@ -12,6 +12,15 @@
 
 namespace nameseek {
 
+// A text takes one cell per character, two for a wide character; a
+// zero-width character (a combining mark, a joiner) takes none and is not
+// stored, since a cell holds one character. Codes 0 to 31 and 127 have no
+// control meaning here: they are stored as they are and show their glyphs.
+//
+// The pending-wrap state: a write has filled the bottom-right cell and the
+// scroll that makes room for more is owed until something more is written
+// or the line is ended. The cursor then reads as column 1 of the last row,
+// where the display's own cursor stands.
 class Screen {
  public:
   // Takes the geometry and the cursor of the display at start-up; the text
@@ -22,24 +31,37 @@ class Screen {
   void SetColours(int foreground, int background);
   // Every cell a blank in the text attribute; cursor to row 1, column 1.
   void Clear();
-  // Moves the cursor; an omitted row or column keeps the current one.
+  // Moves the cursor; an omitted row or column keeps the current one (in
+  // the pending-wrap state: the last row, column 1). A row or column beyond
+  // the screen is taken to its nearest edge. Any owed scroll is dropped.
   void Position(std::optional<int> row, std::optional<int> col);
   // The cursor's row (R in the pending-wrap state).
   int CursorRow() const;
-  // Writes `text` at the cursor. A pending break ends the program first.
-  // One cell per character; a wide character takes two.
+  // Writes `text` at the cursor. A pending break ends the program first,
+  // the waiting keys discarded and nothing written. A text that would run
+  // past the right edge but fits on a line of its own starts a fresh line;
+  // a longer one wraps from where the cursor is. A wide character that
+  // would straddle the right edge leaves a blank there and wraps.
   void Write(std::string_view text);
-  // Ends the screen line.
+  // Ends the screen line: the owed scroll first, then column 1 of the next
+  // row, scrolling on the last row.
   void EndLine();
 
   uint8_t attribute() const { return attribute_; }
+  // The cursor; in the pending-wrap state, column 1 of the last row.
   CursorPos cursor() const { return cursor_; }
   bool pending_wrap() const { return pending_wrap_; }
   ScreenSize size() const { return size_; }
 
  private:
+  struct CellRun;
+
   void ScrollUp();
   void SyncCursor();
+  void ActOnBreak();
+  void MakeOwedScroll();
+  void NewLine();
+  void StepPastRightEdge(bool more_follows, CellRun& run);
 
   Machine& machine_;
   ScreenSize size_;

@@ -29,6 +29,13 @@ class HostDrives : public DirectorySource {
   // The drives from NAMESEEK_DRIVES when it is set (throws DriveMapError
   // when it is malformed), else from the mount table.
   static std::unique_ptr<HostDrives> FromEnvironment();
+  // The drives of drive map `map`, written as NAMESEEK_DRIVES is (throws
+  // DriveMapError when it is malformed or names a path that is not a
+  // directory).
+  static std::unique_ptr<HostDrives> FromDriveMap(std::string_view map);
+  // The drives of the mount table: C: the root file system, D: onward the
+  // other mounts that hold files.
+  static std::unique_ptr<HostDrives> FromMountTable();
 
   // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h.
   virtual std::optional<DriveSpace> ClassicSpace(int drive) = 0;

@@ -76,7 +76,32 @@ class DosMachine : public Machine {
   // The current drive (1 = A:), for drive 0 and patterns without a drive.
   virtual int CurrentDrive() { return 3; }
 
+  // Tells the find services that directories changed on the disk: finds
+  // started from now on read them again (open scans keep what they have).
+  void DirectoriesChanged();
+
  private:
+  // INT 21h, one function each; the flags slot gets the carry.
+  void DosService(Regs& regs);
+  void PrintString(Regs& regs);
+  void FreeSpace(Regs& regs);
+  void Ioctl(Regs& regs);
+  void ResizeMemory(Regs& regs);
+  void FindFirst(Regs& regs);
+  void FindNext(Regs& regs);
+  void ExtendedFreeSpace(Regs& regs);
+  // INT 2Fh.
+  void Multiplex(Regs& regs);
+
+  // The find services, made on first use (the directory source is the
+  // machine's, known once it is built).
+  FindEngine& Finds();
+  // The bytes [linear, linear + n) of memory, which grows to hold them.
+  std::span<uint8_t> Bytes(uint32_t linear, size_t n);
+  // The bytes from `at` up to (not including) the first `end` byte.
+  std::string ReadUntil(FarPtr at, char end);
+  int DriveOrCurrent(uint8_t drive);
+
   std::vector<uint8_t> memory_;
   uint32_t next_free_ = 0;
   FarPtr dta_{};

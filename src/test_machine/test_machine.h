@@ -56,12 +56,20 @@ class TestMachine : public DosMachine {
   void AddFile(int drive, std::string_view path, uint8_t attr = 0x20, uint16_t date = 0,
                uint16_t time = 0, uint64_t size = 0);
   void AddDirectory(int drive, std::string_view path, uint8_t attr = 0x10);
+  // Adds an entry named `name` (which may hold "\") at the end of directory
+  // `dir` ("" for the root; a name with "\" in `dir` is found by joining).
+  void AddEntryIn(int drive, std::string_view dir, std::string_view name, uint8_t attr = 0x20,
+                  uint16_t date = 0, uint16_t time = 0, uint64_t size = 0);
   // Removes an entry (and what lies below it), as another program would.
   void RemoveEntry(int drive, std::string_view path);
   // Makes a directory unreadable (its listing fails).
   void SetUnreadable(int drive, std::string_view path);
   // How many times directories were read from the "disk".
   int directory_reads() const { return directory_reads_; }
+  // When on, listings come without time, date, size and read-only bit, as
+  // on a host: each is fetched when asked for, and counted.
+  void SetDetailsOnRequest(bool on);
+  int detail_reads() const;
 
   // Keys and break.
   void PushKey(std::string key);

@@ -1,0 +1,48 @@
+#include "console/output_stream.h"
+
+#include <cctype>
+
+namespace nameseek {
+namespace {
+
+constexpr std::string_view kConsoleDevice = "cons:";
+constexpr int kConsoleStream = 1;
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+OutputStream::OutputStream(Machine& machine) : machine_(machine) {}
+
+void OutputStream::Open(std::string_view device, int number) {
+  // Only the console device exists for the program; any other name leaves
+  // the stream closed rather than inventing a file.
+  if (number == kConsoleStream && SameIgnoringCase(device, kConsoleDevice)) {
+    open_ = true;
+    column_ = 0;
+  }
+}
+
+void OutputStream::Write(std::string_view text) {
+  if (!open_ || text.empty()) return;
+  machine_.DisplayOutput(text);
+  column_ += text.size();
+}
+
+void OutputStream::EndLine() {
+  if (!open_) return;
+  machine_.DisplayOutput("\r\n");
+  column_ = 0;
+}
+
+void OutputStream::Close() { open_ = false; }
+
+}  // namespace nameseek

@@ -1,0 +1,28 @@
+#include "driver/start_up_state.h"
+
+#include "driver/banner_texts.h"
+
+namespace nameseek {
+namespace {
+
+// Seconds per tick of the BIOS clock (about 18.2065 ticks a second).
+constexpr double kSecondsPerTick = 0.05492549321979919;
+
+}  // namespace
+
+float TimeOfDay(uint32_t ticks) { return static_cast<float>(ticks * kSecondsPerTick); }
+
+void SetStartUpState(State& state, uint32_t ticks) {
+  state.attribute_letters = {"r", "h", "s", "v", "d", "a"};
+  state.directory_table.assign(kDirectoryTableSlots, std::string());
+  state.start_time = TimeOfDay(ticks);
+  state.program_name = kProgramName;
+  state.author_name = kAuthorName;
+  state.version = kVersion;
+  state.contact_address = kContactAddress;
+  state.cdrom_drive_name.clear();
+  state.output_row_counter = 0;
+  state.drive_table.fill(0);
+}
+
+}  // namespace nameseek

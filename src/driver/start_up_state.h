@@ -1,0 +1,22 @@
+// The global state as the run starts: attribute letters, the directory
+// table, the start time, the banner texts, the CD-ROM drive name, the
+// output row counter and the drive table.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/state.h"
+
+namespace nameseek {
+
+// Slots the directory table has at start-up (0 to 8000); it grows beyond.
+inline constexpr size_t kDirectoryTableSlots = 8001;
+
+// Seconds since midnight at BIOS tick count `ticks`, in single precision.
+float TimeOfDay(uint32_t ticks);
+
+// Fills `state` in start-up order; the start time is the time of day at
+// tick count `ticks`.
+void SetStartUpState(State& state, uint32_t ticks);
+
+}  // namespace nameseek

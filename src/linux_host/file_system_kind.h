@@ -1,0 +1,38 @@
+// What a mounted file system is to nameseek, by its type as the mount
+// table names it: a local disk, a network share, a disc image, or not a
+// drive at all (the kernel's pseudo file systems, memory file systems,
+// packed read-only images).
+#pragma once
+
+#include <string_view>
+
+namespace nameseek {
+
+// The three kinds of drive the program treats differently.
+enum class DriveKind {
+  kLocal,   // searched
+  kRemote,  // a network drive: skipped unless named
+  kCdrom,   // asked about before it is searched
+};
+
+// How a file system type counts when the drives are taken from the mount
+// table.
+enum class FileSystemClass {
+  kNotADrive,  // pseudo, memory, image or otherwise holds no files of a user
+  kLocal,      // a disk file system, or a FUSE file system that stores files
+  kRemote,     // a network file system
+  kDisc,       // a CD, DVD or disc image
+  kUnknown,    // a type not known here: a drive only when it is mounted from a device
+};
+
+// The class of file system type `type` (the mount table's name: "ext4",
+// "nfs4", "fuse.sshfs", ...).
+FileSystemClass ClassifyFileSystem(std::string_view type);
+
+// The drive kind of a file system of type `type` that is a drive: remote
+// for network file systems, CD-ROM for discs, local for the rest (the
+// kinds that are not drives count as local when a drive is put there on
+// purpose).
+DriveKind DriveKindOf(std::string_view type);
+
+}  // namespace nameseek

@@ -1,0 +1,255 @@
+// Reading host directories as DOS directories.
+#include "linux_host/host_directory_source.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "linux_host/dos_time.h"
+#include "machine/code_page.h"
+
+namespace nameseek {
+namespace {
+
+// Large enough that most directories come in one read.
+constexpr size_t kReadBufferBytes = 256 * 1024;
+// Paths longer than this are opened a piece at a time.
+constexpr size_t kLongestDirectPath = PATH_MAX - 1;
+constexpr size_t kLongestPiece = PATH_MAX / 2;
+
+constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+EntryDetails DetailsOf(const struct stat& st) {
+  EntryDetails details;
+  DosDateTime when = DosDateTimeOf(st.st_mtim.tv_sec);
+  details.date = when.date;
+  details.time = when.time;
+  details.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  details.read_only = (st.st_mode & S_IWUSR) == 0;
+  return details;
+}
+
+// The shared upper-casing rule, with the common case of a plain ASCII name
+// done here without building a new string: for ASCII the rule is a to z.
+void MakeDosName(std::string_view host_name, std::string& dos_name) {
+  dos_name.assign(host_name);
+  bool ascii = true;
+  for (char& c : dos_name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (!ascii) UpperCaseInPlace(dos_name);
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+HostDirectorySource::HostDirectorySource() = default;
+
+HostDirectorySource::~HostDirectorySource() { CloseIfOpen(details_fd_); }
+
+void HostDirectorySource::SetDrive(int drive, std::string root) {
+  if (drive < 1 || drive > 26) return;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  Drive& entry = drives_[drive];
+  entry = Drive{};
+  entry.present = true;
+  entry.root = std::move(root);
+  if (details_drive_ == drive) CloseIfOpen(details_fd_);
+}
+
+HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
+  if (drive < 1 || drive > 26 || !drives_[drive].present) return nullptr;
+  return &drives_[drive];
+}
+
+bool HostDirectorySource::KnowRootDevice(Drive& drive) {
+  if (drive.device_known) return true;
+  struct stat st;
+  if (stat(drive.root.c_str(), &st) != 0) return false;
+  drive.device = st.st_dev;
+  drive.device_known = true;
+  return true;
+}
+
+int HostDirectorySource::OpenOnce(int at, const char* path, Drive& drive, int flags) {
+  // The program never changes a drive, not even the access times of the
+  // directories it reads, where the host lets it say so.
+  if ((flags & O_PATH) == 0 && drive.use_noatime) {
+    int fd = openat(at, path, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    drive.use_noatime = false;  // not the owner: the host does not allow it
+  }
+  return openat(at, path, flags);
+}
+
+int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int flags) {
+  // The last name is not followed: a link to a directory is never entered.
+  if (!dir.empty()) flags |= O_NOFOLLOW;
+  path_.assign(drive.root);
+  if (!dir.empty()) {
+    if (path_.back() != '/') path_.push_back('/');
+    path_.append(dir);
+  }
+  if (path_.size() <= kLongestDirectPath) {
+    int fd = OpenOnce(AT_FDCWD, path_.c_str(), drive, flags);
+    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  }
+  return OpenLongPath(drive, dir, flags);
+}
+
+// Opens a directory whose path is too long for one call: from the root, a
+// piece of the path at a time.
+int HostDirectorySource::OpenLongPath(Drive& drive, std::string_view dir, int flags) {
+  int at = open(drive.root.c_str(), kLookFlags);
+  size_t pos = 0;
+  while (at >= 0 && pos < dir.size()) {
+    size_t end = pos;
+    while (end < dir.size()) {
+      size_t slash = dir.find('/', end + 1);
+      if (slash == std::string_view::npos) slash = dir.size();
+      if (slash - pos > kLongestPiece && end > pos) break;
+      end = slash;
+    }
+    path_.assign(dir.substr(pos, end - pos));
+    bool last = end >= dir.size();
+    int next = OpenOnce(at, path_.c_str(), drive, last ? flags : kLookFlags | O_NOFOLLOW);
+    int saved = errno;
+    close(at);
+    errno = saved;
+    at = next;
+    pos = end + 1;
+  }
+  return at;
+}
+
+bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return false;
+  if (!dir.empty() && !KnowRootDevice(*entry)) return false;
+  int fd = OpenDirectory(*entry, dir, kListFlags);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  if (dir.empty()) {
+    entry->device = st.st_dev;
+    entry->device_known = true;
+  } else if (st.st_dev != entry->device) {
+    // A mount point: that file system is a drive of its own, or none.
+    close(fd);
+    return true;
+  }
+  if (!ReadEntries(fd, out)) {
+    close(fd);
+    out.Clear();
+    return false;
+  }
+  KeepForDetails(drive, dir, fd);
+  return true;
+}
+
+bool HostDirectorySource::ReadEntries(int fd, DirectoryListing& out) {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
+  for (;;) {
+    ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t pos = 0; pos < got;) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
+      AddEntry(fd, record->d_name, record->d_type, out);
+      pos += record->d_reclen;
+    }
+  }
+}
+
+void HostDirectorySource::AddEntry(int fd, std::string_view name, unsigned char type,
+                                   DirectoryListing& out) {
+  if (name == "." || name == "..") return;
+  const uint8_t hidden = name[0] == '.' ? kHiddenAttribute : 0;
+  switch (type) {
+    case DT_DIR:
+      MakeDosName(name, dos_name_);
+      out.Add(name, dos_name_, kDirectoryAttribute | hidden);
+      return;
+    case DT_REG:
+      MakeDosName(name, dos_name_);
+      out.Add(name, dos_name_, kArchiveAttribute | hidden);
+      return;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      break;
+    case DT_WHT:
+      return;
+    default:  // devices, FIFOs, sockets
+      MakeDosName(name, dos_name_);
+      out.Add(name, dos_name_, kSystemAttribute | hidden);
+      return;
+  }
+  // Only here is the entry looked at closer. `name` ends in a NUL byte
+  // inside the read buffer.
+  struct stat st;
+  bool link = type == DT_LNK;
+  if (fstatat(fd, name.data(), &st, link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return;  // dangling
+  if (!link && S_ISLNK(st.st_mode)) {
+    link = true;
+    if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
+  }
+  MakeDosName(name, dos_name_);
+  if (S_ISREG(st.st_mode)) {
+    out.Add(name, dos_name_, kArchiveAttribute | hidden, DetailsOf(st));
+  } else if (S_ISDIR(st.st_mode) && !link) {
+    out.Add(name, dos_name_, kDirectoryAttribute | hidden);
+  } else {
+    out.Add(name, dos_name_, kSystemAttribute | hidden);
+  }
+}
+
+void HostDirectorySource::KeepForDetails(int drive, std::string_view dir, int fd) {
+  CloseIfOpen(details_fd_);
+  details_fd_ = fd;
+  details_drive_ = drive;
+  details_dir_.assign(dir);
+}
+
+int HostDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_view dir) {
+  if (details_fd_ >= 0 && details_drive_ == drive && details_dir_ == dir) return details_fd_;
+  int fd = OpenDirectory(entry, dir, kLookFlags);
+  if (fd < 0) return -1;
+  KeepForDetails(drive, dir, fd);
+  return fd;
+}
+
+std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::string_view dir,
+                                                             std::string_view host_name,
+                                                             uint8_t& attribute) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return std::nullopt;
+  int fd = DetailsDirectory(drive, *entry, dir);
+  if (fd < 0) return std::nullopt;
+  path_.assign(host_name);
+  struct stat st;
+  if (fstatat(fd, path_.c_str(), &st, 0) != 0) return std::nullopt;
+  if ((attribute & kArchiveAttribute) != 0 && !S_ISREG(st.st_mode)) {
+    // No longer a regular file (replaced since it was listed).
+    attribute = static_cast<uint8_t>((attribute & ~kArchiveAttribute) | kSystemAttribute);
+  }
+  return DetailsOf(st);
+}
+
+}  // namespace nameseek

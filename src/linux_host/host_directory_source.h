@@ -1,0 +1,81 @@
+// Host directories seen as DOS sees a disk: the entries of a directory in
+// the order the host keeps them, with DOS names (the host name upper-cased)
+// and DOS attributes, and the date, time and size of an entry on request.
+// A drive is a host directory and everything below it on the same file
+// system; nothing is ever written.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/directory_listing.h"
+
+namespace nameseek {
+
+// DOS attribute bits as the host sets them.
+inline constexpr uint8_t kReadOnlyAttribute = 0x01;
+inline constexpr uint8_t kHiddenAttribute = 0x02;
+inline constexpr uint8_t kSystemAttribute = 0x04;
+inline constexpr uint8_t kDirectoryAttribute = 0x10;
+inline constexpr uint8_t kArchiveAttribute = 0x20;
+
+// Reads the directories of the host directories that are drives.
+//
+// An entry's attribute: directory for a directory, archive for a regular
+// file, system for everything else (devices, sockets, FIFOs, links to
+// directories, which are so never entered), hidden as well for a name that
+// begins with "."; a link to a regular file is that file, a dangling link
+// is left out. A directory on another file system than its drive's root (a
+// mount point) reads as empty.
+class HostDirectorySource : public DirectorySource {
+ public:
+  HostDirectorySource();
+  ~HostDirectorySource() override;
+  HostDirectorySource(const HostDirectorySource&) = delete;
+  HostDirectorySource& operator=(const HostDirectorySource&) = delete;
+
+  // Makes host directory `root` (an absolute path) drive `drive`, 1 = A:.
+  void SetDrive(int drive, std::string root);
+
+  bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
+  std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
+                                          std::string_view host_name,
+                                          uint8_t& attribute) override;
+
+ private:
+  struct Drive {
+    bool present = false;
+    std::string root;
+    bool device_known = false;
+    dev_t device = 0;
+    bool use_noatime = true;
+  };
+
+  Drive* DriveAt(int drive);
+  bool KnowRootDevice(Drive& drive);
+  int OpenDirectory(Drive& drive, std::string_view dir, int flags);
+  int OpenLongPath(Drive& drive, std::string_view dir, int flags);
+  int OpenOnce(int at, const char* path, Drive& drive, int flags);
+  bool ReadEntries(int fd, DirectoryListing& out);
+  void AddEntry(int fd, std::string_view name, unsigned char type, DirectoryListing& out);
+  void KeepForDetails(int drive, std::string_view dir, int fd);
+  int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
+
+  std::array<Drive, 27> drives_;
+  std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
+  std::string path_;                // scratch: the host path being opened
+  std::string dos_name_;            // scratch: the upper-cased name
+  // The directory of the last listing or detail request, kept open because
+  // the details asked next are mostly of its entries.
+  int details_fd_ = -1;
+  int details_drive_ = 0;
+  std::string details_dir_;
+};
+
+}  // namespace nameseek

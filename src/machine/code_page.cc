@@ -1,0 +1,165 @@
+#include "machine/code_page.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+
+#include "machine/cell.h"
+#include "machine/width_tables.h"
+
+namespace nameseek {
+namespace {
+
+// The second bytes of ü é ä å ç ö ñ (all U+00C0 to U+00FF, lead byte C3h);
+// their capitals lie 20h below in the same two-byte form.
+constexpr uint8_t kLatin1Lead = 0xC3;
+bool IsUpperCasedLatin1Tail(uint8_t b) {
+  switch (b) {
+    case 0xBC:  // ü
+    case 0xA9:  // é
+    case 0xA4:  // ä
+    case 0xA5:  // å
+    case 0xA7:  // ç
+    case 0xB6:  // ö
+    case 0xB1:  // ñ
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+char32_t RawByte(uint8_t b) { return kRawByte + b; }
+
+bool IsRawByte(char32_t ch) { return ch >= kRawByte && ch <= kRawByte + 0xFF; }
+
+bool InRanges(char32_t ch, std::span<const width_tables::CodeRange> ranges) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), ch,
+                             [](char32_t c, const width_tables::CodeRange& r) { return c < r.first; });
+  return it != ranges.begin() && ch <= std::prev(it)->last;
+}
+
+// Code page 437: the glyphs of codes 1 to 31 and of 80h to FFh.
+constexpr char32_t kControlGlyphs[32] = {
+    U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙',
+    U'♂', U'♀', U'♪', U'♫', U'☼', U'►', U'◄', U'↕', U'‼', U'¶', U'§',
+    U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
+constexpr char32_t kDeleteGlyph = U'⌂';
+constexpr char32_t kHighGlyphs[128] = {
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0'};
+
+char32_t Cp437Glyph(uint8_t b) {
+  if (b < 0x20) return kControlGlyphs[b];
+  if (b == 0x7F) return kDeleteGlyph;
+  if (b < 0x80) return b;
+  return kHighGlyphs[b - 0x80];
+}
+
+}  // namespace
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  UpperCaseInPlace(out);
+  return out;
+}
+
+// Byte-wise: a C3h byte always leads a two-byte sequence, so C3h followed by
+// one of the seven tails is that letter, and a-z never occur inside a
+// multi-byte sequence. Invalid bytes are thereby left alone.
+void UpperCaseInPlace(std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b >= 'a' && b <= 'z') {
+      text[i] = static_cast<char>(b - 0x20);
+    } else if (b == kLatin1Lead && i + 1 < text.size() &&
+               IsUpperCasedLatin1Tail(static_cast<uint8_t>(text[i + 1]))) {
+      text[i + 1] = static_cast<char>(static_cast<uint8_t>(text[i + 1]) - 0x20);
+      ++i;
+    }
+  }
+}
+
+char32_t DecodeCharacter(std::string_view text, size_t& pos) {
+  const auto lead = static_cast<uint8_t>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  size_t length = 0;
+  char32_t ch = 0;
+  char32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, ch = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, ch = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, ch = lead & 0x07, min = 0x10000;
+  }
+  if (length == 0 || pos + length > text.size()) {
+    ++pos;
+    return RawByte(lead);
+  }
+  for (size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<uint8_t>(text[pos + k]);
+    if (!IsContinuation(b)) {
+      ++pos;
+      return RawByte(lead);
+    }
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    ++pos;
+    return RawByte(lead);
+  }
+  pos += length;
+  return ch;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (IsRawByte(ch)) {
+    out.push_back(static_cast<char>(ch - kRawByte));
+    return;
+  }
+  if (ch == kWideTail) return;
+  if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) ch = 0xFFFD;
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+int CellWidth(char32_t ch) {
+  // Below U+0300 (controls, Latin-1, the soft hyphen) and raw bytes: one cell.
+  if (ch < 0x300 || IsRawByte(ch)) return 1;
+  if (ch == kWideTail) return 0;
+  if (InRanges(ch, width_tables::kZeroWidthRanges)) return 0;
+  if (InRanges(ch, width_tables::kWideRanges)) return 2;
+  return 1;
+}
+
+char32_t GlyphOf(char32_t ch) {
+  if (ch < 0x20 || ch == 0x7F) return Cp437Glyph(static_cast<uint8_t>(ch));
+  if (IsRawByte(ch)) return Cp437Glyph(static_cast<uint8_t>(ch - kRawByte));
+  return ch;
+}
+
+}  // namespace nameseek

@@ -1,0 +1,259 @@
+#include "machine/dos_machine.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <stdexcept>
+
+#include "machine/dos_errors.h"
+#include "machine/dta.h"
+#include "machine/find_engine.h"
+
+namespace nameseek {
+namespace {
+
+// The first paragraphs are the system's: no block starts at address 0.
+constexpr uint32_t kFirstBlock = 0x1000;
+// Blocks are handed out within the first MiB.
+constexpr uint32_t kAllocationLimit = 0x100000;
+// The farthest a segment and offset reach, and a 64 KiB span beyond.
+constexpr uint32_t kAddressLimit = 0x10FFF0 + 0x10000;
+constexpr uint32_t kParagraph = 16;
+
+// The answer of function 7303h fills this many bytes.
+constexpr uint16_t kExtendedSpaceBytes = 0x2C;
+
+uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF)); }
+uint32_t Clamp32(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, 0xFFFFFFFF)); }
+
+void SetCarry(Regs& regs, bool carry) {
+  regs.flags = static_cast<uint16_t>(carry ? (regs.flags | kCarryFlag) : (regs.flags & ~kCarryFlag));
+}
+
+void Fail(Regs& regs, uint16_t error) {
+  SetCarry(regs, true);
+  regs.ax = error;
+}
+
+int DriveOfLetter(char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+  return 0;
+}
+
+void Put16(std::array<uint8_t, kExtendedSpaceBytes>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(std::array<uint8_t, kExtendedSpaceBytes>& b, size_t at, uint32_t v) {
+  for (size_t k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+}  // namespace
+
+DosMachine::DosMachine() : memory_(kFirstBlock, 0), next_free_(kFirstBlock) {
+  // DOS gives every program a DTA before it sets one of its own.
+  dta_ = DosMachine::Allocate(dta::kBytes);
+}
+
+DosMachine::~DosMachine() = default;
+
+// --- Memory ----------------------------------------------------------------
+
+FarPtr DosMachine::Allocate(size_t bytes) {
+  const size_t paragraphs = std::max<size_t>(1, (bytes + kParagraph - 1) / kParagraph);
+  if (paragraphs > (kAllocationLimit - next_free_) / kParagraph) throw std::bad_alloc();
+  const uint32_t start = next_free_;
+  next_free_ += static_cast<uint32_t>(paragraphs * kParagraph);
+  memory_.resize(next_free_, 0);
+  return FarPtr{static_cast<uint16_t>(start / kParagraph), 0};
+}
+
+std::span<uint8_t> DosMachine::Bytes(uint32_t linear, size_t n) {
+  if (n > kAddressLimit || linear > kAddressLimit - n) {
+    throw std::out_of_range("memory access beyond the machine's address space");
+  }
+  if (memory_.size() < linear + n) memory_.resize(linear + n, 0);
+  return std::span<uint8_t>(memory_).subspan(linear, n);
+}
+
+void DosMachine::ReadMemory(FarPtr at, std::span<uint8_t> out) {
+  const uint32_t linear = at.Linear();
+  if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(out.size()));
+  const size_t present = linear < memory_.size() ? std::min(out.size(), memory_.size() - linear) : 0;
+  std::copy_n(memory_.begin() + (present ? linear : 0), present, out.begin());
+  std::fill(out.begin() + present, out.end(), 0);
+}
+
+void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
+  const uint32_t linear = at.Linear();
+  // Details still to come would land over what the program writes.
+  if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(bytes.size()));
+  std::span<uint8_t> target = Bytes(linear, bytes.size());
+  std::copy(bytes.begin(), bytes.end(), target.begin());
+}
+
+std::string DosMachine::ReadUntil(FarPtr at, char end) {
+  std::string out;
+  for (uint32_t p = at.Linear(); p < memory_.size() && static_cast<char>(memory_[p]) != end; ++p) {
+    out.push_back(static_cast<char>(memory_[p]));
+  }
+  return out;
+}
+
+// --- Interrupts --------------------------------------------------------------
+
+void DosMachine::Intr(uint8_t vector, Regs& regs) {
+  if (VectorIsNull(vector)) return;
+  switch (vector) {
+    case 0x21:
+      CheckBreakAtServiceCall();
+      DosService(regs);
+      break;
+    case 0x2F:
+      Multiplex(regs);
+      break;
+    default:
+      break;  // no handler of this layer: the slots stay as they are
+  }
+}
+
+void DosMachine::DosService(Regs& regs) {
+  SetCarry(regs, false);
+  switch (HighByte(regs.ax)) {
+    case 0x02:
+      WriteStandardOutput(std::string(1, static_cast<char>(LowByte(regs.dx))));
+      SetLowByte(regs.ax, LowByte(regs.dx));
+      return;
+    case 0x09:
+      return PrintString(regs);
+    case 0x1A:
+      dta_ = FarPtr{regs.ds, regs.dx};
+      return;
+    case 0x2F:
+      regs.es = dta_.segment;
+      regs.bx = dta_.offset;
+      return;
+    case 0x30:
+      regs.ax = DosVersion();
+      return;
+    case 0x36:
+      return FreeSpace(regs);
+    case 0x44:
+      if (LowByte(regs.ax) == 0x09) return Ioctl(regs);
+      break;
+    case 0x4A:
+      return ResizeMemory(regs);
+    case 0x4E:
+      return FindFirst(regs);
+    case 0x4F:
+      return FindNext(regs);
+    case 0x73:
+      if (LowByte(regs.ax) == 0x03) return ExtendedFreeSpace(regs);
+      break;
+    default:
+      break;
+  }
+  Fail(regs, dos_error::kInvalidFunction);
+}
+
+void DosMachine::PrintString(Regs& regs) {
+  WriteStandardOutput(ReadUntil(FarPtr{regs.ds, regs.dx}, '$'));
+  SetLowByte(regs.ax, '$');
+}
+
+int DosMachine::DriveOrCurrent(uint8_t drive) { return drive == 0 ? CurrentDrive() : drive; }
+
+void DosMachine::FreeSpace(Regs& regs) {
+  const auto space = ClassicDriveSpace(DriveOrCurrent(LowByte(regs.dx)));
+  if (!space) {
+    regs.ax = 0xFFFF;  // BX, CX and DX stay as passed
+    return;
+  }
+  regs.ax = Clamp16(space->sectors_per_cluster);
+  regs.bx = Clamp16(space->free_clusters);
+  regs.cx = Clamp16(space->bytes_per_sector);
+  regs.dx = Clamp16(space->total_clusters);
+}
+
+void DosMachine::Ioctl(Regs& regs) {
+  const auto attributes = DeviceAttributes(DriveOrCurrent(LowByte(regs.bx)));
+  if (!attributes) return Fail(regs, dos_error::kInvalidDrive);  // DX stays
+  regs.dx = *attributes;
+}
+
+void DosMachine::ResizeMemory(Regs& regs) {
+  const uint16_t largest = MaxMemoryParagraphs();
+  if (regs.bx > largest) {
+    Fail(regs, dos_error::kInsufficientMemory);
+    regs.bx = largest;
+  }
+}
+
+void DosMachine::FindFirst(Regs& regs) {
+  const std::string pattern = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
+  const uint16_t error = Finds().FindFirst(dta_.Linear(), pattern, LowByte(regs.cx), CurrentDrive());
+  if (error) Fail(regs, error);
+}
+
+void DosMachine::FindNext(Regs& regs) {
+  const uint16_t error = Finds().FindNext(dta_.Linear());
+  if (error) Fail(regs, error);
+}
+
+void DosMachine::ExtendedFreeSpace(Regs& regs) {
+  const std::string root = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
+  int drive = CurrentDrive();
+  if (root.size() >= 2 && root[1] == ':') drive = DriveOfLetter(root[0]);
+  const auto space = drive == 0 ? std::nullopt : ExtendedDriveSpace(drive);
+  if (regs.cx < kExtendedSpaceBytes || !space) return Fail(regs, dos_error::kInvalidDrive);
+
+  std::array<uint8_t, kExtendedSpaceBytes> answer{};
+  Put16(answer, 0x00, kExtendedSpaceBytes);
+  Put16(answer, 0x02, 0);
+  Put32(answer, 0x04, space->sectors_per_cluster);
+  Put32(answer, 0x08, space->bytes_per_sector);
+  Put32(answer, 0x0C, space->free_clusters);
+  Put32(answer, 0x10, space->total_clusters);
+  Put32(answer, 0x14, Clamp32(uint64_t{space->free_clusters} * space->sectors_per_cluster));
+  Put32(answer, 0x18, Clamp32(uint64_t{space->total_clusters} * space->sectors_per_cluster));
+  Put32(answer, 0x1C, space->free_clusters);
+  Put32(answer, 0x20, space->total_clusters);
+  DosMachine::WriteMemory(FarPtr{regs.es, regs.di}, answer);
+}
+
+void DosMachine::Multiplex(Regs& regs) {
+  if (regs.ax != 0x1500) return;
+  const auto answer = Mscdex();
+  if (!answer) return;
+  SetLowByte(regs.ax, answer->al);
+  regs.bx = answer->bx;
+  regs.cx = answer->cx;
+}
+
+// --- Finds and output --------------------------------------------------------
+
+FindEngine& DosMachine::Finds() {
+  if (!finds_) {
+    finds_ = std::make_unique<FindEngine>(
+        Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
+  }
+  return *finds_;
+}
+
+bool DosMachine::RepeatFindNext(uint32_t count) {
+  CheckBreakAtServiceCall();
+  return Finds().RepeatFindNext(dta_.Linear(), count);
+}
+
+void DosMachine::DirectoriesChanged() {
+  if (finds_) finds_->ForgetDirectories();
+}
+
+void DosMachine::DisplayOutput(std::string_view bytes) {
+  CheckBreakAtServiceCall();
+  WriteStandardOutput(bytes);
+}
+
+}  // namespace nameseek

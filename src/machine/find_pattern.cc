@@ -1,0 +1,79 @@
+#include "machine/find_pattern.h"
+
+#include "machine/code_page.h"
+#include "machine/dta.h"
+
+namespace nameseek {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+int DriveOfLetter(char c) {
+  const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return upper - 'A' + 1;
+}
+
+// Moves `pos` past one character of `text` (a UTF-8 sequence, or one byte
+// that is not part of one).
+void SkipCharacter(std::string_view text, size_t& pos) { DecodeCharacter(text, pos); }
+
+}  // namespace
+
+std::optional<FindPattern> ParseFindPattern(std::string_view pattern, int current_drive) {
+  FindPattern out;
+  out.drive = current_drive;
+  if (pattern.size() >= 2 && pattern[1] == ':') {
+    if (!IsLetter(pattern[0])) return std::nullopt;
+    out.drive = DriveOfLetter(pattern[0]);
+    pattern.remove_prefix(2);
+  }
+  // The current directory of every drive is its root.
+  if (!pattern.empty() && pattern.front() == '\\') pattern.remove_prefix(1);
+  while (true) {
+    const size_t cut = pattern.find('\\');
+    out.components.push_back(UpperCase(pattern.substr(0, cut)));
+    if (cut == std::string_view::npos) break;
+    pattern.remove_prefix(cut + 1);
+  }
+  return out;
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Greedy matching with a single back-track point: the last "*" seen. Linear
+// in practice, at worst pattern length × name length.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star_p = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star_p = p++;
+      star_n = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      SkipCharacter(name, n);
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (star_p != std::string_view::npos) {
+      p = star_p + 1;
+      SkipCharacter(name, star_n);
+      n = star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool PassesMask(uint8_t attribute, uint8_t mask) {
+  if (mask == kAttrVolume) return (attribute & kAttrVolume) != 0;
+  if (attribute & kAttrVolume) return false;
+  constexpr uint8_t kExcludingBits = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (attribute & kExcludingBits & ~mask) == 0;
+}
+
+}  // namespace nameseek

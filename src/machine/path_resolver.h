@@ -1,0 +1,28 @@
+// Walks a find pattern's directory components down from the drive's root.
+// Host names may hold "\": when a component leads nowhere, it is tried
+// joined by "\" with the components that follow it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "machine/directory_cache.h"
+#include "machine/find_pattern.h"
+
+namespace nameseek {
+
+// Tries the final name `final_upper` in `dir`: 0 when the find is settled
+// there, else the DOS error code of the failure.
+using FinalNameTry =
+    std::function<uint16_t(const std::shared_ptr<CachedDirectory>& dir, std::string_view final_upper)>;
+
+// Resolves `pattern`'s directories and hands each candidate directory with
+// its final name to `try_final` until one settles. 0 then; else the error
+// code of the plain reading of the pattern (path not found when a
+// directory on it is missing or unreadable, or what `try_final` answered).
+uint16_t ResolvePath(DirectoryCache& cache, const FindPattern& pattern,
+                     const FinalNameTry& try_final);
+
+}  // namespace nameseek

@@ -1,0 +1,113 @@
+#include "test_machine/test_tree.h"
+
+#include <stdexcept>
+
+#include "machine/dta.h"
+
+namespace nameseek {
+namespace {
+
+std::vector<std::string> Split(std::string_view path, char separator) {
+  std::vector<std::string> parts;
+  if (path.empty()) return parts;
+  while (true) {
+    const size_t cut = path.find(separator);
+    parts.emplace_back(path.substr(0, cut));
+    if (cut == std::string_view::npos) return parts;
+    path.remove_prefix(cut + 1);
+  }
+}
+
+TestEntry* ChildNamed(TestEntry& dir, std::string_view name) {
+  for (auto& child : dir.children) {
+    if (child->name == name) return child.get();
+  }
+  return nullptr;
+}
+
+// Follows `parts` from `dir`; a part that names nothing is joined by "\"
+// with the next.
+TestEntry* Follow(TestEntry& dir, std::vector<std::string> parts, size_t i) {
+  if (i == parts.size()) return &dir;
+  if (TestEntry* child = ChildNamed(dir, parts[i])) {
+    if (TestEntry* found = Follow(*child, parts, i + 1)) return found;
+  }
+  if (i + 1 < parts.size()) {
+    parts[i + 1] = parts[i] + '\\' + parts[i + 1];
+    return Follow(dir, std::move(parts), i + 1);
+  }
+  return nullptr;
+}
+
+bool IsDirectory(const TestEntry& e) { return (e.attribute & kAttrDirectory) != 0; }
+
+}  // namespace
+
+TestEntry& TestTree::Root(int drive) {
+  auto& root = roots_[drive];
+  if (!root) {
+    root = std::make_unique<TestEntry>();
+    root->attribute = kAttrDirectory;
+  }
+  return *root;
+}
+
+TestEntry* TestTree::Find(int drive, std::string_view path) {
+  auto it = roots_.find(drive);
+  if (it == roots_.end()) return nullptr;
+  return Follow(*it->second, Split(path, '\\'), 0);
+}
+
+TestEntry* TestTree::FindHost(int drive, std::string_view host_path) {
+  auto it = roots_.find(drive);
+  if (it == roots_.end()) return nullptr;
+  TestEntry* at = it->second.get();
+  for (const std::string& part : Split(host_path, '/')) {
+    at = ChildNamed(*at, part);
+    if (!at) return nullptr;
+  }
+  return at;
+}
+
+void TestTree::Add(int drive, std::string_view dir, std::unique_ptr<TestEntry> entry) {
+  Root(drive);
+  TestEntry* parent = Find(drive, dir);
+  if (!parent || !IsDirectory(*parent)) {
+    throw std::invalid_argument("test tree: no directory \"" + std::string(dir) + "\"");
+  }
+  parent->children.push_back(std::move(entry));
+}
+
+bool TestTree::Remove(int drive, std::string_view path) {
+  const size_t cut = path.rfind('\\');
+  const std::string_view dir = cut == std::string_view::npos ? "" : path.substr(0, cut);
+  TestEntry* parent = Find(drive, dir);
+  TestEntry* target = Find(drive, path);
+  if (!parent || !target || parent == target) return false;
+  std::erase_if(parent->children, [&](const auto& child) { return child.get() == target; });
+  return true;
+}
+
+bool TestTree::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
+  TestEntry* at = FindHost(drive, dir);
+  if (!at || !IsDirectory(*at) || at->unreadable) return false;
+  on_read_();
+  for (const auto& child : at->children) {
+    std::optional<EntryDetails> details;
+    if (!details_on_request_) details = child->details;
+    out.Add(child->name, child->name, child->attribute & ~kAttrReadOnly, details);
+  }
+  return true;
+}
+
+std::optional<EntryDetails> TestTree::ReadDetails(int drive, std::string_view dir,
+                                                  std::string_view host_name, uint8_t& attribute) {
+  ++detail_reads_;
+  TestEntry* at = FindHost(drive, dir);
+  TestEntry* entry = at ? ChildNamed(*at, host_name) : nullptr;
+  if (!entry) return std::nullopt;
+  attribute = entry->attribute & ~kAttrReadOnly;
+  return entry->details;
+}
+
+}  // namespace nameseek
