@@ -14,7 +14,9 @@ class OutputStream {
   explicit OutputStream(Machine& machine);
 
   // Connects stream `number` to `device` ("cons:", matched without regard
-  // to case). Nothing is written.
+  // to case). Nothing is written. Any other stream number or device name
+  // leaves the stream closed. While the stream is not open, writes and line
+  // ends take no output.
   void Open(std::string_view device, int number);
   // Hands every byte of `text` to standard output; an empty text writes
   // nothing.

@@ -106,23 +106,28 @@ const Mount* MountWithId(const std::vector<Mount>& mounts, uint32_t id) {
   return nullptr;
 }
 
-// A mount on which another is mounted at the same point is out of reach.
-bool OverMounted(const std::vector<Mount>& mounts, const Mount& mount) {
+// Covered: another mount (other than `except`) stands on the same point
+// on top of it, or beside it, on the same parent, at a directory above
+// its point, so that its point leads into that other mount instead.
+bool Covered(const std::vector<Mount>& mounts, const Mount& mount, const Mount* except) {
   for (const Mount& other : mounts) {
-    if (other.parent_id == mount.id && other.mount_point == mount.mount_point &&
-        &other != &mount) {
-      return true;
-    }
+    if (&other == &mount || &other == except) continue;
+    bool on_top = other.parent_id == mount.id && other.mount_point == mount.mount_point;
+    bool above = other.parent_id == mount.parent_id && other.mount_point != mount.mount_point &&
+                 IsPathPrefix(other.mount_point, mount.mount_point);
+    if (on_top || above) return true;
   }
   return false;
 }
 
-// Reachable: neither it nor a mount it is mounted on is over-mounted.
+// Reachable: neither it nor a mount it is mounted on is covered.
 bool Reachable(const std::vector<Mount>& mounts, const Mount& mount) {
+  const Mount* child = nullptr;
   const Mount* at = &mount;
   for (size_t depth = 0; at != nullptr && depth <= mounts.size(); ++depth) {
-    if (OverMounted(mounts, *at)) return false;
+    if (Covered(mounts, *at, child)) return false;
     if (at->parent_id == at->id) return true;
+    child = at;
     at = MountWithId(mounts, at->parent_id);
   }
   return true;

@@ -33,9 +33,9 @@ std::vector<Mount> ParseMountInfo(std::string_view text);
 std::vector<Mount> ReadMountTable();
 
 // The mount that holds absolute path `path` (which has no "." or ".."
-// parts and no symbolic links): of the mounts in reach (not covered by
-// another mount on the same point), the one with the longest mount point
-// that is a prefix of it. Null when there is none.
+// parts and no symbolic links): of the mounts in reach (not out of sight
+// under a later mount), the one with the longest mount point that is a
+// prefix of it. Null when there is none.
 const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view path);
 
 // A drive taken from the mount table.
@@ -55,7 +55,7 @@ bool MayBeDirectory(const std::string& path);
 // other mounts that hold a user's files in table order: disk, network and
 // disc file systems and FUSE file systems that store files. Left out:
 // pseudo and memory file systems, packed images, mounts of a single file,
-// mounts covered by another mount on the same point, and a second mount of
+// mounts out of reach under a later mount, and a second mount of
 // the same directory of the same file system. At most 24 (C: to Z:).
 std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
                                         const IsDirectoryFunction& is_directory = MayBeDirectory);

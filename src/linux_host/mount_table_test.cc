@@ -26,17 +26,20 @@ constexpr const char kMountInfo[] =
     "36 22 11:0 / /media/ana/DISC ro - iso9660 /dev/sr0 ro\n"
     "37 22 0:50 / /mnt/remote rw - fuse.sshfs ana@host:/ rw\n"
     "38 22 0:51 / /mnt/image ro - fuse.fuseiso fuseiso rw\n"
-    "39 22 0:52 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+    "39 28 0:52 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
     "40 22 0:53 / /mnt/under rw - xfs /dev/sdc1 rw\n"
     "41 40 0:54 / /mnt/under rw - ext4 /dev/sdd1 rw\n"
     "42 22 0:55 / /mnt/odd rw - weirdfs /dev/sde1 rw\n"
     "43 22 0:56 / /mnt/virtual rw - weirdfs none rw\n"
     "44 22 0:57 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+    "45 22 8:33 / /data/inner rw - ext4 /dev/sdf1 rw\n"
+    "46 22 0:58 / /data rw - tmpfs tmpfs rw\n"
+    "47 46 8:34 / /data/top rw - ext4 /dev/sdf2 rw\n"
     "not a mountinfo line\n";
 
 TEST(MountTableTest, ParsesFieldsAndDecodesEscapes) {
   std::vector<Mount> mounts = ParseMountInfo(kMountInfo);
-  ASSERT_EQ(mounts.size(), 23u);  // the malformed line is passed over
+  ASSERT_EQ(mounts.size(), 26u);  // the malformed line is passed over
   const Mount& share = mounts[10];
   EXPECT_EQ(share.id, 32u);
   EXPECT_EQ(share.parent_id, 22u);
@@ -81,6 +84,9 @@ TEST(MountTableTest, ChoosesTheMountsThatHoldFilesInTableOrder) {
       {"/mnt/under", DriveKind::kLocal},
       // An unknown type counts when it is mounted from a device.
       {"/mnt/odd", DriveKind::kLocal},
+      // /data/inner is out of reach under the later /data; /data/top is
+      // mounted on that.
+      {"/data/top", DriveKind::kLocal},
   };
   ASSERT_EQ(drives.size(), std::size(expected));
   for (size_t i = 0; i < drives.size(); ++i) {
@@ -139,6 +145,8 @@ TEST(MountTableTest, FindsTheMountThatHoldsAPath) {
       {"/mnt/my share/x", "/mnt/my share"},
       {"/mnt/under/y", "/mnt/under"},
       {"/run/user/1000/gvfs/z", "/run/user/1000/gvfs"},
+      {"/data/inner/x", "/data"},
+      {"/data/top/x", "/data/top"},
   };
   for (const Case& c : cases) {
     const Mount* mount = MountHolding(mounts, c.path);

@@ -52,7 +52,7 @@ void Put32(std::array<uint8_t, kExtendedSpaceBytes>& b, size_t at, uint32_t v) {
 
 }  // namespace
 
-DosMachine::DosMachine() : memory_(kFirstBlock, 0), next_free_(kFirstBlock) {
+DosMachine::DosMachine() : next_free_(kFirstBlock) {
   // DOS gives every program a DTA before it sets one of its own.
   dta_ = DosMachine::Allocate(dta::kBytes);
 }
@@ -65,8 +65,8 @@ FarPtr DosMachine::Allocate(size_t bytes) {
   const size_t paragraphs = std::max<size_t>(1, (bytes + kParagraph - 1) / kParagraph);
   if (paragraphs > (kAllocationLimit - next_free_) / kParagraph) throw std::bad_alloc();
   const uint32_t start = next_free_;
+  // Memory grows when it is written: what lies beyond reads as zeros.
   next_free_ += static_cast<uint32_t>(paragraphs * kParagraph);
-  memory_.resize(next_free_, 0);
   return FarPtr{static_cast<uint16_t>(start / kParagraph), 0};
 }
 

@@ -17,6 +17,33 @@ int DriveOfLetter(char c) {
 // that is not part of one).
 void SkipCharacter(std::string_view text, size_t& pos) { DecodeCharacter(text, pos); }
 
+// Greedy matching with a single back-track point: the last "*" seen. Linear
+// in practice, at worst pattern length × name length.
+bool MatchWholeName(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star_p = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star_p = p++;
+      star_n = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      SkipCharacter(name, n);
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (star_p != std::string_view::npos) {
+      p = star_p + 1;
+      SkipCharacter(name, star_n);
+      n = star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace
 
 std::optional<FindPattern> ParseFindPattern(std::string_view pattern, int current_drive) {
@@ -42,31 +69,10 @@ bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
-// Greedy matching with a single back-track point: the last "*" seen. Linear
-// in practice, at worst pattern length × name length.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0;
-  size_t star_p = std::string_view::npos, star_n = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star_p = p++;
-      star_n = n;
-    } else if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      SkipCharacter(name, n);
-    } else if (p < pattern.size() && pattern[p] == name[n]) {
-      ++p;
-      ++n;
-    } else if (star_p != std::string_view::npos) {
-      p = star_p + 1;
-      SkipCharacter(name, star_n);
-      n = star_n;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  if (MatchWholeName(pattern, name)) return true;
+  // A closing ".*" also stands for no extension at all.
+  return pattern.ends_with(".*") && MatchWholeName(pattern.substr(0, pattern.size() - 2), name);
 }
 
 bool PassesMask(uint8_t attribute, uint8_t mask) {

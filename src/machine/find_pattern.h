@@ -27,8 +27,9 @@ std::optional<FindPattern> ParseFindPattern(std::string_view pattern, int curren
 bool HasWildcards(std::string_view name);
 
 // The wildcard rule over the whole name: "*" stands for any run of
-// characters (dots included), "?" for exactly one character; every other
-// byte stands for itself. Both texts are compared as given.
+// characters (dots included), "?" for exactly one character, and a closing
+// ".*" also for a name without a dot ("*.*" matches every name); every
+// other byte stands for itself. Both texts are compared as given.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // True when an entry with attribute byte `attribute` may be returned by a

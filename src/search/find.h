@@ -3,18 +3,30 @@
 // the open scan alone, and GetDTA.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "machine/dta.h"
 #include "machine/far_ptr.h"
 #include "machine/machine.h"
+#include "machine/regs.h"
 
 namespace nameseek {
 
+// The mask a find is made with: bits 01h and 20h removed, and 08h alone
+// (volume labels only) when 08h is still set.
+uint8_t ReduceFindMask(uint8_t mask);
+
 class Finder {
  public:
+  // The longest pattern a find takes, its closing NUL not counted; a
+  // longer one finds nothing.
+  static constexpr size_t kLongestPattern = 32 * 1024 - 1;
+
   // Reserves the two DTAs and the pattern buffer in the machine's memory.
   explicit Finder(Machine& machine);
 
@@ -26,11 +38,16 @@ class Finder {
   std::string FindFirstName(std::string_view pattern, uint8_t mask);
   // Continues the open scan; the empty string at its end.
   std::string FindNextName();
+  // As FindFirstName and FindNextName, with the result put into `name`
+  // (whose storage is reused, so a scan costs no allocation per name).
+  void FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name);
+  void FindNextNameInto(std::string& name);
   // What `count` FindNextName calls would do, results discarded, without a
   // system call per name. False when the scan ended on the way.
   bool SkipNames(uint32_t count);
   // The attribute byte of the entry that `path` names, from a find with
-  // mask 37h on the second DTA; nothing when the find fails.
+  // mask 37h on the second DTA; nothing when the find fails. The find
+  // operation's DTA and its open scan are not touched.
   std::optional<uint8_t> FileAttributes(std::string_view path);
   // The address of the current DTA (function 2Fh: ES and BX).
   void GetDTA(uint16_t& segment, uint16_t& offset);
@@ -38,11 +55,31 @@ class Finder {
   Machine& machine() { return machine_; }
 
  private:
+  // Function 1Ah: `dta` becomes the current DTA.
+  void SelectDta(FarPtr dta);
+  // Puts `pattern` and its NUL into the pattern buffer; false when it does
+  // not fit or holds a NUL of its own.
+  bool PutPattern(std::string_view pattern, std::string_view suffix = {});
+  // Function 4Eh on the pattern buffer, or 4Fh; true when an entry was found.
+  bool CallFindFirst(uint8_t reduced_mask);
+  bool CallFindNext();
+  // After a find: the entry in the find DTA, "." and ".." passed over with
+  // further finds; the name (empty at the end) goes into `name`.
+  void TakeEntry(bool found, std::string& name);
+  uint8_t ReadAttribute(FarPtr dta);
+  void ReadName(FarPtr dta, std::string& name);
+
   Machine& machine_;
   FarPtr find_dta_;
   FarPtr attribute_dta_;
   FarPtr pattern_buffer_;
   uint8_t last_attribute_ = 0;
+  // False once the scan has ended (or none was started): a find next then
+  // finds nothing without asking DOS.
+  bool scan_open_ = false;
+  // The REG block of the find operations, apart from the console's.
+  Regs regs_;
+  std::array<uint8_t, dta::kLongNameBytes> name_bytes_{};
 };
 
 }  // namespace nameseek

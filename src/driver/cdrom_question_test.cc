@@ -1,0 +1,73 @@
+#include "driver/cdrom_question.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver/driver_test_support.h"
+
+namespace nameseek {
+namespace {
+
+using testing_support::ProgramTest;
+
+constexpr const char* kFirstLine = "Searching CD-ROM drive D: will take several minutes.";
+constexpr const char* kPrompt = "        Attempt search anyway? (Y/N) ";
+
+struct PlaceCase {
+  CursorPos cursor;
+  int64_t counter;
+  // Where the question's first line stands once the question is done, and
+  // the scrolls it took to get there.
+  int first_line_row;
+  int scrolls;
+};
+
+class CdromQuestionPlaceTest : public ProgramTest,
+                               public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(CdromQuestionPlaceTest, StartsBelowTheLastStreamRow) {
+  const PlaceCase& c = GetParam();
+  screen.Position(c.cursor.row, c.cursor.col);
+  state.output_row_counter = c.counter;
+  machine.PushKey("n");
+  EXPECT_FALSE(AskCdromQuestion(program, "D:"));
+  EXPECT_EQ(machine.RowTextTrimmed(c.first_line_row), kFirstLine);
+  EXPECT_EQ(machine.RowTextTrimmed(c.first_line_row + 1), std::string(kPrompt) + "N");
+  EXPECT_EQ(std::count(machine.events().begin(), machine.events().end(), "scroll"), c.scrolls);
+  EXPECT_EQ(state.output_row_counter, c.counter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CdromQuestionPlaceTest,
+    ::testing::Values(
+        // The stream has gone below the cursor: the question follows it.
+        PlaceCase{{5, 1}, 10, 12, 0}, PlaceCase{{5, 30}, 10, 12, 0},
+        PlaceCase{{5, 1}, 21, 23, 0},
+        // Row 24 is the last the question may start below: written on row 25
+        // and scrolled up with the lines after it.
+        PlaceCase{{5, 1}, 23, 23, 2}, PlaceCase{{5, 1}, 24, 23, 2},
+        PlaceCase{{3, 40}, 300, 23, 2},
+        // The cursor is not above the counter: it stays where it is.
+        PlaceCase{{8, 1}, 8, 9, 0}, PlaceCase{{8, 1}, 5, 9, 0},
+        PlaceCase{{20, 1}, -3, 21, 0}));
+
+class CdromQuestionTest : public ProgramTest {};
+
+TEST_F(CdromQuestionTest, BeepsThenAsksInYellowAndReturnsToGrey) {
+  screen.Position(5, 1);
+  state.output_row_counter = 5;
+  machine.PushKey("y");
+  EXPECT_TRUE(AskCdromQuestion(program, "D:"));
+  EXPECT_EQ(machine.beeps(), 1);
+  EXPECT_EQ(machine.events().front(), "tone");
+  for (int col = 1; col <= 52; ++col) ASSERT_EQ(machine.CellAt(6, col).attr, 0x0E) << col;
+  EXPECT_EQ(machine.CellAt(7, 38).ch, U'Y');
+  EXPECT_EQ(machine.CellAt(7, 38).attr, 0x0E);
+  EXPECT_EQ(screen.attribute(), 0x07);
+  EXPECT_EQ(screen.cursor(), (CursorPos{8, 1}));
+  EXPECT_EQ(machine.standard_output(), "");
+}
+
+}  // namespace
+}  // namespace nameseek

@@ -1,0 +1,64 @@
+#include "driver/command_line.h"
+
+#include "console/text.h"
+#include "driver/usage_screen.h"
+#include "machine/code_page.h"
+
+namespace nameseek {
+namespace {
+
+std::string_view DropLeadingBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlank);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// 1-based position of the first `c` in `text`, 0 when there is none.
+int PositionOf(std::string_view text, char c) {
+  const size_t at = text.find(c);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// The character (a whole UTF-8 sequence, or one stray byte) at the start
+// of `text`.
+std::string_view FirstCharacter(std::string_view text) {
+  size_t end = 0;
+  DecodeCharacter(text, end);
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseCommandTail(std::string_view tail) {
+  const std::string upper = UpperCase(DropLeadingBlanks(tail));
+  const std::string_view text = TrimBlanks(upper);
+  if (text.empty()) return std::nullopt;
+
+  const int blank_position = PositionOf(text, kBlank);
+  CommandLine line;
+  line.colon_position = PositionOf(text, ':');
+  if (blank_position == 0) {
+    if (line.colon_position > 0) return std::nullopt;
+    line.search_text = text;
+    return line;
+  }
+
+  line.search_text = text.substr(0, blank_position - 1);
+  // The text has no blanks at its end, so a non-blank follows the first one.
+  const std::string_view second_word = DropLeadingBlanks(text.substr(blank_position));
+  line.drive_letter_text = FirstCharacter(second_word);
+  if (line.colon_position == 0) {
+    const size_t letter_at = text.size() - second_word.size();
+    line.colon_position = static_cast<int>(letter_at + line.drive_letter_text.size()) + 1;
+  }
+  return line;
+}
+
+void ReadCommandLine(Program& program) {
+  const std::optional<CommandLine> line = ParseCommandTail(program.console.machine.CommandTail());
+  if (!line) ShowUsageScreen(program.console.screen);
+  program.state.search_text = line->search_text;
+  program.state.drive_letter_text = line->drive_letter_text;
+  program.state.colon_position = line->colon_position;
+}
+
+}  // namespace nameseek

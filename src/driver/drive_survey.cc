@@ -1,0 +1,78 @@
+#include "driver/drive_survey.h"
+
+#include <string>
+
+#include "console/fields.h"
+#include "drives/disk_space.h"
+#include "machine/program_end.h"
+
+namespace nameseek {
+namespace {
+
+constexpr int kFirstSurveyedDrive = 3;  // C:
+constexpr int kLastDrive = 26;          // Z:
+
+std::string DriveLetter(int drive) { return std::string(1, static_cast<char>(drive + 64)); }
+
+// The drive number of a one-letter text A to Z; 0 for anything else.
+int NamedDriveNumber(const std::string& letter) {
+  if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return 0;
+  return letter[0] - 64;
+}
+
+[[noreturn]] void NamedDriveError(Screen& screen, const std::string& letter) {
+  screen.EndLine();
+  screen.Write("Error accessing drive ");
+  screen.Write(letter);
+  screen.Write(":");
+  screen.EndLine();
+  EndProgram();
+}
+
+void SurveyAllDrives(Program& program, DiskSpace& disk_space) {
+  for (int drive = kFirstSurveyedDrive; drive <= kLastDrive; ++drive) {
+    const DiskSpaceAnswer answer = disk_space.Query(drive);
+    if (!answer.drive_exists) continue;
+    program.state.drive_table[drive] = 1;
+    const int64_t free_bytes = disk_space.FreeBytes(drive);
+    WriteSizeLine(program.console.screen, answer.total_bytes, drive, free_bytes);
+  }
+}
+
+void SurveyNamedDrive(Program& program, DiskSpace& disk_space) {
+  const std::string& letter = program.state.drive_letter_text;
+  const int drive = NamedDriveNumber(letter);
+  // "@" would ask DOS for the current drive, and a digit or "[" for no
+  // drive at all: only the letters name drives.
+  if (drive == 0) NamedDriveError(program.console.screen, letter);
+  const DiskSpaceAnswer answer = disk_space.Query(drive);
+  if (answer.total_bytes == 0) NamedDriveError(program.console.screen, letter);
+  const int64_t free_bytes = disk_space.FreeBytes(drive);
+  WriteSizeLine(program.console.screen, answer.total_bytes, drive, free_bytes);
+}
+
+}  // namespace
+
+void WriteSizeLine(Screen& screen, int64_t total_bytes, int drive, int64_t free_bytes) {
+  MaskFormatter total("#,###,###,###&&&");
+  screen.Write(total.Number(total_bytes));
+  screen.Write(total.Text(" total bytes on drive "));
+  screen.Write(total.Text(DriveLetter(drive)));
+  screen.Write(total.Text(":"));
+  MaskFormatter free("&#,###,###,###&");
+  screen.Write(free.Text("    "));
+  screen.Write(free.Number(free_bytes));
+  screen.Write(free.Text(" bytes available"));
+  screen.EndLine();
+}
+
+void SurveyDrives(Program& program) {
+  DiskSpace disk_space(program.console);
+  if (program.state.drive_letter_text.empty()) {
+    SurveyAllDrives(program, disk_space);
+  } else {
+    SurveyNamedDrive(program, disk_space);
+  }
+}
+
+}  // namespace nameseek

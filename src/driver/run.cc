@@ -1,0 +1,46 @@
+#include "driver/run.h"
+
+#include "console/program_end.h"
+#include "driver/banner.h"
+#include "driver/command_line.h"
+#include "driver/drive_survey.h"
+#include "driver/run_loop.h"
+#include "driver/start_up_state.h"
+#include "driver/state.h"
+#include "machine/program_end.h"
+
+namespace nameseek {
+namespace {
+
+// The main routine: it runs straight through and ends by throwing
+// ProgramEnd.
+[[noreturn]] void RunMainRoutine(Program& program) {
+  SetStartUpState(program.state, program.console.machine.TickCount());
+  ReadCommandLine(program);
+  ShowBanner(program);
+  SurveyDrives(program);
+  RunDrives(program);
+}
+
+}  // namespace
+
+int RunProgram(Machine& machine) {
+  if (!PassStartUpChecks(machine)) {
+    machine.EndProcess();
+    return 0;
+  }
+  Program program(machine);
+  SetUpConsole(program.console);
+  try {
+    RunMainRoutine(program);
+  } catch (const ProgramEnd&) {
+    // Every end of the run comes here.
+  } catch (...) {
+    NormalEnd(program.console);
+    throw;
+  }
+  NormalEnd(program.console);
+  return 0;
+}
+
+}  // namespace nameseek

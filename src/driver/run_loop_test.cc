@@ -1,0 +1,182 @@
+#include "driver/run_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/driver_test_support.h"
+
+namespace nameseek {
+namespace {
+
+using testing_support::kLocalDevice;
+using testing_support::kRemoteDevice;
+using testing_support::ProgramTest;
+using testing_support::SmallDrive;
+
+constexpr const char* kCompletion = "Complete in  0:00\r\n";
+
+// The state after a banner with no size lines: the cursor at row 3 and
+// the output stream open.
+class RunLoopTest : public ProgramTest {
+ protected:
+  RunLoopTest() {
+    console.out.Open("cons:", 1);
+    screen.Position(3, 1);
+    state.search_text = "NOMATCH";
+  }
+
+  void AddFlaggedDrive(int drive, uint16_t device_attributes) {
+    machine.AddDrive(drive, SmallDrive(device_attributes));
+    state.drive_table[drive] = 1;
+  }
+
+  void Name(char letter) {
+    state.drive_letter_text = std::string(1, letter);
+    state.colon_position = 6;
+  }
+
+  // Runs the loop to its end; the output row counter as it was set before
+  // the first drive is 5 (the announcement's two rows follow row 3).
+  void Run() { EXPECT_THROW(RunDrives(program), ProgramEnd); }
+};
+
+struct FlaggedDrive {
+  int drive;
+  uint16_t device_attributes;
+};
+
+struct LoopCase {
+  const char* name;
+  std::vector<FlaggedDrive> drives;
+  char named;                          // 0: no drive named
+  std::optional<MscdexAnswer> mscdex;  // first CD-ROM drive in CL
+  std::vector<std::string> keys;
+  const char* stream;  // before the completion line
+  int counted;         // lines added to the output row counter
+  int questions;       // beeps before a question
+  bool walked;
+};
+
+class RunLoopCaseTest : public RunLoopTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(RunLoopCaseTest, WritesTheLinesOfItsCase) {
+  const LoopCase& c = GetParam();
+  for (const FlaggedDrive& d : c.drives) AddFlaggedDrive(d.drive, d.device_attributes);
+  if (c.named) Name(c.named);
+  machine.SetMscdex(c.mscdex);
+  for (const std::string& key : c.keys) machine.PushKey(key);
+
+  Run();
+
+  EXPECT_EQ(machine.standard_output(), std::string(c.stream) + kCompletion);
+  EXPECT_EQ(state.output_row_counter, 5 + c.counted);
+  EXPECT_EQ(machine.beeps(), c.questions);
+  EXPECT_EQ(machine.directory_reads() > 0, c.walked);
+}
+
+const MscdexAnswer kCdromD{0xFF, 1, 3};
+const MscdexAnswer kTwoCdromsFromD{0xFF, 2, 3};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLoopCaseTest,
+    ::testing::Values(
+        LoopCase{"LocalAllDrives", {{3, kLocalDevice}}, 0, std::nullopt, {},
+                 "\r\nChecking local drive C:\r\n\r\n", 3, 0, true},
+        LoopCase{"LocalNamed", {{3, kLocalDevice}}, 'C', std::nullopt, {}, "\r\n", 1, 0, true},
+        LoopCase{"RemoteNamed", {{5, kRemoteDevice}}, 'E', std::nullopt, {}, "\r\n\r\n", 1, 0,
+                 true},
+        LoopCase{"CdromNamedWithoutQuestion", {{4, kRemoteDevice}}, 'D', kCdromD, {},
+                 "\r\n\r\n", 1, 0, true},
+        LoopCase{"CdromAnsweredYes", {{4, kRemoteDevice}}, 0, kCdromD, {"Y"},
+                 "\r\n\r\nChecking CD-ROM drive D:\r\n\r\n", 3, 1, true},
+        LoopCase{"CdromAnsweredNo", {{4, kRemoteDevice}}, 0, kCdromD, {"N"}, "\r\n", 0, 1,
+                 false},
+        LoopCase{"Network", {{5, kRemoteDevice}}, 0, kCdromD, {},
+                 "\r\nSkipping network drive E:\r\n", 1, 0, false},
+        LoopCase{"NetworkWithoutMscdex", {{4, kRemoteDevice}}, 0, std::nullopt, {},
+                 "\r\nSkipping network drive D:\r\n", 1, 0, false},
+        LoopCase{"LocalCdromIsALocalDrive", {{4, kLocalDevice}}, 0, kCdromD, {},
+                 "\r\nChecking local drive D:\r\n\r\n", 3, 0, true},
+        LoopCase{"SecondCdromIsANetworkDrive", {{4, kRemoteDevice}, {5, kRemoteDevice}}, 0,
+                 kTwoCdromsFromD, {"N"}, "\r\n\r\nSkipping network drive E:\r\n", 1, 1, false},
+        LoopCase{"DrivesInOrderAfterAGap",
+                 {{3, kLocalDevice}, {5, kRemoteDevice}, {26, kLocalDevice}}, 0, std::nullopt, {},
+                 "\r\nChecking local drive C:\r\n\r\n"
+                 "\r\nSkipping network drive E:\r\n"
+                 "\r\nChecking local drive Z:\r\n\r\n",
+                 7, 0, true},
+        LoopCase{"NoFlaggedDrive", {}, 0, std::nullopt, {}, "", 0, 0, false}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunLoopTest, AnnouncesTheSearchBelowAnEmptyRow) {
+  Run();
+  EXPECT_EQ(machine.RowTextTrimmed(3), "");
+  EXPECT_EQ(machine.RowTextTrimmed(4), "Searching for NOMATCH");
+  EXPECT_EQ(screen.cursor(), (CursorPos{5, 1}));
+  EXPECT_EQ(machine.standard_output(), kCompletion);
+}
+
+TEST_F(RunLoopTest, NamedDriveIsTheOnlyOneSearched) {
+  AddFlaggedDrive(3, kLocalDevice);
+  AddFlaggedDrive(4, kLocalDevice);
+  machine.AddDrive(5, SmallDrive());
+  Name('E');
+  Run();
+  EXPECT_EQ(machine.RowTextTrimmed(4), "Searching E: for NOMATCH");
+  for (int drive = 0; drive <= 26; ++drive) {
+    EXPECT_EQ(state.drive_table[drive], drive == 5 ? 1 : 0) << drive;
+  }
+  EXPECT_EQ(state.current_drive, "E:");
+  EXPECT_EQ(machine.standard_output(), std::string("\r\n") + kCompletion);
+}
+
+TEST_F(RunLoopTest, NamedDriveBelowCIsSearched) {
+  machine.AddDrive(1, SmallDrive());
+  Name('A');
+  Run();
+  EXPECT_EQ(state.current_drive, "A:");
+  EXPECT_GT(machine.directory_reads(), 0);
+}
+
+TEST_F(RunLoopTest, FindsTheCdromDriveEvenWhenADriveIsNamed) {
+  machine.SetMscdex(MscdexAnswer{0xFF, 1, 4});
+  AddFlaggedDrive(3, kLocalDevice);
+  Name('C');
+  Run();
+  EXPECT_EQ(state.cdrom_drive_name, "E:");
+}
+
+struct KeyCase {
+  std::string key;
+  bool searched;
+  std::string echo;
+};
+
+class CdromAnswerTest : public RunLoopTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(CdromAnswerTest, OnlyYSearchesAndTheKeyIsEchoedUpperCased) {
+  const KeyCase& c = GetParam();
+  AddFlaggedDrive(4, kRemoteDevice);
+  machine.SetMscdex(MscdexAnswer{0xFF, 1, 3});
+  machine.PushKey(c.key);
+  Run();
+  const std::string searched = c.searched ? "\r\nChecking CD-ROM drive D:\r\n\r\n" : "";
+  EXPECT_EQ(machine.standard_output(), "\r\n" + searched + kCompletion);
+  EXPECT_EQ(machine.RowTextTrimmed(6), "Searching CD-ROM drive D: will take several minutes.");
+  EXPECT_EQ(machine.RowTextTrimmed(7), "        Attempt search anyway? (Y/N) " + c.echo);
+  EXPECT_EQ(screen.cursor(), (CursorPos{8, 1}));
+  EXPECT_EQ(screen.attribute(), 0x07);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CdromAnswerTest,
+                         ::testing::Values(KeyCase{"Y", true, "Y"}, KeyCase{"y", true, "Y"},
+                                           KeyCase{"N", false, "N"},
+                                           KeyCase{"\r", false, "\r"},
+                                           KeyCase{"\x1b", false, "\x1b"},
+                                           KeyCase{std::string("\0;", 2), false,
+                                                   std::string("\0;", 2)},
+                                           KeyCase{"\u00E4", false, "\u00C4"}));
+
+}  // namespace
+}  // namespace nameseek

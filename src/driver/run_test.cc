@@ -1,0 +1,128 @@
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "driver/driver_test_support.h"
+
+namespace nameseek {
+namespace {
+
+using testing_support::kRemoteDevice;
+using testing_support::SmallDrive;
+
+// 9 April 1991, 5:00.
+constexpr uint16_t kDate = (11 << 9) | (4 << 5) | 9;
+constexpr uint16_t kTime = 5 << 11;
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  RunProgramTest() {
+    machine.AddDrive(3, SmallDrive());
+    machine.AddFile(3, "WIN.TXT", 0x20, kDate, kTime, 413);
+    machine.AddDirectory(3, "DOS");
+    machine.AddFile(3, "DOS\\EDIT.COM", 0x20, kDate, kTime, 413);
+    machine.AddDirectory(3, "WINDOWS");
+    machine.AddFile(3, "WINDOWS\\A.BAT", 0x21, kDate, kTime, 413);
+    machine.AddDrive(4, SmallDrive(kRemoteDevice));
+    machine.AddDrive(5, SmallDrive());
+    machine.AddFile(5, "README", 0x20, kDate, kTime, 10);
+  }
+
+  // The program's ends all give back the cursor and end the process.
+  void ExpectEndedCleanly() {
+    EXPECT_FALSE(machine.cursor_hidden());
+    EXPECT_TRUE(machine.process_ended());
+    ASSERT_GE(machine.events().size(), 2u);
+    EXPECT_EQ(machine.events().back(), "end-process");
+  }
+
+  TestMachine machine;
+};
+
+TEST_F(RunProgramTest, SearchesEveryDriveAndReportsTheTime) {
+  machine.SetCommandTail(" win");
+  EXPECT_EQ(RunProgram(machine), 0);
+
+  EXPECT_EQ(machine.standard_output(),
+            "\r\nChecking local drive C:\r\n"
+            "C:\\WIN.TXT a 04/09/1991 05:00        413\r\n"
+            "C:\\WINDOWS\\A.BAT  ra 04/09/1991 05:00        413\r\n"
+            "\r\n"
+            "\r\nSkipping network drive D:\r\n"
+            "\r\nChecking local drive E:\r\n"
+            "\r\n"
+            "Complete in  0:00\r\n");
+  EXPECT_EQ(machine.RowTextTrimmed(1).substr(0, 8), "nameseek");
+  const char* size_line = "    4,096,000 total bytes on drive %c:        1,024,000 bytes available";
+  for (char letter : {'C', 'D', 'E'}) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, size_line, letter);
+    EXPECT_EQ(machine.RowTextTrimmed(3 + letter - 'C'), expected);
+  }
+  EXPECT_EQ(machine.RowTextTrimmed(6), "");
+  EXPECT_EQ(machine.RowTextTrimmed(7), "Searching for WIN");
+  EXPECT_EQ(machine.RowTextTrimmed(8), "");
+  EXPECT_EQ(machine.events().front(), "hide-cursor");
+  ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, SecondWordWithoutColonNamesTheDrive) {
+  machine.SetCommandTail(" read e");
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.RowTextTrimmed(4), "");
+  EXPECT_EQ(machine.RowTextTrimmed(5), "Searching E: for READ");
+  EXPECT_EQ(machine.standard_output(),
+            "E:\\README a 04/09/1991 05:00         10\r\n"
+            "\r\n"
+            "Complete in  0:00\r\n");
+  ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, EmptyCommandLineShowsTheUsageScreen) {
+  machine.SetCommandTail("  ");
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.RowTextTrimmed(2), "usage: nameseek text x:");
+  EXPECT_EQ(machine.standard_output(), "");
+  ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, UnknownNamedDriveEndsAfterTheBanner) {
+  machine.SetCommandTail(" win q:");
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.RowTextTrimmed(3), "");
+  EXPECT_EQ(machine.RowTextTrimmed(4), "Error accessing drive Q:");
+  EXPECT_EQ(machine.standard_output(), "");
+  ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, FailedStartUpCheckLeavesTheScreenAlone) {
+  machine.SetDosVersion(1);
+  machine.SetCommandTail(" win");
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.standard_output(), "No DOS 2.0+");
+  for (const std::string& event : machine.events()) {
+    EXPECT_NE(event, "hide-cursor");
+    EXPECT_NE(event, "clear");
+  }
+  EXPECT_TRUE(machine.process_ended());
+}
+
+TEST_F(RunProgramTest, BreakEndsTheRunAtTheFirstScreenWrite) {
+  machine.SetCommandTail(" win");
+  machine.PressBreak();
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.standard_output(), "");
+  ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, AnyOtherFailureStillEndsNormallyAndIsPassedOn) {
+  machine.SetCommandTail(" win");
+  machine.OnStandardOutput([] { throw std::runtime_error("standard output failed"); });
+  EXPECT_THROW(RunProgram(machine), std::runtime_error);
+  ExpectEndedCleanly();
+}
+
+}  // namespace
+}  // namespace nameseek

@@ -1,0 +1,53 @@
+#include "linux_host/tick_clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace nameseek {
+
+uint32_t TicksOfTimeOfDay(int64_t nanos_since_midnight) {
+  const int64_t seconds = nanos_since_midnight / kNanosPerSecond;
+  const int64_t nanos = nanos_since_midnight % kNanosPerSecond;
+  // Whole seconds are counted exactly; only the fraction is rounded down,
+  // and the sum is rounded down as a whole: the same as one exact division.
+  const int64_t timer_counts = seconds * kTimerHz + nanos * kTimerHz / kNanosPerSecond;
+  return static_cast<uint32_t>(timer_counts / kTimerDivisor);
+}
+
+int64_t StartOfTick(int64_t tick) {
+  // The first nanosecond at which tick * 65536 timer counts have passed.
+  const __int128 counts = static_cast<__int128>(tick) * kTimerDivisor;
+  return static_cast<int64_t>((counts * kNanosPerSecond + kTimerHz - 1) / kTimerHz);
+}
+
+int64_t NanosUntilTickChanges(int64_t nanos_since_midnight, int changes) {
+  if (changes <= 0) return 0;
+  const int64_t tick = TicksOfTimeOfDay(nanos_since_midnight);
+  return StartOfTick(tick + changes) - nanos_since_midnight;
+}
+
+int64_t LocalTimeOfDayNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return seconds * kNanosPerSecond + now.tv_nsec;
+}
+
+bool SleepForTickChanges(int changes, const std::function<bool()>& stop) {
+  // The wait is measured on the monotonic clock, so that a change of the
+  // wall clock neither stretches nor cuts it.
+  const int64_t wait = NanosUntilTickChanges(LocalTimeOfDayNanos(), changes);
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  const int64_t end = deadline.tv_sec * kNanosPerSecond + deadline.tv_nsec + wait;
+  deadline.tv_sec = end / kNanosPerSecond;
+  deadline.tv_nsec = end % kNanosPerSecond;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    if (stop()) return false;
+  }
+  return true;
+}
+
+}  // namespace nameseek

@@ -1,0 +1,89 @@
+#include "report/hit_line.h"
+
+#include <array>
+#include <limits>
+
+#include "console/fields.h"
+#include "machine/dta.h"
+#include "report/date_time.h"
+
+namespace nameseek {
+namespace {
+
+constexpr uint8_t kOrdinaryFilesMask = 0x20;
+constexpr size_t kAttributeLetters = 6;
+
+// The 22 bytes of the DTA from its attribute byte on.
+constexpr size_t kEntryCopyBytes = 22;
+constexpr size_t kCopyTime = dta::kTime - dta::kAttribute;
+constexpr size_t kCopyDate = dta::kDate - dta::kAttribute;
+constexpr size_t kCopySize = dta::kSizeLow - dta::kAttribute;
+
+uint32_t Little(const uint8_t* bytes, size_t width) {
+  uint32_t value = 0;
+  for (size_t k = 0; k < width; ++k) value |= uint32_t{bytes[k]} << (8 * k);
+  return value;
+}
+
+FarPtr At(uint16_t segment, uint16_t offset, size_t field) {
+  return FarPtr{segment, static_cast<uint16_t>(offset + field)};
+}
+
+void WriteAttributeLetters(Program& program, uint8_t attribute) {
+  for (size_t bit = 0; bit < kAttributeLetters; ++bit) {
+    if (attribute & (1u << bit)) program.console.out.Write(program.state.attribute_letters[bit]);
+  }
+}
+
+int64_t HeldInRange(uint64_t size) {
+  constexpr uint64_t kTop = std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(size > kTop ? kTop : size);
+}
+
+}  // namespace
+
+void WriteHitLine(Program& program, std::string_view path, std::string_view separator) {
+  // A file that vanished since its listing has no attributes to show; its
+  // re-find fails too, so its line shows neither date nor time and size 0.
+  const uint8_t attribute = program.finder.FileAttributes(path).value_or(0);
+  OutputStream& out = program.console.out;
+  out.Write(path);
+  out.Write(separator);
+  WriteAttributeLetters(program, attribute);
+  out.Write(" ");
+  std::string working_copy(path);
+  DateTimeOut(program, working_copy, program.state.hit_size);
+  out.Write(MaskFormatter(kHitSizeMask).Number(program.state.hit_size));
+  out.EndLine();
+  program.state.output_row_counter += 1;
+}
+
+void DateTimeOut(Program& program, std::string& path, int64_t& size) {
+  Finder& finder = program.finder;
+  path = finder.FindFirstName(path, kOrdinaryFilesMask);
+  if (path.empty()) {
+    size = 0;
+    return;
+  }
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  finder.GetDTA(segment, offset);
+  std::array<uint8_t, kEntryCopyBytes> entry{};
+  std::array<uint8_t, 4> size_high{};
+  finder.machine().ReadMemory(At(segment, offset, dta::kAttribute), entry);
+  finder.machine().ReadMemory(At(segment, offset, dta::kSizeHigh), size_high);
+
+  const uint64_t bytes = (uint64_t{Little(size_high.data(), 4)} << 32) |
+                         Little(entry.data() + kCopySize, 4);
+  size = HeldInRange(bytes);
+  const auto time = static_cast<uint16_t>(Little(entry.data() + kCopyTime, 2));
+  const auto date = static_cast<uint16_t>(Little(entry.data() + kCopyDate, 2));
+
+  OutputStream& out = program.console.out;
+  out.Write(FmtDate(DigitString(date)));
+  out.Write(" ");
+  out.Write(FmtTime(DigitString(time)));
+  out.Write(" ");
+}
+
+}  // namespace nameseek

@@ -1,0 +1,168 @@
+#include "search/find.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace nameseek {
+namespace {
+
+constexpr uint8_t kDosService = 0x21;
+constexpr uint16_t kSetDta = 0x1A00;
+constexpr uint16_t kGetDta = 0x2F00;
+constexpr uint16_t kFindFirst = 0x4E00;
+constexpr uint16_t kFindNext = 0x4F00;
+
+// Read-only, hidden, system, directory and archive entries.
+constexpr uint8_t kAttributeQueryMask = 0x37;
+
+constexpr std::string_view kAllNames = "*.*";
+constexpr size_t kPatternBufferBytes = Finder::kLongestPattern + 1;
+
+bool EndsInDriveOrDirectory(std::string_view pattern) {
+  return !pattern.empty() && (pattern.back() == ':' || pattern.back() == '\\');
+}
+
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+FarPtr At(FarPtr base, size_t offset) {
+  return FarPtr{base.segment, static_cast<uint16_t>(base.offset + offset)};
+}
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+uint8_t ReduceFindMask(uint8_t mask) {
+  mask = static_cast<uint8_t>(mask & ~(kAttrReadOnly | kAttrArchive));
+  return mask;
+}
+
+Finder::Finder(Machine& machine)
+    : machine_(machine),
+      find_dta_(machine.Allocate(dta::kBytes)),
+      attribute_dta_(machine.Allocate(dta::kBytes)),
+      pattern_buffer_(machine.Allocate(kPatternBufferBytes)) {}
+
+std::string Finder::FindFirstName(std::string_view pattern, uint8_t mask) {
+  std::string name;
+  FindFirstNameInto(pattern, mask, name);
+  return name;
+}
+
+std::string Finder::FindNextName() {
+  std::string name;
+  FindNextNameInto(name);
+  return name;
+}
+
+void Finder::FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name) {
+  const std::string_view suffix = EndsInDriveOrDirectory(pattern) ? kAllNames : std::string_view{};
+  if (!PutPattern(pattern, suffix)) {
+    // A pattern DOS cannot be given fails like one DOS refuses; the scan in
+    // progress is over all the same.
+    TakeEntry(false, name);
+    return;
+  }
+  SelectDta(find_dta_);
+  TakeEntry(CallFindFirst(ReduceFindMask(mask)), name);
+}
+
+void Finder::FindNextNameInto(std::string& name) {
+  // A volume label ends its scan: there is only one.
+  if (!scan_open_ || (last_attribute_ & kAttrVolume)) {
+    name.clear();
+    return;
+  }
+  SelectDta(find_dta_);
+  TakeEntry(CallFindNext(), name);
+}
+
+bool Finder::SkipNames(uint32_t count) {
+  if (count == 0) return true;
+  if (!scan_open_ || (last_attribute_ & kAttrVolume)) return false;
+  SelectDta(find_dta_);
+  scan_open_ = machine_.RepeatFindNext(count);
+  last_attribute_ = scan_open_ ? ReadAttribute(find_dta_) : 0;
+  return scan_open_;
+}
+
+std::optional<uint8_t> Finder::FileAttributes(std::string_view path) {
+  if (!PutPattern(path)) return std::nullopt;
+  SelectDta(attribute_dta_);
+  if (!CallFindFirst(kAttributeQueryMask)) return std::nullopt;
+  return ReadAttribute(attribute_dta_);
+}
+
+void Finder::GetDTA(uint16_t& segment, uint16_t& offset) {
+  regs_.ax = kGetDta;
+  machine_.Intr(kDosService, regs_);
+  segment = regs_.es;
+  offset = regs_.bx;
+}
+
+void Finder::SelectDta(FarPtr dta) {
+  regs_.ax = kSetDta;
+  regs_.ds = dta.segment;
+  regs_.dx = dta.offset;
+  machine_.Intr(kDosService, regs_);
+}
+
+bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
+  if (pattern.size() + suffix.size() > kLongestPattern) return false;
+  if (pattern.find('\0') != std::string_view::npos) return false;
+  machine_.WriteMemory(pattern_buffer_, Bytes(pattern));
+  machine_.WriteMemory(At(pattern_buffer_, pattern.size()), Bytes(suffix));
+  const uint8_t nul = 0;
+  machine_.WriteMemory(At(pattern_buffer_, pattern.size() + suffix.size()), {&nul, 1});
+  return true;
+}
+
+bool Finder::CallFindFirst(uint8_t reduced_mask) {
+  regs_.ax = kFindFirst;
+  regs_.cx = reduced_mask;
+  regs_.ds = pattern_buffer_.segment;
+  regs_.dx = pattern_buffer_.offset;
+  machine_.Intr(kDosService, regs_);
+  return (regs_.flags & kCarryFlag) == 0;
+}
+
+bool Finder::CallFindNext() {
+  regs_.ax = kFindNext;
+  machine_.Intr(kDosService, regs_);
+  return (regs_.flags & kCarryFlag) == 0;
+}
+
+void Finder::TakeEntry(bool found, std::string& name) {
+  while (found) {
+    ReadName(find_dta_, name);
+    if (!IsDotEntry(name)) {
+      last_attribute_ = ReadAttribute(find_dta_);
+      scan_open_ = true;
+      return;
+    }
+    found = CallFindNext();
+  }
+  // The scan is over: further finds next would fail as this one did.
+  scan_open_ = false;
+  last_attribute_ = 0;
+  name.clear();
+}
+
+uint8_t Finder::ReadAttribute(FarPtr dta) {
+  uint8_t attribute = 0;
+  machine_.ReadMemory(At(dta, dta::kAttribute), {&attribute, 1});
+  return attribute;
+}
+
+void Finder::ReadName(FarPtr dta, std::string& name) {
+  machine_.ReadMemory(At(dta, dta::kName), name_bytes_);
+  // The field holds at most 255 bytes of name before its NUL.
+  const auto field = std::span<const uint8_t>(name_bytes_).first(dta::kLongNameBytes - 1);
+  const auto end = std::find(field.begin(), field.end(), uint8_t{0});
+  name.assign(reinterpret_cast<const char*>(field.data()), static_cast<size_t>(end - field.begin()));
+}
+
+}  // namespace nameseek

@@ -1,0 +1,202 @@
+#include "search/find.h"
+
+#include <gtest/gtest.h>
+
+#include "search/test_program.h"
+#include "test_machine/dos_calls.h"
+
+namespace nameseek {
+namespace {
+
+class FinderTest : public ::testing::Test {
+ protected:
+  FinderTest() {
+    // The root holds one entry of every kind; D holds two files and a
+    // subdirectory, and starts with "." and "..".
+    machine().AddFile(kDriveC, "LABEL", kAttrVolume);
+    machine().AddFile(kDriveC, "F", kAttrArchive);
+    machine().AddFile(kDriveC, "R", kAttrReadOnly | kAttrArchive);
+    machine().AddFile(kDriveC, "H", kAttrHidden);
+    machine().AddFile(kDriveC, "S", kAttrSystem);
+    machine().AddDirectory(kDriveC, "D");
+    machine().AddDirectory(kDriveC, "HD", kAttrHidden);
+    t.Add({"D\\X", "D\\Y", "D\\SUB\\", "D\\Z"});
+  }
+
+  TestMachine& machine() { return t.machine; }
+  Finder& finder() { return t.program.finder; }
+
+  // The names of a whole scan through FindFirstName and FindNextName.
+  std::vector<std::string> Scan(std::string_view pattern, uint8_t mask) {
+    std::vector<std::string> names;
+    for (std::string n = finder().FindFirstName(pattern, mask); !n.empty();
+         n = finder().FindNextName()) {
+      names.push_back(n);
+    }
+    return names;
+  }
+
+  // What is left of the open scan.
+  std::vector<std::string> Rest() {
+    std::vector<std::string> names;
+    for (std::string n = finder().FindNextName(); !n.empty(); n = finder().FindNextName()) {
+      names.push_back(n);
+    }
+    return names;
+  }
+
+  TestProgram t;
+};
+
+using Names = std::vector<std::string>;
+
+TEST(ReduceFindMaskTest, DropsReadOnlyAndArchiveAndKeepsAVolumeSearchAlone) {
+  struct Case {
+    uint8_t mask;
+    uint8_t reduced;
+  } const cases[] = {
+      {0x20, 0x00}, {0x01, 0x00}, {0x21, 0x00}, {0x10, 0x10}, {0x30, 0x10},
+      {0x16, 0x16}, {0x37, 0x16}, {0x08, 0x08}, {0x18, 0x08}, {0x3F, 0x08},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReduceFindMask(c.mask), c.reduced) << "mask " << int{c.mask};
+  }
+}
+
+TEST_F(FinderTest, TheMaskDecidesWhichEntriesAScanReturns) {
+  struct Case {
+    uint8_t mask;
+    Names names;
+  } const cases[] = {
+      {0x20, {"F", "R"}},
+      {0x01, {"F", "R"}},
+      {0x00, {"F", "R"}},
+      {0x10, {"F", "R", "D"}},
+      {0x30, {"F", "R", "D"}},
+      {0x12, {"F", "R", "H", "D", "HD"}},
+      {0x08, {"LABEL"}},
+      {0x18, {"LABEL"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Scan("C:\\*.*", c.mask), c.names) << "mask " << int{c.mask};
+  }
+}
+
+TEST_F(FinderTest, DotEntriesAreNeverReturned) {
+  EXPECT_EQ(Scan("C:\\D\\*.*", 0x10), (Names{"X", "Y", "SUB", "Z"}));
+  EXPECT_EQ(Scan("C:\\D\\*.*", 0x20), (Names{"X", "Y", "Z"}));
+  EXPECT_EQ(Scan("C:\\D\\SUB\\*.*", 0x10), Names{});
+}
+
+TEST_F(FinderTest, AllNamesAreAppendedAfterAColonOrABackslash) {
+  EXPECT_EQ(Scan("C:", 0x20), (Names{"F", "R"}));  // the current directory: the root
+  EXPECT_EQ(Scan("C:\\", 0x20), (Names{"F", "R"}));
+  EXPECT_EQ(Scan("C:\\D\\", 0x20), (Names{"X", "Y", "Z"}));
+  // Without one the pattern names the entry itself.
+  EXPECT_EQ(Scan("C:\\D", 0x10), Names{"D"});
+}
+
+TEST_F(FinderTest, EveryFailureIsTheEmptyName) {
+  machine().SetUnreadable(kDriveC, "D\\SUB");
+  EXPECT_EQ(finder().FindFirstName("C:\\NONE\\*.*", 0x10), "");
+  EXPECT_EQ(finder().FindFirstName("C:\\D\\SUB\\*.*", 0x10), "");
+  EXPECT_EQ(finder().FindFirstName("Q:\\*.*", 0x10), "");
+  EXPECT_EQ(finder().FindFirstName("", 0x10), "");
+  EXPECT_EQ(finder().FindNextName(), "");
+}
+
+TEST_F(FinderTest, AFindNextBeforeAnyFindFirstFindsNothing) {
+  EXPECT_EQ(finder().FindNextName(), "");
+  EXPECT_FALSE(finder().SkipNames(1));
+}
+
+TEST_F(FinderTest, PatternsLongerThanDosPathsAreTakenWhole) {
+  // A file 300 characters deep: a pattern cut anywhere would miss it.
+  std::string dir;
+  for (int level = 0; level < 6; ++level) {
+    if (!dir.empty()) dir += '\\';
+    dir += std::string(49, static_cast<char>('A' + level));
+    machine().AddDirectory(kDriveC, dir);
+  }
+  machine().AddFile(kDriveC, dir + "\\DEEP.TXT");
+  const std::string path = "C:\\" + dir + "\\DEEP.TXT";
+  ASSERT_GT(path.size(), 300u);
+  EXPECT_EQ(finder().FindFirstName(path, 0x20), "DEEP.TXT");
+  EXPECT_EQ(finder().FileAttributes(path), kAttrArchive);
+}
+
+TEST_F(FinderTest, APatternBeyondTheBufferFindsNothingAndEndsTheScan) {
+  // "*" runs match every name, so only the length decides.
+  const std::string longest = "C:\\" + std::string(Finder::kLongestPattern - 3, '*');
+  EXPECT_EQ(finder().FindFirstName(longest, 0x20), "F");
+  EXPECT_EQ(finder().FindFirstName(longest + "*", 0x20), "");
+  EXPECT_EQ(finder().FindNextName(), "");
+  EXPECT_EQ(finder().FileAttributes(longest + "*"), std::nullopt);
+}
+
+TEST_F(FinderTest, AFindFirstEndsTheScanInProgress) {
+  EXPECT_EQ(finder().FindFirstName("C:\\*.*", 0x10), "F");
+  EXPECT_EQ(finder().FindFirstName("C:\\D\\*.*", 0x20), "X");
+  EXPECT_EQ(Rest(), (Names{"Y", "Z"}));
+}
+
+TEST_F(FinderTest, FileAttributesLeavesTheOpenScanAlone) {
+  EXPECT_EQ(finder().FindFirstName("C:\\D\\*.*", 0x10), "X");
+  EXPECT_EQ(finder().FindNextName(), "Y");
+  EXPECT_EQ(finder().FileAttributes("C:\\R"), kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(finder().FileAttributes("C:\\H"), kAttrHidden);
+  EXPECT_EQ(finder().FileAttributes("C:\\D"), kAttrDirectory);
+  EXPECT_EQ(finder().FileAttributes("C:\\GONE"), std::nullopt);
+  EXPECT_EQ(finder().FindNextName(), "SUB");
+  EXPECT_EQ(finder().FileAttributes("C:\\D\\X"), kAttrArchive);
+  EXPECT_EQ(finder().FindNextName(), "Z");
+  EXPECT_EQ(finder().FindNextName(), "");
+}
+
+TEST_F(FinderTest, SkipNamesDoesWhatRepeatedFindNextDoes) {
+  const Names all = Scan("C:\\D\\*.*", 0x10);
+  for (uint32_t count = 0; count <= all.size() + 1; ++count) {
+    finder().FindFirstName("C:\\D\\*.*", 0x10);
+    bool all_found = true;
+    for (uint32_t k = 0; k < count; ++k) all_found = !finder().FindNextName().empty() && all_found;
+    const Names expected = Rest();
+
+    finder().FindFirstName("C:\\D\\*.*", 0x10);
+    EXPECT_EQ(finder().SkipNames(count), all_found) << "count " << count;
+    EXPECT_EQ(Rest(), expected) << "count " << count;
+  }
+}
+
+TEST_F(FinderTest, AVolumeLabelEndsItsScan) {
+  machine().AddFile(kDriveC, "LABEL2", kAttrVolume);
+  EXPECT_EQ(finder().FindFirstName("C:\\*.*", 0x08), "LABEL");
+  EXPECT_EQ(finder().FindNextName(), "");
+  finder().FindFirstName("C:\\*.*", 0x08);
+  EXPECT_FALSE(finder().SkipNames(1));
+}
+
+TEST_F(FinderTest, GetDtaLocatesTheEntryJustFound) {
+  machine().AddFile(kDriveC, "D\\BIG", kAttrArchive, DosDate(2024, 5, 17), DosTime(13, 45),
+                    uint64_t{5} << 32 | 7);
+  ASSERT_EQ(finder().FindFirstName("C:\\D\\BIG", 0x20), "BIG");
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  finder().GetDTA(segment, offset);
+  const DtaFields fields = ReadDta(machine(), FarPtr{segment, offset});
+  EXPECT_EQ(fields.name, "BIG");
+  EXPECT_EQ(fields.attribute, kAttrArchive);
+  EXPECT_EQ(fields.date, DosDate(2024, 5, 17));
+  EXPECT_EQ(fields.time, DosTime(13, 45));
+  EXPECT_EQ(fields.size, uint64_t{5} << 32 | 7);
+}
+
+TEST_F(FinderTest, LongNamesComeBackWhole) {
+  const std::string longest(255, 'n');
+  const std::string spaced = "a name with blanks.text";
+  machine().AddFile(kDriveC, "D\\" + longest);
+  machine().AddFile(kDriveC, "D\\" + spaced);
+  EXPECT_EQ(Scan("C:\\D\\*.*", 0x20), (Names{"X", "Y", "Z", longest, spaced}));
+}
+
+}  // namespace
+}  // namespace nameseek

@@ -1,0 +1,83 @@
+#include "search/walk.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+#include "machine/code_page.h"
+#include "machine/dta.h"
+#include "search/entry_matching.h"
+
+namespace nameseek {
+namespace {
+
+constexpr uint8_t kDirectoriesAndFilesMask = 0x10;
+constexpr std::string_view kAllNamesBelow = "\\*.*";
+// What a slot holds after the walk of the subdirectory it named.
+constexpr std::string_view kBlankMarker = " ";
+
+// Slot `index` of the directory table, the table grown to hold it. Growing
+// at the end keeps every reference to a slot valid.
+std::string& Slot(std::deque<std::string>& table, int64_t index) {
+  const auto i = static_cast<size_t>(index);
+  if (table.size() <= i) table.resize(i + 1);
+  return table[i];
+}
+
+// The directory bit of the entry that the last find put into the DTA.
+bool FoundDirectory(Finder& finder) {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  finder.GetDTA(segment, offset);
+  uint8_t attribute = 0;
+  const FarPtr at{segment, static_cast<uint16_t>(offset + dta::kAttribute)};
+  finder.machine().ReadMemory(at, {&attribute, 1});
+  return (attribute & kAttrDirectory) != 0;
+}
+
+// Runs the scan of `pattern` again up to its `scan_count`-th name, so that
+// the next find next continues after it.
+void Reposition(Finder& finder, const std::string& pattern, int64_t scan_count) {
+  finder.FindFirstName(pattern, kDirectoriesAndFilesMask);
+  for (int64_t left = scan_count - 1; left > 0;) {
+    const auto step = static_cast<uint32_t>(
+        std::min<int64_t>(left, std::numeric_limits<uint32_t>::max()));
+    if (!finder.SkipNames(step)) return;
+    left -= step;
+  }
+}
+
+}  // namespace
+
+void WalkDir(Program& program, std::string& path, int64_t& counter, const std::string& search_text) {
+  UpperCaseInPlace(path);
+  Finder& finder = program.finder;
+  std::deque<std::string>& table = program.state.directory_table;
+  int64_t scan_count = 0;
+  std::string pattern;
+
+  while (true) {
+    ++scan_count;
+    std::string& entry = Slot(table, counter + 1);
+    if (scan_count == 1) {
+      if (path == program.state.current_drive) {
+        FileTest(program, path, kRootSeparator, search_text);
+      }
+      pattern.assign(path).append(kAllNamesBelow);
+      finder.FindFirstNameInto(pattern, kDirectoriesAndFilesMask, entry);
+    } else {
+      finder.FindNextNameInto(entry);
+    }
+    if (entry.empty()) return;
+    if (!FoundDirectory(finder)) continue;
+
+    ++counter;
+    entry.insert(0, 1, '\\').insert(0, path);
+    FileTest(program, entry, kSubdirectorySeparator, search_text);
+    WalkDir(program, entry, counter, search_text);
+    Reposition(finder, pattern, scan_count);
+    Slot(table, counter + 1) = kBlankMarker;
+  }
+}
+
+}  // namespace nameseek

@@ -1,0 +1,74 @@
+#include "test_machine/dos_calls.h"
+
+#include <array>
+
+#include "machine/dta.h"
+
+namespace nameseek {
+namespace {
+
+void SetDta(Machine& m, Regs& regs, FarPtr dta) {
+  regs.ax = 0x1A00;
+  regs.ds = dta.segment;
+  regs.dx = dta.offset;
+  m.Intr(0x21, regs);
+}
+
+uint32_t Read32(const std::array<uint8_t, dta::kBytes>& b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+         uint32_t{b[at + 3]} << 24;
+}
+
+}  // namespace
+
+FarPtr PutString(Machine& m, std::string_view text) {
+  std::string bytes(text);
+  bytes.push_back('\0');
+  const FarPtr at = m.Allocate(bytes.size());
+  m.WriteMemory(at, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return at;
+}
+
+DtaFields ReadDta(Machine& m, FarPtr dta) {
+  std::array<uint8_t, dta::kBytes> b{};
+  m.ReadMemory(dta, b);
+  DtaFields f;
+  f.attribute = b[dta::kAttribute];
+  f.time = static_cast<uint16_t>(b[dta::kTime] | b[dta::kTime + 1] << 8);
+  f.date = static_cast<uint16_t>(b[dta::kDate] | b[dta::kDate + 1] << 8);
+  f.size = Read32(b, dta::kSizeLow) | uint64_t{Read32(b, dta::kSizeHigh)} << 32;
+  for (size_t i = dta::kName; i < dta::kName + dta::kLongNameBytes && b[i] != 0; ++i) {
+    f.name.push_back(static_cast<char>(b[i]));
+  }
+  return f;
+}
+
+bool DosFindFirst(Machine& m, Regs& regs, FarPtr dta, std::string_view pattern, uint8_t mask) {
+  SetDta(m, regs, dta);
+  const FarPtr text = PutString(m, pattern);
+  regs.ax = 0x4E00;
+  regs.cx = mask;
+  regs.ds = text.segment;
+  regs.dx = text.offset;
+  m.Intr(0x21, regs);
+  return (regs.flags & kCarryFlag) == 0;
+}
+
+bool DosFindNext(Machine& m, Regs& regs, FarPtr dta) {
+  SetDta(m, regs, dta);
+  regs.ax = 0x4F00;
+  m.Intr(0x21, regs);
+  return (regs.flags & kCarryFlag) == 0;
+}
+
+std::vector<std::string> ScanNames(Machine& m, FarPtr dta, std::string_view pattern, uint8_t mask) {
+  Regs regs;
+  std::vector<std::string> names;
+  for (bool found = DosFindFirst(m, regs, dta, pattern, mask); found;
+       found = DosFindNext(m, regs, dta)) {
+    names.push_back(ReadDta(m, dta).name);
+  }
+  return names;
+}
+
+}  // namespace nameseek

@@ -1,0 +1,235 @@
+#!/bin/bash
+# End to end: drives made under a temporary directory with NAMESEEK_DRIVES,
+# searched by the installed binary the way a user runs it; standard output
+# is compared byte for byte, and the CD-ROM question is answered with keys
+# typed into a pseudo-terminal.
+#
+#   drives_test.sh /path/to/installed/nameseek
+set -u
+
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+pty_session="$here/pty_session.py"
+export TZ=UTC0 LC_ALL=C.UTF-8
+unset NAMESEEK_DRIVES
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-drives.XXXXXX")
+chmod 755 "$work"
+cleanup() {
+  chmod -R u+rwx "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# A fixed modification time for the files that are found: 03/14/2024 09:12.
+stamp=@1710407550
+
+make_file() {  # path content
+  mkdir -p "$(dirname "$1")"
+  printf '%s' "$2" >"$1"
+  touch -h -d "$stamp" "$1"
+}
+
+# Runs nameseek without a terminal: the screen's lines go to standard error
+# and a key wait gives no key. As root, it runs as an ordinary user so that
+# permissions hold. Sets $status.
+as_user=()
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+run_detached() {  # drives out err args...
+  local drives=$1 out=$2 err=$3
+  shift 3
+  NAMESEEK_DRIVES=$drives setsid -w "${as_user[@]}" "$bin" "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+}
+
+# Checks that file $1 holds exactly the lines that follow (each ended by CR
+# LF) and then a completion line.
+expect_output() {
+  local name=$1 file=$2
+  shift 2
+  local expected="$work/expected" body="$work/body"
+  : >"$expected"
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line" >>"$expected"; done
+  local lines
+  lines=$(wc -l <"$file")
+  head -n $((lines - 1)) "$file" >"$body"
+  if ! cmp -s "$expected" "$body"; then
+    fail "$name: standard output differs"
+    diff <(cat -A "$expected") <(cat -A "$body") >&2
+    return
+  fi
+  if ! tail -n 1 "$file" | grep -qaE $'^Complete in [ 0-9]{2}:[0-9]{2}\r$'; then
+    fail "$name: the last line is not the completion line"
+    tail -n 1 "$file" | cat -A >&2
+    return
+  fi
+  pass "$name"
+}
+
+# --- A tree that holds every kind of entry ----------------------------------
+
+tree="$work/tree"
+long="zq-$(printf 'long%.0s' $(seq 1 60)).txt"  # 247 bytes
+long_upper=$(printf '%s' "$long" | tr a-z A-Z)
+deep="$tree/l1/l2/l3/l4/l5/l6/l7"
+
+make_file "$tree/zq-lower.txt" abcde
+make_file "$tree/other.txt" other
+make_file "$tree/.zq-hidden.txt" abcde
+make_file "$tree/.zq-hidden-dir/zq-inside.txt" abcde
+mkfifo "$tree/zq-fifo"
+ln -s zq-loop-b "$tree/zq-loop-a"
+ln -s zq-loop-a "$tree/zq-loop-b"
+ln -s nowhere "$tree/zq-dangling"
+ln -s l1 "$tree/zq-to-l1"
+make_file "$tree/zq-locked/zq-secret.txt" abcde
+make_file "$tree/l1/zq-äöüéåçñ-ï.txt" abcde
+make_file "$tree/l1/other.txt" other
+make_file "$tree/l1/l2/zq-日本語-Ελληνικά.txt" abcde
+make_file "$tree/l1/l2/l3/$long" abcde
+make_file "$tree/l1/l2/l3/l4/zq-readonly.txt" abcde
+chmod 444 "$tree/l1/l2/l3/l4/zq-readonly.txt"
+mkdir -p "$tree/l1/l2/l3/l4/l5"
+truncate -s 3G "$tree/l1/l2/l3/l4/l5/zq-big.bin"
+touch -d "$stamp" "$tree/l1/l2/l3/l4/l5/zq-big.bin"
+make_file "$tree/l1/l2/l3/l4/l5/l6/zq-1975.txt" abcde
+touch -d "1975-06-15 12:00" "$tree/l1/l2/l3/l4/l5/l6/zq-1975.txt"
+make_file "$tree/l1/l2/l3/l4/l5/l6/other.txt" target
+mkdir -p "$deep"
+ln -s ../other.txt "$deep/zq-link.txt"
+make_file "$deep/the-zq-dir/plain.txt" abcde
+make_file "$deep/the-zq-dir/inner/deeper.txt" abcde
+chmod -R a+rX "$tree"
+chmod 444 "$tree/l1/l2/l3/l4/zq-readonly.txt"
+if [ "$(id -u)" = 0 ] && [ ${#as_user[@]} = 0 ]; then
+  echo "note: root without setpriv reads every directory: no unreadable one in the tree"
+  rm -rf "$tree/zq-locked"
+else
+  chmod 000 "$tree/zq-locked"
+fi
+
+run_detached "D=$tree" "$work/out" "$work/err" zq
+D='D:\L1\L2\L3\L4\L5\L6\L7'
+if [ "$status" != 0 ]; then fail "tree: exit status $status"; cat "$work/err" >&2; fi
+expect_output "tree: exactly the expected hit lines" "$work/out" \
+    "" \
+    "Checking local drive D:" \
+    'D:\ZQ-LOWER.TXT a 03/14/2024 09:12          5' \
+    'D:\L1\ZQ-ÄÖÜÉÅÇÑ-ï.TXT  a 03/14/2024 09:12          5' \
+    'D:\L1\L2\ZQ-日本語-Ελληνικά.TXT  a 03/14/2024 09:12          5' \
+    "D:\\L1\\L2\\L3\\$long_upper  a 03/14/2024 09:12          5" \
+    'D:\L1\L2\L3\L4\ZQ-READONLY.TXT  ra 03/14/2024 09:12          5' \
+    'D:\L1\L2\L3\L4\L5\ZQ-BIG.BIN  a 03/14/2024 09:12 %3,221,225,472' \
+    'D:\L1\L2\L3\L4\L5\L6\ZQ-1975.TXT  a 01/01/1980 00:00          5' \
+    "$D"'\ZQ-LINK.TXT  a 03/14/2024 09:12          6' \
+    "$D"'\THE-ZQ-DIR\PLAIN.TXT  a 03/14/2024 09:12          5' \
+    "$D"'\THE-ZQ-DIR\INNER\DEEPER.TXT  a 03/14/2024 09:12          5' \
+    ""
+grep -qa "total bytes on drive D:" "$work/err" ||
+  fail "tree: no size line for D: on standard error"
+
+# --- A network drive and a CD-ROM drive --------------------------------------
+
+make_file "$work/local/zq-here.txt" abcde
+make_file "$work/share/zq-far.txt" abcde
+make_file "$work/disc/zq-disc.txt" abcdef
+chmod -R a+rX "$work/local" "$work/share" "$work/disc"
+
+run_detached "D=$work/local;N:remote=$work/share" "$work/out" "$work/err" zq
+expect_output "a network drive is skipped with its line" "$work/out" \
+  "" \
+  "Checking local drive D:" \
+  'D:\ZQ-HERE.TXT a 03/14/2024 09:12          5' \
+  "" \
+  "" \
+  "Skipping network drive N:"
+
+run_detached "D=$work/local;N:remote=$work/share" "$work/out" "$work/err" zq n:
+expect_output "a named network drive is searched" "$work/out" \
+  "" \
+  'N:\ZQ-FAR.TXT a 03/14/2024 09:12          5' \
+  ""
+
+cdrom_map="D=$work/local;E:cdrom=$work/disc"
+run_detached "$cdrom_map" "$work/out" "$work/err" zq
+expect_output "without a terminal the CD-ROM drive is not searched" "$work/out" \
+  "" \
+  "Checking local drive D:" \
+  'D:\ZQ-HERE.TXT a 03/14/2024 09:12          5' \
+  "" \
+  ""
+
+for answer in y n; do
+  NAMESEEK_DRIVES=$cdrom_map TERM=xterm python3 "$pty_session" \
+    --stdout "$work/out" --screen "$work/screen" \
+    --when "Attempt search anyway" --type "$answer" -- "$bin" zq
+  status=$?
+  if [ "$status" != 0 ]; then
+    fail "CD-ROM, answer $answer: status $status"
+    continue
+  fi
+  if ! grep -qaF "Searching CD-ROM drive E: will take several minutes." "$work/screen"; then
+    fail "CD-ROM, answer $answer: the question is not on the screen"
+  fi
+  if [ $answer = y ]; then
+    expect_output "CD-ROM drive searched after y" "$work/out" \
+      "" \
+      "Checking local drive D:" \
+      'D:\ZQ-HERE.TXT a 03/14/2024 09:12          5' \
+      "" \
+      "" \
+      "" \
+      "Checking CD-ROM drive E:" \
+      'E:\ZQ-DISC.TXT a 03/14/2024 09:12          6' \
+      ""
+  else
+    expect_output "CD-ROM drive skipped after n" "$work/out" \
+      "" \
+      "Checking local drive D:" \
+      'D:\ZQ-HERE.TXT a 03/14/2024 09:12          5' \
+      "" \
+      ""
+  fi
+done
+
+# --- A malformed map ----------------------------------------------------------
+
+check_refused() {  # map message
+  NAMESEEK_DRIVES=$1 "$bin" zq </dev/null >"$work/out" 2>"$work/err"
+  status=$?
+  if [ "$status" != 2 ]; then
+    fail "map '$1': exit status $status, not 2"
+  elif [ -s "$work/out" ]; then
+    fail "map '$1': standard output is not empty"
+  elif ! grep -qF -- "$2" "$work/err"; then
+    fail "map '$1': message not on standard error"
+    cat "$work/err" >&2
+  else
+    pass "map '$1' refused"
+  fi
+}
+check_refused "D=relative/path" \
+  'NAMESEEK_DRIVES: entry "D=relative/path": the path "relative/path" is not absolute'
+check_refused "D:tape=$work/local" \
+  "NAMESEEK_DRIVES: entry \"D:tape=$work/local\": unknown kind \"tape\" (local, remote or cdrom)"
+check_refused "D=$work/local;d=$work/share" \
+  "NAMESEEK_DRIVES: entry \"d=$work/share\": drive D: is already mapped"
+check_refused "D=$work/missing" \
+  "NAMESEEK_DRIVES: entry \"D=$work/missing\": \"$work/missing\": No such file or directory"
+check_refused "" "NAMESEEK_DRIVES is empty"
+
+if [ $failures != 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "all passed"
