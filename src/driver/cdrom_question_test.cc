@@ -42,15 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     Places, CdromQuestionPlaceTest,
     ::testing::Values(
         // The stream has gone below the cursor: the question follows it.
-        PlaceCase{{5, 1}, 10, 12, 0}, PlaceCase{{5, 30}, 10, 12, 0},
-        PlaceCase{{5, 1}, 21, 23, 0},
+        PlaceCase{{5, 1}, 10, 12, 0}, PlaceCase{{5, 30}, 10, 12, 0}, PlaceCase{{5, 1}, 21, 23, 0},
         // Row 24 is the last the question may start below: written on row 25
         // and scrolled up with the lines after it.
-        PlaceCase{{5, 1}, 23, 23, 2}, PlaceCase{{5, 1}, 24, 23, 2},
-        PlaceCase{{3, 40}, 300, 23, 2},
+        PlaceCase{{5, 1}, 23, 23, 2}, PlaceCase{{5, 1}, 24, 23, 2}, PlaceCase{{3, 40}, 300, 23, 2},
         // The cursor is not above the counter: it stays where it is.
-        PlaceCase{{8, 1}, 8, 9, 0}, PlaceCase{{8, 1}, 5, 9, 0},
-        PlaceCase{{20, 1}, -3, 21, 0}));
+        PlaceCase{{8, 1}, 8, 9, 0}, PlaceCase{{8, 1}, 5, 9, 0}, PlaceCase{{20, 1}, -3, 21, 0}));
 
 class CdromQuestionTest : public ProgramTest {};
 

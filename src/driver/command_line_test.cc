@@ -33,6 +33,7 @@ TEST_P(ParseCommandTailTest, SplitsIntoSearchTextAndDrive) {
   EXPECT_EQ(line->colon_position, c.colon_position);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, ParseCommandTailTest,
     ::testing::Values(
@@ -63,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{" win 5", false, "WIN", "5", 6},
         // A stray byte that is not UTF-8 is one character, left as it is.
         ParseCase{" win \xFF:", false, "WIN", "\xFF", 6}));
+// clang-format on
 
 class ReadCommandLineTest : public ProgramTest {};
 

@@ -17,11 +17,18 @@ TEST(ElapsedSecondsTest, RoundsHalfToEven) {
     int64_t seconds;
   };
   const Case cases[] = {
-      {100.0f, 100.4f, 0},     {0.5f, 60.0f, 60},        {10.0f, 197.0f, 187},
-      {0.0f, 0.5f, 0},         {0.0f, 1.5f, 2},          {0.0f, 2.5f, 2},
-      {1000.0f, 1000.6f, 1},   {0.0f, 40000.0f, 40000},
+      {100.0f, 100.4f, 0},
+      {0.5f, 60.0f, 60},
+      {10.0f, 197.0f, 187},
+      {0.0f, 0.5f, 0},
+      {0.0f, 1.5f, 2},
+      {0.0f, 2.5f, 2},
+      {1000.0f, 1000.6f, 1},
+      {0.0f, 40000.0f, 40000},
       // The clock went back to 0 at midnight.
-      {86390.0f, 5.0f, 15},    {86399.5f, 0.0f, 0},      {43200.0f, 43199.0f, 86399},
+      {86390.0f, 5.0f, 15},
+      {86399.5f, 0.0f, 0},
+      {43200.0f, 43199.0f, 86399},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ElapsedSeconds(c.start, c.now), c.seconds) << c.start << " " << c.now;
@@ -33,8 +40,7 @@ struct CompletionCase {
   const char* line;
 };
 
-class CompletionTest : public ProgramTest,
-                       public ::testing::WithParamInterface<CompletionCase> {};
+class CompletionTest : public ProgramTest, public ::testing::WithParamInterface<CompletionCase> {};
 
 TEST_P(CompletionTest, WritesMinutesAndSecondsOnTheStream) {
   const CompletionCase& c = GetParam();
@@ -54,15 +60,14 @@ TEST_P(CompletionTest, WritesMinutesAndSecondsOnTheStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CompletionTest,
-    ::testing::Values(
-        CompletionCase{1000, 1007, "Complete in  0:00"},        // 0.38 s
-        CompletionCase{1000, 1000 + 3405, "Complete in  3:07"},   // 187.02 s
-        CompletionCase{0, 546, "Complete in  0:30"},              // 29.99 s
-        CompletionCase{0, 1092, "Complete in  1:00"},              // 59.98 s
-        CompletionCase{0, 109240, "Complete in %100:00"},         // 6000.06 s
-        CompletionCase{0, 728264, "Complete in %666:40"},         // beyond 32767 s
-        // Across midnight: 182 ticks before it, 91 after.
-        CompletionCase{kTicksPerDay - 182, 91, "Complete in  0:15"}));
+    ::testing::Values(CompletionCase{1000, 1007, "Complete in  0:00"},         // 0.38 s
+                      CompletionCase{1000, 1000 + 3405, "Complete in  3:07"},  // 187.02 s
+                      CompletionCase{0, 546, "Complete in  0:30"},             // 29.99 s
+                      CompletionCase{0, 1092, "Complete in  1:00"},            // 59.98 s
+                      CompletionCase{0, 109240, "Complete in %100:00"},        // 6000.06 s
+                      CompletionCase{0, 728264, "Complete in %666:40"},        // beyond 32767 s
+                      // Across midnight: 182 ticks before it, 91 after.
+                      CompletionCase{kTicksPerDay - 182, 91, "Complete in  0:15"}));
 
 }  // namespace
 }  // namespace nameseek

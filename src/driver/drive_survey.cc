@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/fields.h"
+#include "driver/drive_letter.h"
 #include "drives/disk_space.h"
 #include "machine/program_end.h"
 
@@ -10,15 +11,6 @@ namespace nameseek {
 namespace {
 
 constexpr int kFirstSurveyedDrive = 3;  // C:
-constexpr int kLastDrive = 26;          // Z:
-
-std::string DriveLetter(int drive) { return std::string(1, static_cast<char>(drive + 64)); }
-
-// The drive number of a one-letter text A to Z; 0 for anything else.
-int NamedDriveNumber(const std::string& letter) {
-  if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return 0;
-  return letter[0] - 64;
-}
 
 [[noreturn]] void NamedDriveError(Screen& screen, const std::string& letter) {
   screen.EndLine();
@@ -41,7 +33,7 @@ void SurveyAllDrives(Program& program, DiskSpace& disk_space) {
 
 void SurveyNamedDrive(Program& program, DiskSpace& disk_space) {
   const std::string& letter = program.state.drive_letter_text;
-  const int drive = NamedDriveNumber(letter);
+  const int drive = DriveNumberOfLetter(letter);
   // "@" would ask DOS for the current drive, and a digit or "[" for no
   // drive at all: only the letters name drives.
   if (drive == 0) NamedDriveError(program.console.screen, letter);

@@ -4,6 +4,7 @@
 
 #include "driver/cdrom_question.h"
 #include "driver/completion.h"
+#include "driver/drive_letter.h"
 #include "drives/drive_type.h"
 #include "search/walk.h"
 
@@ -13,13 +14,8 @@ namespace {
 // A named A: or B: is searched too; the survey of all drives flags none
 // below C:.
 constexpr int kFirstDrive = 1;
-constexpr int kLastDrive = 26;
 
 bool DriveIsNamed(const State& state) { return state.colon_position > 0; }
-
-std::string DriveString(int drive) {
-  return std::string(1, static_cast<char>(drive + 64)) + ":";
-}
 
 void Announce(Program& program) {
   Screen& screen = program.console.screen;
@@ -38,10 +34,7 @@ void Announce(Program& program) {
   screen.EndLine();
   state.drive_table.fill(0);
   // The survey has let only the letters A to Z through.
-  const std::string& letter = state.drive_letter_text;
-  if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z') {
-    state.drive_table[letter[0] - 64] = 1;
-  }
+  if (const int drive = DriveNumberOfLetter(state.drive_letter_text)) state.drive_table[drive] = 1;
 }
 
 // A counted line on the output stream: `text`, then the line end.
@@ -77,8 +70,7 @@ void SearchDrive(Program& program, int remote_flag) {
 
 void HandleDrive(Program& program, int drive) {
   State& state = program.state;
-  state.current_drive =
-      DriveIsNamed(state) ? state.drive_letter_text + ":" : DriveString(drive);
+  state.current_drive = (DriveIsNamed(state) ? state.drive_letter_text : DriveLetter(drive)) + ":";
   int remote_flag = 0;
   IsRemote(program.console, drive, remote_flag);
   if (remote_flag == 1 && !ShouldSearchRemoteDrive(program)) return;

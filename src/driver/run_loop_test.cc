@@ -49,13 +49,13 @@ struct FlaggedDrive {
 struct LoopCase {
   const char* name;
   std::vector<FlaggedDrive> drives;
-  char named;                          // 0: no drive named
-  std::optional<MscdexAnswer> mscdex;  // first CD-ROM drive in CL
-  std::vector<std::string> keys;
   const char* stream;  // before the completion line
-  int counted;         // lines added to the output row counter
-  int questions;       // beeps before a question
-  bool walked;
+  int counted = 0;     // lines added to the output row counter
+  bool walked = false;
+  char named = 0;  // 0: no drive named
+  std::optional<MscdexAnswer> mscdex = std::nullopt;
+  std::vector<std::string> keys = {};
+  int questions = 0;  // beeps before a question
 };
 
 class RunLoopCaseTest : public RunLoopTest, public ::testing::WithParamInterface<LoopCase> {};
@@ -78,36 +78,45 @@ TEST_P(RunLoopCaseTest, WritesTheLinesOfItsCase) {
 const MscdexAnswer kCdromD{0xFF, 1, 3};
 const MscdexAnswer kTwoCdromsFromD{0xFF, 2, 3};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunLoopCaseTest,
     ::testing::Values(
-        LoopCase{"LocalAllDrives", {{3, kLocalDevice}}, 0, std::nullopt, {},
-                 "\r\nChecking local drive C:\r\n\r\n", 3, 0, true},
-        LoopCase{"LocalNamed", {{3, kLocalDevice}}, 'C', std::nullopt, {}, "\r\n", 1, 0, true},
-        LoopCase{"RemoteNamed", {{5, kRemoteDevice}}, 'E', std::nullopt, {}, "\r\n\r\n", 1, 0,
-                 true},
-        LoopCase{"CdromNamedWithoutQuestion", {{4, kRemoteDevice}}, 'D', kCdromD, {},
-                 "\r\n\r\n", 1, 0, true},
-        LoopCase{"CdromAnsweredYes", {{4, kRemoteDevice}}, 0, kCdromD, {"Y"},
-                 "\r\n\r\nChecking CD-ROM drive D:\r\n\r\n", 3, 1, true},
-        LoopCase{"CdromAnsweredNo", {{4, kRemoteDevice}}, 0, kCdromD, {"N"}, "\r\n", 0, 1,
-                 false},
-        LoopCase{"Network", {{5, kRemoteDevice}}, 0, kCdromD, {},
-                 "\r\nSkipping network drive E:\r\n", 1, 0, false},
-        LoopCase{"NetworkWithoutMscdex", {{4, kRemoteDevice}}, 0, std::nullopt, {},
-                 "\r\nSkipping network drive D:\r\n", 1, 0, false},
-        LoopCase{"LocalCdromIsALocalDrive", {{4, kLocalDevice}}, 0, kCdromD, {},
-                 "\r\nChecking local drive D:\r\n\r\n", 3, 0, true},
-        LoopCase{"SecondCdromIsANetworkDrive", {{4, kRemoteDevice}, {5, kRemoteDevice}}, 0,
-                 kTwoCdromsFromD, {"N"}, "\r\n\r\nSkipping network drive E:\r\n", 1, 1, false},
-        LoopCase{"DrivesInOrderAfterAGap",
-                 {{3, kLocalDevice}, {5, kRemoteDevice}, {26, kLocalDevice}}, 0, std::nullopt, {},
-                 "\r\nChecking local drive C:\r\n\r\n"
-                 "\r\nSkipping network drive E:\r\n"
-                 "\r\nChecking local drive Z:\r\n\r\n",
-                 7, 0, true},
-        LoopCase{"NoFlaggedDrive", {}, 0, std::nullopt, {}, "", 0, 0, false}),
+        LoopCase{.name = "LocalAllDrives", .drives = {{3, kLocalDevice}},
+                 .stream = "\r\nChecking local drive C:\r\n\r\n", .counted = 3, .walked = true},
+        LoopCase{.name = "LocalNamed", .drives = {{3, kLocalDevice}},
+                 .stream = "\r\n", .counted = 1, .walked = true, .named = 'C'},
+        LoopCase{.name = "RemoteNamed", .drives = {{5, kRemoteDevice}},
+                 .stream = "\r\n\r\n", .counted = 1, .walked = true, .named = 'E'},
+        LoopCase{.name = "CdromNamedWithoutQuestion", .drives = {{4, kRemoteDevice}},
+                 .stream = "\r\n\r\n", .counted = 1, .walked = true, .named = 'D',
+                 .mscdex = kCdromD},
+        LoopCase{.name = "CdromAnsweredYes", .drives = {{4, kRemoteDevice}},
+                 .stream = "\r\n\r\nChecking CD-ROM drive D:\r\n\r\n", .counted = 3,
+                 .walked = true, .mscdex = kCdromD, .keys = {"Y"}, .questions = 1},
+        LoopCase{.name = "CdromAnsweredNo", .drives = {{4, kRemoteDevice}},
+                 .stream = "\r\n", .mscdex = kCdromD, .keys = {"N"}, .questions = 1},
+        LoopCase{.name = "Network", .drives = {{5, kRemoteDevice}},
+                 .stream = "\r\nSkipping network drive E:\r\n", .counted = 1,
+                 .mscdex = kCdromD},
+        LoopCase{.name = "NetworkWithoutMscdex", .drives = {{4, kRemoteDevice}},
+                 .stream = "\r\nSkipping network drive D:\r\n", .counted = 1},
+        LoopCase{.name = "LocalCdromIsALocalDrive", .drives = {{4, kLocalDevice}},
+                 .stream = "\r\nChecking local drive D:\r\n\r\n", .counted = 3, .walked = true,
+                 .mscdex = kCdromD},
+        LoopCase{.name = "SecondCdromIsANetworkDrive",
+                 .drives = {{4, kRemoteDevice}, {5, kRemoteDevice}},
+                 .stream = "\r\n\r\nSkipping network drive E:\r\n", .counted = 1,
+                 .mscdex = kTwoCdromsFromD, .keys = {"N"}, .questions = 1},
+        LoopCase{.name = "DrivesInOrderAfterAGap",
+                 .drives = {{3, kLocalDevice}, {5, kRemoteDevice}, {26, kLocalDevice}},
+                 .stream = "\r\nChecking local drive C:\r\n\r\n"
+                           "\r\nSkipping network drive E:\r\n"
+                           "\r\nChecking local drive Z:\r\n\r\n",
+                 .counted = 7, .walked = true},
+        LoopCase{.name = "NoFlaggedDrive", .drives = {}, .stream = ""}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(RunLoopTest, AnnouncesTheSearchBelowAnEmptyRow) {
   Run();
@@ -169,14 +178,12 @@ TEST_P(CdromAnswerTest, OnlyYSearchesAndTheKeyIsEchoedUpperCased) {
   EXPECT_EQ(screen.attribute(), 0x07);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, CdromAnswerTest,
-                         ::testing::Values(KeyCase{"Y", true, "Y"}, KeyCase{"y", true, "Y"},
-                                           KeyCase{"N", false, "N"},
-                                           KeyCase{"\r", false, "\r"},
-                                           KeyCase{"\x1b", false, "\x1b"},
-                                           KeyCase{std::string("\0;", 2), false,
-                                                   std::string("\0;", 2)},
-                                           KeyCase{"\u00E4", false, "\u00C4"}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CdromAnswerTest,
+    ::testing::Values(KeyCase{"Y", true, "Y"}, KeyCase{"y", true, "Y"}, KeyCase{"N", false, "N"},
+                      KeyCase{"\r", false, "\r"}, KeyCase{"\x1b", false, "\x1b"},
+                      KeyCase{std::string("\0;", 2), false, std::string("\0;", 2)},
+                      KeyCase{"\u00E4", false, "\u00C4"}));
 
 }  // namespace
 }  // namespace nameseek

@@ -61,7 +61,8 @@ DiskSpaceAnswer DiskSpace::Query(int drive) {
   answer.total_bytes =
       int64_t{AsSigned(regs.cx)} * int64_t{AsSigned(regs.ax)} * ClusterCount(regs.dx);
   ExtendedAnswer extended;
-  if (answer.drive_exists && AskExtended(drive, extended)) answer.total_bytes = extended.total_bytes;
+  if (answer.drive_exists && AskExtended(drive, extended))
+    answer.total_bytes = extended.total_bytes;
   return answer;
 }
 

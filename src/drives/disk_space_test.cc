@@ -9,8 +9,8 @@ namespace nameseek {
 namespace {
 
 // A drive that answers only the classic call, as DOS before 7 does.
-TestDrive ClassicOnly(uint16_t sectors_per_cluster, uint16_t total_clusters,
-                      uint16_t free_clusters, uint16_t bytes_per_sector = 512) {
+TestDrive ClassicOnly(uint16_t sectors_per_cluster, uint16_t total_clusters, uint16_t free_clusters,
+                      uint16_t bytes_per_sector = 512) {
   TestDrive d = MakeDrive(sectors_per_cluster, total_clusters, free_clusters, bytes_per_sector);
   d.extended.reset();
   return d;
@@ -30,8 +30,8 @@ TEST(ClusterCountTest, CorrectsCountsThatReadNegative) {
     uint16_t slot;
     int64_t count;
   };
-  for (const Case& c : {Case{0, 0}, Case{0x7FFF, 32767}, Case{0x8000, 32768},
-                        Case{0xFFFF, 65535}}) {
+  for (const Case& c :
+       {Case{0, 0}, Case{0x7FFF, 32767}, Case{0x8000, 32768}, Case{0xFFFF, 65535}}) {
     EXPECT_EQ(ClusterCount(c.slot), c.count) << c.slot;
   }
 }

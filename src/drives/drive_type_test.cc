@@ -20,10 +20,10 @@ TEST_F(DriveTypeTest, RemoteBitOfTheAttributeWordDecides) {
     int flag;
   };
   const Case cases[] = {
-      {0x9000, 0, 1},       // remote, with bit 15
-      {0x0040, 0, 0},       // local
+      {0x9000, 0, 1},  // remote, with bit 15
+      {0x0040, 0, 0},  // local
       {0x1000, 0, 1},
-      {0xEFFF, 0, 0},       // every bit but the remote one
+      {0xEFFF, 0, 0},             // every bit but the remote one
       {std::nullopt, 0x1000, 1},  // failed call: DX as it was decides
       {std::nullopt, 0x0000, 0},
   };
@@ -57,12 +57,12 @@ TEST_F(DriveTypeTest, CdromNameOnlyWhenMscdexReportsALetter) {
       {MscdexAnswer{0xFF, 2, 3}, "D:"},
       {MscdexAnswer{0xFF, 1, 0}, "A:"},
       {MscdexAnswer{0xFF, 1, 25}, "Z:"},
-      {MscdexAnswer{0xFF, 0, 3}, ""},          // no letters
-      {MscdexAnswer{0x00, 2, 3}, ""},          // not installed
-      {MscdexAnswer{0xFF, 0x0100, 3}, ""},     // only BL counts
-      {MscdexAnswer{0xFF, 2, 0x0104}, "E:"},   // only CL counts
-      {MscdexAnswer{0xFF, 1, 26}, ""},         // beyond Z: names no drive
-      {std::nullopt, ""},                      // no handler: AL stays 00h
+      {MscdexAnswer{0xFF, 0, 3}, ""},         // no letters
+      {MscdexAnswer{0x00, 2, 3}, ""},         // not installed
+      {MscdexAnswer{0xFF, 0x0100, 3}, ""},    // only BL counts
+      {MscdexAnswer{0xFF, 2, 0x0104}, "E:"},  // only CL counts
+      {MscdexAnswer{0xFF, 1, 26}, ""},        // beyond Z: names no drive
+      {std::nullopt, ""},                     // no handler: AL stays 00h
   };
   for (const Case& c : cases) {
     machine.SetMscdex(c.answer);

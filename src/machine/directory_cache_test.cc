@@ -146,6 +146,48 @@ TEST_F(WalkCostTest, EveryFileOfALargeDirectoryIsFoundByItsName) {
   EXPECT_EQ(m.directory_reads(), 1);
 }
 
+TEST_F(WalkCostTest, AncestorsStayCachedAndDirectoriesOffThePathAreDropped) {
+  m.AddDirectory(3, "A");
+  m.AddDirectory(3, "A\\X");
+  m.AddFile(3, "A\\X\\F");
+  m.AddDirectory(3, "B");
+  m.AddFile(3, "B\\G");
+  const FarPtr dta = m.Allocate(dta::kBytes);
+  const struct {
+    const char* pattern;
+    int reads_after;
+  } steps[] = {
+      {"C:\\A\\X\\*.*", 3},  // the root, A, X
+      {"C:\\A\\*.*", 3},       // an ancestor of X
+      {"C:\\*.*", 3},
+      {"C:\\A\\X\\F", 3},
+      {"C:\\B\\*.*", 4},       // B takes the place of A and X
+      {"C:\\A\\*.*", 5},
+      {"C:\\B\\G", 6},
+  };
+  for (const auto& step : steps) {
+    ScanNames(m, dta, step.pattern, 0x10);
+    EXPECT_EQ(m.directory_reads(), step.reads_after) << step.pattern;
+  }
+}
+
+TEST_F(WalkCostTest, AnOpenScanKeepsItsDirectoryWhenTheCacheDropsIt) {
+  m.AddDirectory(3, "A");
+  for (const char* name : {"A\\1", "A\\2", "A\\3"}) m.AddFile(3, name);
+  m.AddDirectory(3, "B");
+  m.AddFile(3, "B\\X");
+  const FarPtr dta = m.Allocate(dta::kBytes);
+  const FarPtr other = m.Allocate(dta::kBytes);
+  Regs regs;
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\A\\*.*", 0));
+  EXPECT_EQ(ScanNames(m, other, "C:\\B\\*.*", 0), (std::vector<std::string>{"X"}));
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  EXPECT_EQ(ReadDta(m, dta).name, "2");
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  EXPECT_EQ(ReadDta(m, dta).name, "3");
+  EXPECT_EQ(m.directory_reads(), 3);
+}
+
 TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
   DirectoryListing listing;
   listing.Add("Readme", "Readme", 0x20);

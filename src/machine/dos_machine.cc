@@ -8,6 +8,7 @@
 #include "machine/dos_errors.h"
 #include "machine/dta.h"
 #include "machine/find_engine.h"
+#include "machine/little_endian.h"
 
 namespace nameseek {
 namespace {
@@ -39,15 +40,6 @@ int DriveOfLetter(char c) {
   if (c >= 'a' && c <= 'z') return c - 'a' + 1;
   if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
   return 0;
-}
-
-void Put16(std::array<uint8_t, kExtendedSpaceBytes>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(std::array<uint8_t, kExtendedSpaceBytes>& b, size_t at, uint32_t v) {
-  for (size_t k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
 }  // namespace

@@ -49,14 +49,16 @@ class DosMachine : public Machine {
   void DisplayOutput(std::string_view bytes) override;
 
  protected:
-  // The classic free-space answer of drive `drive` (1 = A:, 0 = current).
-  // Nothing for an invalid drive: AX FFFFh, BX, CX and DX as passed. Values
-  // above 16 bits are the machine's to clamp.
+  // The classic free-space answer of drive `drive` (1 = A:; a call for
+  // drive 0 asks for CurrentDrive()). Nothing for an invalid drive: AX
+  // FFFFh, BX, CX and DX as passed. Values above 16 bits are clamped to
+  // FFFFh.
   virtual std::optional<DriveSpace> ClassicDriveSpace(int drive) = 0;
   // The extended free-space answer; nothing when the drive is invalid.
   virtual std::optional<DriveSpace> ExtendedDriveSpace(int drive) = 0;
-  // The device attribute word of IOCTL 4409h; nothing when the call fails
-  // (carry set, DX unchanged).
+  // The device attribute word of IOCTL 4409h for `drive` (drive 0 of the
+  // call asks for CurrentDrive()); nothing when the call fails (carry set,
+  // AX 000Fh, DX unchanged).
   virtual std::optional<uint16_t> DeviceAttributes(int drive) = 0;
   // MSCDEX's answer; nothing when no handler answers (slots unchanged).
   virtual std::optional<MscdexAnswer> Mscdex() = 0;

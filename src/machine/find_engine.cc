@@ -8,6 +8,7 @@
 #include "machine/dta.h"
 #include "machine/entry_selection.h"
 #include "machine/find_pattern.h"
+#include "machine/little_endian.h"
 #include "machine/path_resolver.h"
 
 namespace nameseek {
@@ -16,21 +17,7 @@ namespace {
 // The scan's serial sits in the DTA's reserved bytes, followed by its
 // complement, so that stray bytes are not taken for a scan.
 constexpr size_t kSerialBytes = 8;
-
-void Put16(std::span<uint8_t> bytes, size_t at, uint16_t v) {
-  bytes[at] = static_cast<uint8_t>(v);
-  bytes[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(std::span<uint8_t> bytes, size_t at, uint32_t v) {
-  for (size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
-}
-
-uint32_t Get32(std::span<const uint8_t> bytes, size_t at) {
-  uint32_t v = 0;
-  for (size_t k = 0; k < 4; ++k) v |= uint32_t{bytes[at + k]} << (8 * k);
-  return v;
-}
+static_assert(kSerialBytes <= dta::kReservedBytes);
 
 void WriteSerial(std::span<uint8_t> dta, uint32_t serial) {
   Put32(dta, dta::kReserved, serial);

@@ -286,6 +286,67 @@ TEST_F(FindTest, WritingOverPendingDetailsKeepsWhatTheProgramWrote) {
   EXPECT_EQ(f.date, 0x1111);
 }
 
+// A source whose listing tells less than its closer look, as a host's can:
+// "DEV" lists as a file and turns out to be a device (system).
+class CorrectingSource : public DirectorySource {
+ public:
+  bool ReadDirectory(int, std::string_view dir, DirectoryListing& out) override {
+    if (!dir.empty()) return false;
+    out.Add("dev", "DEV", kAttrArchive);
+    out.Add("file", "FILE", kAttrArchive);
+    return true;
+  }
+  std::optional<EntryDetails> ReadDetails(int, std::string_view, std::string_view host_name,
+                                          uint8_t& attribute) override {
+    ++detail_reads;
+    if (host_name == "dev") attribute = kAttrSystem;
+    return EntryDetails{0x0101, 0x0202, 77, host_name == "file"};
+  }
+  int detail_reads = 0;
+};
+
+class FindEngineTest : public ::testing::Test {
+ protected:
+  std::span<uint8_t> Dta(uint32_t linear) {
+    return std::span<uint8_t>(memory).subspan(linear, dta::kBytes);
+  }
+  std::vector<std::string> Names(uint32_t dta, std::string_view pattern, uint8_t mask) {
+    std::vector<std::string> names;
+    for (uint16_t e = engine.FindFirst(dta, pattern, mask, 3); e == 0; e = engine.FindNext(dta)) {
+      names.emplace_back(reinterpret_cast<const char*>(&memory[dta + dta::kName]));
+    }
+    return names;
+  }
+
+  CorrectingSource source;
+  std::vector<uint8_t> memory = std::vector<uint8_t>(4096);
+  FindEngine engine{source, [this](uint32_t linear) { return Dta(linear); }};
+};
+
+TEST_F(FindEngineTest, ACorrectedAttributeHoldsForTheDtaAndLaterScans) {
+  constexpr uint32_t kDta = 0x100;
+  ASSERT_EQ(engine.FindFirst(kDta, "C:\\*.*", 0, 3), 0);
+  EXPECT_EQ(memory[kDta + dta::kAttribute], kAttrArchive);
+  engine.BeforeMemoryAccess(kDta + dta::kName, kDta + dta::kName + 4);
+  EXPECT_EQ(source.detail_reads, 0) << "the name field needs no details";
+  engine.BeforeMemoryAccess(kDta + dta::kSizeLow, kDta + dta::kSizeLow + 4);
+  EXPECT_EQ(source.detail_reads, 1);
+  EXPECT_EQ(memory[kDta + dta::kAttribute], kAttrSystem);
+  EXPECT_EQ(memory[kDta + dta::kSizeLow], 77);
+  ASSERT_EQ(engine.FindNext(kDta), 0);
+  engine.BeforeMemoryAccess(kDta + dta::kSizeHigh, kDta + dta::kSizeHigh + 1);
+  EXPECT_EQ(memory[kDta + dta::kAttribute], kAttrArchive | kAttrReadOnly);
+
+  EXPECT_EQ(Names(kDta, "C:\\*.*", 0), (std::vector<std::string>{"FILE"}));
+  EXPECT_EQ(Names(kDta, "C:\\*.*", kAttrSystem), (std::vector<std::string>{"DEV", "FILE"}));
+}
+
+TEST_F(FindEngineTest, AnExactNameFindChecksTheCorrectedAttribute) {
+  EXPECT_EQ(engine.FindFirst(0x100, "C:\\DEV", 0, 3), dos_error::kFileNotFound);
+  EXPECT_EQ(engine.FindFirst(0x100, "C:\\DEV", 0x16, 3), 0);
+  EXPECT_EQ(memory[0x100 + dta::kAttribute], kAttrSystem);
+}
+
 // Scripts the same tree on every machine of the equivalence test.
 void BuildTree(TestMachine& m, bool details_on_request) {
   m.SetDetailsOnRequest(details_on_request);

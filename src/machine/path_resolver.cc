@@ -1,7 +1,7 @@
 #include "machine/path_resolver.h"
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "machine/dos_errors.h"
 #include "machine/dta.h"
@@ -22,20 +22,24 @@ class Resolver {
   Resolver(DirectoryCache& cache, const FinalNameTry& try_final)
       : cache_(cache), try_final_(try_final) {}
 
-  uint16_t Search(const std::shared_ptr<CachedDirectory>& dir, std::vector<std::string> rest) {
-    if (rest.size() == 1) return try_final_(dir, rest.front());
+  // Looks for `first` and then `rest` below `dir`; `first` may be a joined
+  // name, so it is passed on its own.
+  uint16_t Search(const std::shared_ptr<CachedDirectory>& dir, std::string_view first,
+                  std::span<const std::string> rest) {
+    if (rest.empty()) return try_final_(dir, first);
     uint16_t plain = dos_error::kPathNotFound;
-    if (auto entry = FirstDirectoryNamed(*dir, rest.front())) {
+    if (auto entry = FirstDirectoryNamed(*dir, first)) {
       if (auto child = cache_.Child(dir, *entry)) {
-        plain = Search(child, std::vector<std::string>(rest.begin() + 1, rest.end()));
+        plain = Search(child, rest.front(), rest.subspan(1));
         if (plain == 0) return 0;
       }
     }
     // Only a directory that holds a name with "\" can settle a joined name.
     if (dir->HasNamesWithBackslash()) {
-      rest[1] = rest[0] + '\\' + rest[1];
-      rest.erase(rest.begin());
-      if (Search(dir, std::move(rest)) == 0) return 0;
+      std::string joined(first);
+      joined += '\\';
+      joined += rest.front();
+      if (Search(dir, joined, rest.subspan(1)) == 0) return 0;
     }
     return plain;
   }
@@ -51,7 +55,8 @@ uint16_t ResolvePath(DirectoryCache& cache, const FindPattern& pattern,
                      const FinalNameTry& try_final) {
   auto root = cache.Root(pattern.drive);
   if (!root) return dos_error::kPathNotFound;
-  return Resolver(cache, try_final).Search(root, pattern.components);
+  const std::span<const std::string> components(pattern.components);
+  return Resolver(cache, try_final).Search(root, components.front(), components.subspan(1));
 }
 
 }  // namespace nameseek

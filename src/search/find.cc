@@ -37,7 +37,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 uint8_t ReduceFindMask(uint8_t mask) {
   mask = static_cast<uint8_t>(mask & ~(kAttrReadOnly | kAttrArchive));
-  return mask;
+  return (mask & kAttrVolume) ? kAttrVolume : mask;
 }
 
 Finder::Finder(Machine& machine)

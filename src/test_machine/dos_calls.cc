@@ -3,20 +3,18 @@
 #include <array>
 
 #include "machine/dta.h"
+#include "machine/little_endian.h"
 
 namespace nameseek {
 namespace {
+
+constexpr FarPtr kScratch{0xFFFF, 0x0010};
 
 void SetDta(Machine& m, Regs& regs, FarPtr dta) {
   regs.ax = 0x1A00;
   regs.ds = dta.segment;
   regs.dx = dta.offset;
   m.Intr(0x21, regs);
-}
-
-uint32_t Read32(const std::array<uint8_t, dta::kBytes>& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-         uint32_t{b[at + 3]} << 24;
 }
 
 }  // namespace
@@ -34,9 +32,9 @@ DtaFields ReadDta(Machine& m, FarPtr dta) {
   m.ReadMemory(dta, b);
   DtaFields f;
   f.attribute = b[dta::kAttribute];
-  f.time = static_cast<uint16_t>(b[dta::kTime] | b[dta::kTime + 1] << 8);
-  f.date = static_cast<uint16_t>(b[dta::kDate] | b[dta::kDate + 1] << 8);
-  f.size = Read32(b, dta::kSizeLow) | uint64_t{Read32(b, dta::kSizeHigh)} << 32;
+  f.time = Get16(b, dta::kTime);
+  f.date = Get16(b, dta::kDate);
+  f.size = Get32(b, dta::kSizeLow) | uint64_t{Get32(b, dta::kSizeHigh)} << 32;
   for (size_t i = dta::kName; i < dta::kName + dta::kLongNameBytes && b[i] != 0; ++i) {
     f.name.push_back(static_cast<char>(b[i]));
   }
@@ -45,11 +43,13 @@ DtaFields ReadDta(Machine& m, FarPtr dta) {
 
 bool DosFindFirst(Machine& m, Regs& regs, FarPtr dta, std::string_view pattern, uint8_t mask) {
   SetDta(m, regs, dta);
-  const FarPtr text = PutString(m, pattern);
+  std::string text(pattern);
+  text.push_back('\0');
+  m.WriteMemory(kScratch, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   regs.ax = 0x4E00;
   regs.cx = mask;
-  regs.ds = text.segment;
-  regs.dx = text.offset;
+  regs.ds = kScratch.segment;
+  regs.dx = kScratch.offset;
   m.Intr(0x21, regs);
   return (regs.flags & kCarryFlag) == 0;
 }

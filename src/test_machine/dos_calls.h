@@ -29,7 +29,10 @@ FarPtr PutString(Machine& m, std::string_view text);
 // Reads the DTA at `dta`.
 DtaFields ReadDta(Machine& m, FarPtr dta);
 
-// Function 1Ah, then 4Eh with `pattern` and `mask`; true when carry is clear.
+// Function 1Ah, then 4Eh with `pattern` and `mask`; true when carry is
+// clear. The pattern goes to a scratch area above the first MiB (from
+// FFFF:0010), which Allocate never hands out, so any number of finds costs
+// no memory.
 bool DosFindFirst(Machine& m, Regs& regs, FarPtr dta, std::string_view pattern, uint8_t mask);
 // Function 1Ah, then 4Fh; true when carry is clear.
 bool DosFindNext(Machine& m, Regs& regs, FarPtr dta);

@@ -75,7 +75,9 @@ class TestMachine : public DosMachine {
   void PushKey(std::string key);
   void PressBreak() { break_latch_ = true; }
 
-  // The clock.
+  // The clock. After the day's last tick, 1800AFh, the count starts again
+  // at 0, as the BIOS count does at midnight. WaitTickChanges(n) advances
+  // it by n.
   void SetTicks(uint32_t ticks) { ticks_ = ticks; }
   void AdvanceTicks(uint32_t ticks);
 

@@ -1,0 +1,63 @@
+// Standard output as the program's output stream: buffered, flushed at
+// the points the host names, with the failure of a write kept so that the
+// run can end at once (a closed pipe quietly, any other error with a
+// message).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "linux_host/terminal_text.h"
+
+namespace nameseek {
+
+class StdoutWriter {
+ public:
+  // How a write to standard output failed.
+  enum class Failure {
+    kNone,
+    kClosedPipe,  // EPIPE: the reader is gone
+    kError,       // any other error; error() gives errno
+  };
+
+  // Writes to `fd`. When `to_terminal` the bytes pass through the
+  // terminal filter (control characters as glyphs, line ends kept), and
+  // every line end is flushed at once. `stop` is asked when a signal
+  // interrupts a write that cannot go on; true abandons the flush, keeping
+  // what is unwritten.
+  StdoutWriter(int fd, bool to_terminal, std::function<bool()> stop,
+               size_t capacity = kDefaultCapacity);
+
+  static constexpr size_t kDefaultCapacity = 64 * 1024;
+
+  // Adds `bytes`, flushing when the buffer is full. After a failure every
+  // byte is dropped.
+  void Write(std::string_view bytes);
+  // Writes out what is buffered.
+  void Flush();
+  // Flushes, giving out a cut UTF-8 sequence that is still held.
+  void Finish();
+  // Marks standard output as not open: the first write fails with EBADF.
+  void MarkNotOpen() { not_open_ = true; }
+
+  Failure failure() const { return failure_; }
+  int error() const { return error_; }
+
+ private:
+  void Append(std::string_view bytes);
+  void Fail(int error);
+
+  int fd_;
+  bool to_terminal_;
+  std::function<bool()> stop_;
+  size_t capacity_;
+  std::string buffer_;
+  TerminalTextFilter filter_;
+  bool not_open_ = false;
+  Failure failure_ = Failure::kNone;
+  int error_ = 0;
+};
+
+}  // namespace nameseek
