@@ -1,8 +1,47 @@
 // nameseek: finds files by a piece of their path, on the Linux host.
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+
 #include "driver/run.h"
+#include "linux_host/host_drives.h"
 #include "linux_host/linux_host.h"
+#include "machine/program_end.h"
+
+namespace {
+
+// Exit status for a drive map that cannot be used.
+constexpr int kBadDriveMap = 2;
+// Exit status for a run that stopped on an error of its own.
+constexpr int kFailed = 1;
+
+void Complain(const std::string& what) {
+  const std::string line = "nameseek: " + what + "\n";
+  if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+    // Nowhere else to say it.
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  nameseek::LinuxHost host(argc, argv);
-  return nameseek::RunProgram(host);
+  try {
+    nameseek::LinuxHost host(argc, argv);
+    int status = 0;
+    try {
+      status = nameseek::RunProgram(host);
+    } catch (const nameseek::ProgramEnd&) {
+      // A break that came before the run had begun.
+    }
+    host.EndProcess();
+    return host.ExitStatus(status);
+  } catch (const nameseek::DriveMapError& e) {
+    Complain(e.what());
+    return kBadDriveMap;
+  } catch (const std::exception& e) {
+    // The host is gone by now: the terminal has been given back.
+    Complain(e.what());
+    return kFailed;
+  }
 }

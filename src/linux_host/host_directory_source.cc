@@ -34,19 +34,11 @@ EntryDetails DetailsOf(const struct stat& st) {
   return details;
 }
 
-// The shared upper-casing rule, with the common case of a plain ASCII name
-// done here without building a new string: for ASCII the rule is a to z.
+// The name a find returns: the host name upper-cased by the shared rule,
+// made in a buffer that is reused from entry to entry.
 void MakeDosName(std::string_view host_name, std::string& dos_name) {
   dos_name.assign(host_name);
-  bool ascii = true;
-  for (char& c : dos_name) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (!ascii) UpperCaseInPlace(dos_name);
+  UpperCaseInPlace(dos_name);
 }
 
 void CloseIfOpen(int& fd) {

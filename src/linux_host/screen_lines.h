@@ -21,6 +21,7 @@ class ScreenLines {
  public:
   explicit ScreenLines(ScreenSize size);
 
+  // The display operations of the machine, on the kept cells.
   void PutCells(int row, int col, std::span<const Cell> cells);
   void ScrollUp();
   void Clear();

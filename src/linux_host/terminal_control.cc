@@ -1,5 +1,6 @@
 #include "linux_host/terminal_control.h"
 
+#include <cstdio>
 #include <string>
 
 // terminfo's header defines a macro for every capability name; it comes
@@ -114,7 +115,7 @@ std::unique_ptr<TerminalControl> LoadTerminalControl(int fd) { return LoadTermin
 
 std::unique_ptr<TerminalControl> LoadTerminalControl(int fd, const char* type) {
   int error = 0;
-  if (setupterm(type, fd, &error) != OK || cur_term == nullptr) {
+  if (setupterm(type, fd, &error) != 0 || cur_term == nullptr) {
     return std::make_unique<TerminalControl>();
   }
   return std::make_unique<TerminfoControl>(cur_term);

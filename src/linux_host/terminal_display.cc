@@ -28,6 +28,7 @@ TerminalDisplay::TerminalDisplay(const TerminalControl& control, ScreenSize size
     : control_(control), size_(size) {}
 
 void TerminalDisplay::PutCells(int row, int col, std::span<const Cell> cells) {
+  drawn_ = true;
   MoveTo(row, col);
   for (size_t i = 0; i < cells.size(); ++i, ++col) {
     const Cell& cell = cells[i];
@@ -39,9 +40,7 @@ void TerminalDisplay::PutCells(int row, int col, std::span<const Cell> cells) {
     WriteGlyph(row, wide ? col + 1 : col, glyph);
     // Where the terminal's idea of a character's width differs from ours,
     // the next cell still lands where it belongs.
-    if (wide && i + 1 < cells.size()) {
-      MoveTo(row, col + 2);
-    }
+    if (wide && i + 2 < cells.size()) MoveTo(row, col + 2);
   }
 }
 
@@ -51,24 +50,36 @@ void TerminalDisplay::WriteGlyph(int row, int last_col, char32_t glyph) {
   // terminal cannot, the cell is left as it is.
   const bool would_scroll = row == size_.rows && last_col == size_.cols &&
                             control_.wraps_at_margin && !control_.holds_wrap;
-  if (would_scroll && control_.margins_off.empty()) return;
+  if (would_scroll && control_.margins_off.empty()) {
+    at_.reset();
+    return;
+  }
   if (would_scroll) out_ += control_.margins_off;
   AppendUtf8(out_, glyph);
   if (would_scroll) out_ += control_.margins_on;
+  // After the last column the terminal's cursor is in a state of its own.
+  if (at_ && at_->row == row && last_col == at_->col && last_col < size_.cols) {
+    at_->col = last_col + 1;
+  } else {
+    at_.reset();
+  }
 }
 
 void TerminalDisplay::ScrollUp(uint8_t attr) {
+  drawn_ = true;
   SetRendition(attr);
   MoveTo(size_.rows, 1);
   out_ += control_.scroll_up;
+  at_.reset();
   MoveTo(size_.rows, 1);
   PaintBlankRow(size_.rows, attr);
 }
 
 void TerminalDisplay::Clear(uint8_t attr) {
+  drawn_ = true;
   SetRendition(attr);
   out_ += control_.clear;
-  drawn_ = true;
+  at_.reset();
   if (!control_.erases_in_background) {
     for (int row = 1; row <= size_.rows; ++row) PaintBlankRow(row, attr);
   }
@@ -97,14 +108,15 @@ void TerminalDisplay::ShowCursor() { out_ += control_.show_cursor; }
 void TerminalDisplay::RingBell() { out_ += control_.ring_bell; }
 
 std::string TerminalDisplay::TakeOutput() {
-  if (drawn_) {
-    MoveTo(cursor_.row, cursor_.col);
-    drawn_ = false;
-  }
+  if (out_.empty()) return {};
+  if (drawn_ && cursor_) MoveTo(cursor_->row, cursor_->col);
+  drawn_ = false;
   if (rendition_) {
     out_ += control_.reset;
     rendition_.reset();
   }
+  // What others write to the terminal from here on moves its cursor.
+  at_.reset();
   std::string out = std::move(out_);
   out_.clear();
   return out;
@@ -113,8 +125,9 @@ std::string TerminalDisplay::TakeOutput() {
 std::string TerminalDisplay::Restoration() const { return control_.reset + control_.show_cursor; }
 
 void TerminalDisplay::MoveTo(int row, int col) {
+  if (at_ == CursorPos{row, col}) return;
   out_ += control_.MoveTo(row, col);
-  drawn_ = true;
+  at_ = CursorPos{row, col};
 }
 
 void TerminalDisplay::SetRendition(uint8_t attr) {

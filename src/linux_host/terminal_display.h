@@ -24,19 +24,26 @@ class TerminalDisplay {
   // Draws a screen of `size` with `control`, which must outlive it.
   TerminalDisplay(const TerminalControl& control, ScreenSize size);
 
+  // Draws `cells` on `row` from `col` on, each as its visible glyph in
+  // the colours of its attribute; the right half of a wide character is
+  // covered by the character itself.
   void PutCells(int row, int col, std::span<const Cell> cells);
   // A real scroll of the terminal; the new bottom row blank in `attr`.
   void ScrollUp(uint8_t attr);
+  // Every cell a blank in `attr`.
   void Clear(uint8_t attr);
+  // Puts the terminal's cursor on the screen cursor `pos`.
   void SetCursor(CursorPos pos);
   void HideCursor();
   void ShowCursor();
   void RingBell();
 
-  // The bytes of the operations since the last call. Whenever anything was
-  // drawn, they end with the cursor put back on the screen cursor and the
-  // terminal's default colours, so that what standard output writes in
-  // between goes on from the screen cursor in the terminal's own colours.
+  // The bytes of the operations since the last call (none when nothing
+  // happened). After drawing they end with the cursor on the screen
+  // cursor, and always in the terminal's default colours, so that what
+  // standard output writes in between goes on from the screen cursor in
+  // the terminal's own colours. Showing or hiding the cursor and the bell
+  // leave the cursor where it is.
   std::string TakeOutput();
   // The bytes that give the terminal back: default colours, cursor shown.
   std::string Restoration() const;
@@ -50,12 +57,16 @@ class TerminalDisplay {
 
   const TerminalControl& control_;
   ScreenSize size_;
-  CursorPos cursor_;
+  // The screen cursor, once the screen has set it.
+  std::optional<CursorPos> cursor_;
   std::string out_;
   // The rendition the terminal has now; nothing when it is the default.
   std::optional<uint8_t> rendition_;
-  // Drawing has moved the terminal's cursor away from cursor_.
+  // Cells, a scroll or a clear have moved the terminal's cursor since the
+  // screen last set it.
   bool drawn_ = false;
+  // Where the terminal's cursor is known to stand; nothing when unknown.
+  std::optional<CursorPos> at_;
 };
 
 }  // namespace nameseek

@@ -23,10 +23,10 @@ TEST(UpperCaseTest, OnlyTheSharedLettersChange) {
       {"ωσ żółć привет", "ωσ żółć привет"},
       {"c:\\dos\\edit.com", "C:\\DOS\\EDIT.COM"},
       // Bytes that are not UTF-8 stay, and so does what follows a stray one.
-      {"a\xFF" "b", "A\xFF" "B"},
+      {"a\377b", "A\377B"},
       {"\xC3", "\xC3"},
-      {"\xBC" "a", "\xBC" "A"},
-      {"\xC3" "a", "\xC3" "A"},
+      {"\274a", "\274A"},
+      {"\303a", "\303A"},
       {std::string("x\0y", 3), std::string("X\0Y", 3)},
   };
   for (const auto& c : cases) {
@@ -48,13 +48,13 @@ TEST(DecodeCharacterTest, ValidSequencesAndRawBytes) {
       {"ü", U'ü', 2},
       {"€", U'€', 3},
       {"😀", U'😀', 4},
-      {"\x80", kRawByte + 0x80, 1},          // stray continuation
-      {"\xC0\x80", kRawByte + 0xC0, 1},      // overlong
-      {"\xE0\x80\xAF", kRawByte + 0xE0, 1},  // overlong
-      {"\xED\xA0\x80", kRawByte + 0xED, 1},  // surrogate
+      {"\x80", kRawByte + 0x80, 1},              // stray continuation
+      {"\xC0\x80", kRawByte + 0xC0, 1},          // overlong
+      {"\xE0\x80\xAF", kRawByte + 0xE0, 1},      // overlong
+      {"\xED\xA0\x80", kRawByte + 0xED, 1},      // surrogate
       {"\xF4\x90\x80\x80", kRawByte + 0xF4, 1},  // above U+10FFFF
-      {"\xE2\x82", kRawByte + 0xE2, 1},      // cut short
-      {"\xC3" "A", kRawByte + 0xC3, 1},      // missing continuation
+      {"\xE2\x82", kRawByte + 0xE2, 1},          // cut short
+      {"\303A", kRawByte + 0xC3, 1},            // missing continuation
       {"\xFF", kRawByte + 0xFF, 1},
   };
   for (const auto& c : cases) {
@@ -65,7 +65,7 @@ TEST(DecodeCharacterTest, ValidSequencesAndRawBytes) {
 }
 
 TEST(AppendUtf8Test, GivesBackTheBytesItDecoded) {
-  const std::string text = "a\x01ü€😀\xFF\xC3(\xED\xA0\x80z";
+  const std::string text = "a\x01ü€😀\377\303(\355\240\200z";
   std::string out;
   for (size_t pos = 0; pos < text.size();) AppendUtf8(out, DecodeCharacter(text, pos));
   EXPECT_EQ(out, text);
@@ -79,19 +79,17 @@ TEST(CellWidthTest, WideCombiningAndOrdinaryCharacters) {
     char32_t ch;
     int width;
   } cases[] = {
-      {U'A', 1},      {0x01, 1},       {0x7F, 1},      {U'é', 1},     {0xAD, 1},
-      {kRawByte + 0x80, 1},            {U'Ω', 1},      {U'я', 1},     {U'─', 1},
-      {0x0301, 0},    {0x0483, 0},     {0x200B, 0},    {0x200D, 0},   {0xFE0F, 0},
-      {0x1160, 0},    {0xE0100, 0},
-      {U'中', 2},     {U'あ', 2},      {U'한', 2},     {0x1100, 2},   {0xFF21, 2},
-      {0x3000, 2},    {U'😀', 2},      {0x20000, 2},   {0x3FFFD, 2},  {0xFF61, 1},
+      {U'A', 1},    {0x01, 1},   {0x7F, 1},   {U'é', 1},    {0xAD, 1},   {kRawByte + 0x80, 1},
+      {U'Ω', 1},    {U'я', 1},   {U'─', 1},   {0x0301, 0},  {0x0483, 0}, {0x200B, 0},
+      {0x200D, 0},  {0xFE0F, 0}, {0x1160, 0}, {0xE0100, 0}, {U'中', 2},  {U'あ', 2},
+      {U'한', 2},   {0x1100, 2}, {0xFF21, 2}, {0x3000, 2},  {U'😀', 2},   {0x20000, 2},
+      {0x3FFFD, 2}, {0xFF61, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CellWidth(c.ch), c.width) << std::hex << uint32_t(c.ch);
 }
 
 TEST(GlyphOfTest, ControlCodesAndRawBytesShowCodePage437Glyphs) {
-  const std::u32string controls =
-      U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+  const std::u32string controls = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
   ASSERT_EQ(controls.size(), 32u);
   for (char32_t c = 0; c < 32; ++c) EXPECT_EQ(GlyphOf(c), controls[c]) << uint32_t(c);
   EXPECT_EQ(GlyphOf(0x7F), U'⌂');

@@ -27,7 +27,10 @@ std::string JoinHostPath(std::string_view parent, std::string_view name) {
 
 CachedDirectory::CachedDirectory(int drive, std::string host_path, size_t depth,
                                  DirectoryListing listing)
-    : drive_(drive), host_path_(std::move(host_path)), depth_(depth), listing_(std::move(listing)) {}
+    : drive_(drive),
+      host_path_(std::move(host_path)),
+      depth_(depth),
+      listing_(std::move(listing)) {}
 
 std::string_view CachedDirectory::NameAt(uint32_t pos) const {
   if (pos == kDotEntry) return ".";
@@ -78,11 +81,11 @@ void CachedDirectory::BuildNameIndex() {
 // would go.
 size_t CachedDirectory::SlotOf(std::string_view upper) const {
   const size_t mask = slots_.size() - 1;
-  size_t slot = std::hash<std::string_view>{}(upper) & mask;
-  while (slots_[slot] != 0 && std::string_view(upper_names_).substr(
-                                  upper_offsets_[slots_[slot] - 1],
-                                  upper_offsets_[slots_[slot]] - upper_offsets_[slots_[slot] - 1]) !=
-                                  upper) {
+  size_t slot = std::hash<std::string_view>{}(upper)&mask;
+  while (slots_[slot] != 0 && std::string_view(upper_names_)
+                                      .substr(upper_offsets_[slots_[slot] - 1],
+                                              upper_offsets_[slots_[slot]] -
+                                                  upper_offsets_[slots_[slot] - 1]) != upper) {
     slot = (slot + 1) & mask;
   }
   return slot;
@@ -90,8 +93,8 @@ size_t CachedDirectory::SlotOf(std::string_view upper) const {
 
 std::string_view CachedDirectory::UpperName(uint32_t i) {
   if (!indexed_) BuildNameIndex();
-  return std::string_view(upper_names_).substr(upper_offsets_[i],
-                                               upper_offsets_[i + 1] - upper_offsets_[i]);
+  return std::string_view(upper_names_)
+      .substr(upper_offsets_[i], upper_offsets_[i + 1] - upper_offsets_[i]);
 }
 
 std::vector<uint32_t> CachedDirectory::EntriesNamed(std::string_view upper) {
@@ -101,6 +104,14 @@ std::vector<uint32_t> CachedDirectory::EntriesNamed(std::string_view upper) {
     out.push_back(link - 1);
   }
   return out;
+}
+
+std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view upper) {
+  if (!indexed_) BuildNameIndex();
+  for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
+    if (listing_.Attribute(link - 1) & kAttrDirectory) return link - 1;
+  }
+  return std::nullopt;
 }
 
 bool CachedDirectory::HasNamesWithBackslash() {
@@ -146,10 +157,23 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
   return root;
 }
 
+bool DirectoryCache::IsOnPath(const CachedDirectory& dir) const {
+  return dir.depth() < path_.size() && path_[dir.depth()].dir.get() == &dir;
+}
+
+std::shared_ptr<CachedDirectory> DirectoryCache::OnPath(const CachedDirectory& dir,
+                                                        std::string_view upper) {
+  const size_t depth = dir.depth() + 1;
+  if (!IsOnPath(dir) || depth >= path_.size()) return nullptr;
+  const Level& next = path_[depth];
+  if (path_[dir.depth()].dir->UpperName(next.entry_in_parent) != upper) return nullptr;
+  return next.dir;
+}
+
 std::shared_ptr<CachedDirectory> DirectoryCache::Child(
     const std::shared_ptr<CachedDirectory>& parent, uint32_t entry) {
   const size_t depth = parent->depth() + 1;
-  const bool parent_on_path = parent->depth() < path_.size() && path_[parent->depth()].dir == parent;
+  const bool parent_on_path = IsOnPath(*parent);
   if (parent_on_path && depth < path_.size() && path_[depth].entry_in_parent == entry) {
     return path_[depth].dir;
   }
@@ -162,9 +186,31 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
   return child;
 }
 
+void DirectoryCache::RememberPrefix(int drive, std::string_view prefix, size_t components,
+                                    const std::shared_ptr<CachedDirectory>& dir) {
+  if (drive != drive_) return;
+  last_prefix_.path.assign(prefix);
+  last_prefix_.components = components;
+  last_prefix_.dir = dir;
+}
+
+std::optional<std::pair<std::shared_ptr<CachedDirectory>, size_t>> DirectoryCache::Remembered(
+    int drive, std::string_view path) const {
+  if (drive != drive_ || last_prefix_.components == 0) return std::nullopt;
+  const std::string& prefix = last_prefix_.path;
+  if (path.size() <= prefix.size() || path[prefix.size()] != '\\' || !path.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  // A directory still on the path has kept every ancestor it was reached by.
+  auto dir = last_prefix_.dir.lock();
+  if (!dir || !IsOnPath(*dir)) return std::nullopt;
+  return std::pair{dir, last_prefix_.components};
+}
+
 void DirectoryCache::Clear() {
   path_.clear();
   drive_ = 0;
+  last_prefix_ = Prefix{};
 }
 
 }  // namespace nameseek

@@ -48,6 +48,8 @@ class CachedDirectory {
   std::string_view UpperName(uint32_t i);
   // The entries whose upper-cased DOS name is `upper`, in directory order.
   std::vector<uint32_t> EntriesNamed(std::string_view upper);
+  // The first subdirectory whose upper-cased DOS name is `upper`.
+  std::optional<uint32_t> FirstDirectoryNamed(std::string_view upper);
   // True when some DOS name holds a "\".
   bool HasNamesWithBackslash();
 
@@ -96,6 +98,20 @@ class DirectoryCache {
   // cannot be read. `parent` comes from Root or Child.
   std::shared_ptr<CachedDirectory> Child(const std::shared_ptr<CachedDirectory>& parent,
                                          uint32_t entry);
+  // The subdirectory named `upper` (upper-cased) of `dir` when it is on the
+  // path, without reading anything; else nothing. A directory on the path
+  // was reached as the first subdirectory of its name.
+  std::shared_ptr<CachedDirectory> OnPath(const CachedDirectory& dir, std::string_view upper);
+  // Remembers that the plain reading of directory path `prefix` (upper-cased
+  // components joined by "\", `components` of them) on `drive` is `dir`.
+  void RememberPrefix(int drive, std::string_view prefix, size_t components,
+                      const std::shared_ptr<CachedDirectory>& dir);
+  // The directory remembered for the longest prefix of `path` that was
+  // remembered last, with its number of components, while that directory
+  // is still on the path and `path` goes on below it ("\" follows the
+  // prefix); else nothing.
+  std::optional<std::pair<std::shared_ptr<CachedDirectory>, size_t>> Remembered(
+      int drive, std::string_view path) const;
   // Forgets every directory (the disk changed under the cache).
   void Clear();
 
@@ -107,11 +123,20 @@ class DirectoryCache {
     uint32_t entry_in_parent;
   };
 
+  bool IsOnPath(const CachedDirectory& dir) const;
+
   std::shared_ptr<CachedDirectory> Read(int drive, std::string host_path, size_t depth);
+
+  struct Prefix {
+    std::string path;
+    size_t components = 0;
+    std::weak_ptr<CachedDirectory> dir;
+  };
 
   DirectorySource& source_;
   int drive_ = 0;
   std::vector<Level> path_;
+  Prefix last_prefix_;
 };
 
 }  // namespace nameseek

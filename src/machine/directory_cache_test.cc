@@ -22,7 +22,9 @@ std::string Numbered(std::string prefix, int i) { return prefix.append(std::to_s
 class Walker {
  public:
   explicit Walker(TestMachine& m)
-      : m_(m), dta_(m.Allocate(dta::kBytes)), attribute_dta_(m.Allocate(dta::kBytes)),
+      : m_(m),
+        dta_(m.Allocate(dta::kBytes)),
+        attribute_dta_(m.Allocate(dta::kBytes)),
         pattern_(m.Allocate(4096)) {}
 
   void Walk(const std::string& dir) {
@@ -106,16 +108,15 @@ TEST_F(WalkCostTest, EachDirectoryIsReadOnceAndFilesComeInWalkOrder) {
   m.AddFile(3, "HIDDEN\\SECRET");
   Walker walker(m);
   walker.Walk("C:");
-  EXPECT_EQ(walker.files_tested,
-            (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT", "C:\\D1\\X", "C:\\D1\\D11\\Z",
-                                      "C:\\D2\\W"}));
+  EXPECT_EQ(walker.files_tested, (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT", "C:\\D1\\X",
+                                                           "C:\\D1\\D11\\Z", "C:\\D2\\W"}));
   EXPECT_EQ(m.directory_reads(), 5);  // the root, D1, D11, D2, EMPTY; never HIDDEN
 }
 
 TEST_F(WalkCostTest, DeepAndWideTreesAreReadOncePerDirectory) {
   int directories = 1;
   std::string deep;
-  for (int depth = 0; depth < 40; ++depth) {
+  for (int depth = 0; depth < 2000; ++depth) {
     deep += depth ? "\\L" : "L";
     deep += std::to_string(depth);
     m.AddDirectory(3, deep);
@@ -130,7 +131,7 @@ TEST_F(WalkCostTest, DeepAndWideTreesAreReadOncePerDirectory) {
   }
   Walker walker(m);
   walker.Walk("C:");
-  EXPECT_EQ(walker.files_tested.size(), 40u + 3000u);
+  EXPECT_EQ(walker.files_tested.size(), 2000u + 3000u);
   EXPECT_EQ(m.directory_reads(), directories);
 }
 
@@ -157,13 +158,10 @@ TEST_F(WalkCostTest, AncestorsStayCachedAndDirectoriesOffThePathAreDropped) {
     const char* pattern;
     int reads_after;
   } steps[] = {
-      {"C:\\A\\X\\*.*", 3},  // the root, A, X
-      {"C:\\A\\*.*", 3},       // an ancestor of X
-      {"C:\\*.*", 3},
-      {"C:\\A\\X\\F", 3},
-      {"C:\\B\\*.*", 4},       // B takes the place of A and X
-      {"C:\\A\\*.*", 5},
-      {"C:\\B\\G", 6},
+      {"C:\\A\\X\\*.*", 3},                                         // the root, A, X
+      {"C:\\A\\*.*", 3},                                            // an ancestor of X
+      {"C:\\*.*", 3},       {"C:\\A\\X\\F", 3}, {"C:\\B\\*.*", 4},  // B takes the place of A and X
+      {"C:\\A\\*.*", 5},    {"C:\\B\\G", 6},
   };
   for (const auto& step : steps) {
     ScanNames(m, dta, step.pattern, 0x10);

@@ -15,8 +15,8 @@ uint32_t Checked32(size_t value) {
 
 }  // namespace
 
-void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name,
-                           uint8_t attribute, std::optional<EntryDetails> details) {
+void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
+                           std::optional<EntryDetails> details) {
   Entry e{};
   e.host_offset = Checked32(names_.size());
   e.host_length = Checked32(host_name.size());

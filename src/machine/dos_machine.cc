@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -28,7 +29,8 @@ uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v
 uint32_t Clamp32(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, 0xFFFFFFFF)); }
 
 void SetCarry(Regs& regs, bool carry) {
-  regs.flags = static_cast<uint16_t>(carry ? (regs.flags | kCarryFlag) : (regs.flags & ~kCarryFlag));
+  regs.flags =
+      static_cast<uint16_t>(carry ? (regs.flags | kCarryFlag) : (regs.flags & ~kCarryFlag));
 }
 
 void Fail(Regs& regs, uint16_t error) {
@@ -73,7 +75,8 @@ std::span<uint8_t> DosMachine::Bytes(uint32_t linear, size_t n) {
 void DosMachine::ReadMemory(FarPtr at, std::span<uint8_t> out) {
   const uint32_t linear = at.Linear();
   if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(out.size()));
-  const size_t present = linear < memory_.size() ? std::min(out.size(), memory_.size() - linear) : 0;
+  const size_t present =
+      linear < memory_.size() ? std::min(out.size(), memory_.size() - linear) : 0;
   std::copy_n(memory_.begin() + (present ? linear : 0), present, out.begin());
   std::fill(out.begin() + present, out.end(), 0);
 }
@@ -87,11 +90,12 @@ void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
 }
 
 std::string DosMachine::ReadUntil(FarPtr at, char end) {
-  std::string out;
-  for (uint32_t p = at.Linear(); p < memory_.size() && static_cast<char>(memory_[p]) != end; ++p) {
-    out.push_back(static_cast<char>(memory_[p]));
-  }
-  return out;
+  const uint32_t start = at.Linear();
+  if (start >= memory_.size()) return "";
+  const auto* first = reinterpret_cast<const char*>(memory_.data() + start);
+  const size_t available = memory_.size() - start;
+  const void* stop = std::memchr(first, end, available);
+  return std::string(first, stop ? static_cast<const char*>(stop) - first : available);
 }
 
 // --- Interrupts --------------------------------------------------------------
@@ -185,7 +189,8 @@ void DosMachine::ResizeMemory(Regs& regs) {
 
 void DosMachine::FindFirst(Regs& regs) {
   const std::string pattern = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
-  const uint16_t error = Finds().FindFirst(dta_.Linear(), pattern, LowByte(regs.cx), CurrentDrive());
+  const uint16_t error =
+      Finds().FindFirst(dta_.Linear(), pattern, LowByte(regs.cx), CurrentDrive());
   if (error) Fail(regs, error);
 }
 

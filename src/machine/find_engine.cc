@@ -148,8 +148,8 @@ std::optional<EntryDetails> FindEngine::DetailsOf(CachedDirectory& dir, uint32_t
   DirectoryListing& listing = dir.listing();
   if (const auto& known = listing.Details(entry)) return known;
   uint8_t attribute = listing.Attribute(entry);
-  auto details = cache_.source().ReadDetails(dir.drive(), dir.host_path(), listing.HostName(entry),
-                                             attribute);
+  auto details =
+      cache_.source().ReadDetails(dir.drive(), dir.host_path(), listing.HostName(entry), attribute);
   if (!details) return std::nullopt;
   dir.SetAttribute(entry, attribute & ~kAttrReadOnly);
   listing.SetDetails(entry, *details);

@@ -54,16 +54,16 @@ class FindEngine {
     uint8_t mask = 0;
     std::shared_ptr<CachedDirectory> dir;
     std::shared_ptr<const ScanPositions> positions;
-    size_t next = 0;                   // index in positions of the next entry
-    std::optional<uint32_t> pending;   // entry whose details the DTA still lacks
+    size_t next = 0;                  // index in positions of the next entry
+    std::optional<uint32_t> pending;  // entry whose details the DTA still lacks
   };
 
   Scan* ScanOf(uint32_t dta);
   void WriteEntry(uint32_t dta, Scan& scan, uint32_t pos);
   void FillDetails(uint32_t dta, Scan& scan);
   std::optional<EntryDetails> DetailsOf(CachedDirectory& dir, uint32_t entry);
-  std::shared_ptr<const ScanPositions> PresentOnly(CachedDirectory& dir, const ScanPositions& positions,
-                                                   uint8_t mask);
+  std::shared_ptr<const ScanPositions> PresentOnly(CachedDirectory& dir,
+                                                   const ScanPositions& positions, uint8_t mask);
 
   DirectoryCache cache_;
   DtaBytes dta_bytes_;

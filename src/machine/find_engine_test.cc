@@ -109,8 +109,8 @@ TEST_F(FindTest, PatternsReachDirectoriesByUpperCasedComponents) {
   } cases[] = {
       {"C:\\DOCS\\*.*", {"readme.txt", "ÜBER.txt"}},
       {"c:\\docs\\README.TXT", {"readme.txt"}},
-      {"\\Docs\\*.*", {"readme.txt", "ÜBER.txt"}},   // current drive
-      {"C:DOCS\\*.*", {"readme.txt", "ÜBER.txt"}},   // current directory: the root
+      {"\\Docs\\*.*", {"readme.txt", "ÜBER.txt"}},  // current drive
+      {"C:DOCS\\*.*", {"readme.txt", "ÜBER.txt"}},  // current directory: the root
       {"C:\\DOCS\\über.TXT", {"ÜBER.txt"}},
       {"DOCS\\R*", {"readme.txt"}},
       {"d:\\*.*", {"ON.D"}},
@@ -145,12 +145,9 @@ TEST_F(FindTest, WildcardsMatchTheWholeName) {
     const char* pattern;
     Names names;
   } cases[] = {
-      {"*.TXT", {"A.TXT", "AB.TXT"}},
-      {"?.TXT", {"A.TXT"}},
-      {"A*", {"A.TXT", "AB.TXT"}},
-      {"*", {"A.TXT", "AB.TXT", "B.DOC", "README", "X.TAR.GZ"}},
-      {"*.GZ", {"X.TAR.GZ"}},
-      {"*.TAR.*", {"X.TAR.GZ"}},
+      {"*.TXT", {"A.TXT", "AB.TXT"}}, {"?.TXT", {"A.TXT"}},
+      {"A*", {"A.TXT", "AB.TXT"}},    {"*", {"A.TXT", "AB.TXT", "B.DOC", "README", "X.TAR.GZ"}},
+      {"*.GZ", {"X.TAR.GZ"}},         {"*.TAR.*", {"X.TAR.GZ"}},
       {"README.*", {"README"}},  // a closing ".*" also stands for no extension
       {"R?A*E", {"README"}},
   };
@@ -356,7 +353,8 @@ void BuildTree(TestMachine& m, bool details_on_request) {
   m.AddFile(3, "R2", 0x21, 2, 2, 2);
   m.AddFile(3, "HIDDEN", 0x02);
   for (int i = 1; i <= 6; ++i) {
-    m.AddFile(3, std::string("D\\F").append(std::to_string(i)), 0x20, uint16_t(i), uint16_t(i * 3), uint64_t(i) << 33);
+    m.AddFile(3, std::string("D\\F").append(std::to_string(i)), 0x20, uint16_t(i), uint16_t(i * 3),
+              uint64_t(i) << 33);
     if (i % 2 == 0) m.AddDirectory(3, std::string("D\\S").append(std::to_string(i)));
   }
 }
@@ -396,7 +394,8 @@ TEST_P(RepeatFindNextTest, DoesWhatRepeatedFindNextDoes) {
 
   const bool all_repeated = repeated.RepeatFindNext(c.count);
   bool all_stepped = true;
-  for (uint32_t i = 0; i < c.count && all_stepped; ++i) all_stepped = DosFindNext(stepped, rb, dta_b);
+  for (uint32_t i = 0; i < c.count && all_stepped; ++i)
+    all_stepped = DosFindNext(stepped, rb, dta_b);
   EXPECT_EQ(all_repeated, all_stepped);
 
   std::array<uint8_t, dta::kBytes> a{}, b{};
@@ -410,24 +409,18 @@ TEST_P(RepeatFindNextTest, DoesWhatRepeatedFindNextDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatFindNextTest,
-    ::testing::Combine(::testing::Values(RepeatCase{"C:\\*.*", 0x10, 0, 0},
-                                         RepeatCase{"C:\\*.*", 0x10, 0, 1},
-                                         RepeatCase{"C:\\*.*", 0x10, 0, 2},
-                                         RepeatCase{"C:\\*.*", 0x10, 0, 3},
-                                         RepeatCase{"C:\\*.*", 0x10, 1, 5},
-                                         RepeatCase{"C:\\*.*", 0x00, 0, 1},
-                                         RepeatCase{"C:\\D\\*.*", 0x10, 0, 2},
-                                         RepeatCase{"C:\\D\\*.*", 0x10, 3, 4},
-                                         RepeatCase{"C:\\D\\*.*", 0x10, 0, 10},
-                                         RepeatCase{"C:\\D\\*.*", 0x10, 0, 11},
-                                         RepeatCase{"C:\\D\\*.*", 0x10, 12, 1},
-                                         RepeatCase{"C:\\D\\*.*", 0x00, 2, 3},
-                                         RepeatCase{"C:\\D\\F*", 0x00, 0, 4},
-                                         RepeatCase{"C:\\D\\F3", 0x00, 0, 1},
-                                         RepeatCase{"C:\\NONE\\*.*", 0x10, 0, 1},
-                                         RepeatCase{"C:\\NONE\\*.*", 0x10, 0, 0},
-                                         RepeatCase{"C:\\D\\*.*", 0x10, 1, 2, true}),
-                       ::testing::Bool()));
+    ::testing::Combine(
+        ::testing::Values(
+            RepeatCase{"C:\\*.*", 0x10, 0, 0}, RepeatCase{"C:\\*.*", 0x10, 0, 1},
+            RepeatCase{"C:\\*.*", 0x10, 0, 2}, RepeatCase{"C:\\*.*", 0x10, 0, 3},
+            RepeatCase{"C:\\*.*", 0x10, 1, 5}, RepeatCase{"C:\\*.*", 0x00, 0, 1},
+            RepeatCase{"C:\\D\\*.*", 0x10, 0, 2}, RepeatCase{"C:\\D\\*.*", 0x10, 3, 4},
+            RepeatCase{"C:\\D\\*.*", 0x10, 0, 10}, RepeatCase{"C:\\D\\*.*", 0x10, 0, 11},
+            RepeatCase{"C:\\D\\*.*", 0x10, 12, 1}, RepeatCase{"C:\\D\\*.*", 0x00, 2, 3},
+            RepeatCase{"C:\\D\\F*", 0x00, 0, 4}, RepeatCase{"C:\\D\\F3", 0x00, 0, 1},
+            RepeatCase{"C:\\NONE\\*.*", 0x10, 0, 1}, RepeatCase{"C:\\NONE\\*.*", 0x10, 0, 0},
+            RepeatCase{"C:\\D\\*.*", 0x10, 1, 2, true}),
+        ::testing::Bool()));
 
 }  // namespace
 }  // namespace nameseek

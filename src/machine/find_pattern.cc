@@ -46,23 +46,33 @@ bool MatchWholeName(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
+FindPattern::FindPattern(int drive, std::string_view path) : drive_(drive), upper_(UpperCase(path)) {
+  size_t start = 0;
+  while (true) {
+    const size_t cut = upper_.find('\\', start);
+    const size_t end = cut == std::string::npos ? upper_.size() : cut;
+    parts_.push_back(Part{start, end - start});
+    if (cut == std::string::npos) break;
+    start = cut + 1;
+  }
+}
+
+std::vector<std::string> FindPattern::components() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < size(); ++i) out.emplace_back(component(i));
+  return out;
+}
+
 std::optional<FindPattern> ParseFindPattern(std::string_view pattern, int current_drive) {
-  FindPattern out;
-  out.drive = current_drive;
+  int drive = current_drive;
   if (pattern.size() >= 2 && pattern[1] == ':') {
     if (!IsLetter(pattern[0])) return std::nullopt;
-    out.drive = DriveOfLetter(pattern[0]);
+    drive = DriveOfLetter(pattern[0]);
     pattern.remove_prefix(2);
   }
   // The current directory of every drive is its root.
   if (!pattern.empty() && pattern.front() == '\\') pattern.remove_prefix(1);
-  while (true) {
-    const size_t cut = pattern.find('\\');
-    out.components.push_back(UpperCase(pattern.substr(0, cut)));
-    if (cut == std::string_view::npos) break;
-    pattern.remove_prefix(cut + 1);
-  }
-  return out;
+  return FindPattern(drive, pattern);
 }
 
 bool HasWildcards(std::string_view name) {

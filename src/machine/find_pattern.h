@@ -3,6 +3,7 @@
 // attribute mask rule that decides which entries a find may return.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,11 +13,34 @@
 namespace nameseek {
 
 // A pattern "[X:][\]comp\comp\...\name" taken apart.
-struct FindPattern {
-  int drive = 0;  // 1 = A:
-  // The components, upper-cased, the final name last; never empty (a
+class FindPattern {
+ public:
+  FindPattern(int drive, std::string_view path);
+
+  int drive() const { return drive_; }  // 1 = A:
+  // The components, upper-cased, the final name last; never none (a
   // pattern that ends in "\" has an empty final name).
-  std::vector<std::string> components;
+  size_t size() const { return parts_.size(); }
+  std::string_view component(size_t i) const {
+    return std::string_view(upper_).substr(parts_[i].offset, parts_[i].length);
+  }
+  std::vector<std::string> components() const;
+  // The whole path after the drive, upper-cased.
+  std::string_view path() const { return upper_; }
+  // The first `count` components as they stand in path(), "\" between them.
+  std::string_view Prefix(size_t count) const {
+    return count == 0 ? std::string_view()
+                      : path().substr(0, parts_[count - 1].offset + parts_[count - 1].length);
+  }
+
+ private:
+  struct Part {
+    size_t offset;
+    size_t length;
+  };
+  int drive_;
+  std::string upper_;
+  std::vector<Part> parts_;
 };
 
 // Takes `pattern` apart; a pattern without a drive is on `current_drive`.

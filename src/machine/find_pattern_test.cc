@@ -25,8 +25,8 @@ TEST(ParseFindPatternTest, DriveAndUpperCasedComponents) {
   for (const auto& c : cases) {
     const auto p = ParseFindPattern(c.pattern, 5);
     ASSERT_TRUE(p) << c.pattern;
-    EXPECT_EQ(p->drive, c.drive) << c.pattern;
-    EXPECT_EQ(p->components, c.components) << c.pattern;
+    EXPECT_EQ(p->drive(), c.drive) << c.pattern;
+    EXPECT_EQ(p->components(), c.components) << c.pattern;
   }
   EXPECT_FALSE(ParseFindPattern("1:\\x", 3));
   EXPECT_FALSE(ParseFindPattern("::", 3));
@@ -38,14 +38,29 @@ TEST(WildcardMatchTest, StarAndQuestionMarkOverTheWholeName) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*", "", true},           {"*", "A.B.C", true},       {"*.*", "NODOT", true},
-      {"*.*", "A.TXT", true},    {"*.TXT", "A.TXT.BAK", false}, {"*.BAK", "A.TXT.BAK", true},
-      {"?", "A", true},          {"?", "", false},           {"?", "AB", false},
-      {"?", "Ü", true},          {"??", "Ü", false},         {"A?C", "A.C", true},
-      {"A*B*C", "AXXBYYC", true}, {"A*B*C", "AXXBYY", false}, {"*AB", "AAAB", true},
-      {"AB", "ab", false},       {"D*.*", "DIR", true},      {"D?.*", "DIR", false},
-      {"*.T*", "A", false},       {"a*", "a", true},          {"**?", "X", true},
-      {"*Ü", "XÜ", true},        {"?Ü", "ÄÜ", true},
+      {"*", "", true},
+      {"*", "A.B.C", true},
+      {"*.*", "NODOT", true},
+      {"*.*", "A.TXT", true},
+      {"*.TXT", "A.TXT.BAK", false},
+      {"*.BAK", "A.TXT.BAK", true},
+      {"?", "A", true},
+      {"?", "", false},
+      {"?", "AB", false},
+      {"?", "Ü", true},
+      {"??", "Ü", false},
+      {"A?C", "A.C", true},
+      {"A*B*C", "AXXBYYC", true},
+      {"A*B*C", "AXXBYY", false},
+      {"*AB", "AAAB", true},
+      {"AB", "ab", false},
+      {"D*.*", "DIR", true},
+      {"D?.*", "DIR", false},
+      {"*.T*", "A", false},
+      {"a*", "a", true},
+      {"**?", "X", true},
+      {"*Ü", "XÜ", true},
+      {"?Ü", "ÄÜ", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;

@@ -1,36 +1,27 @@
 #include "machine/path_resolver.h"
 
-#include <span>
 #include <string>
+#include <tuple>
 
 #include "machine/dos_errors.h"
-#include "machine/dta.h"
 
 namespace nameseek {
 namespace {
 
-// The first subdirectory of `dir` named `upper`; nothing when there is none.
-std::optional<uint32_t> FirstDirectoryNamed(CachedDirectory& dir, std::string_view upper) {
-  for (uint32_t i : dir.EntriesNamed(upper)) {
-    if (dir.listing().Attribute(i) & kAttrDirectory) return i;
-  }
-  return std::nullopt;
-}
-
 class Resolver {
  public:
-  Resolver(DirectoryCache& cache, const FinalNameTry& try_final)
-      : cache_(cache), try_final_(try_final) {}
+  Resolver(DirectoryCache& cache, const FindPattern& pattern, const FinalNameTry& try_final)
+      : cache_(cache), pattern_(pattern), try_final_(try_final) {}
 
-  // Looks for `first` and then `rest` below `dir`; `first` may be a joined
-  // name, so it is passed on its own.
+  // Looks for `first` and then components `next` on below `dir`; `first`
+  // may be a joined name, so it is passed on its own.
   uint16_t Search(const std::shared_ptr<CachedDirectory>& dir, std::string_view first,
-                  std::span<const std::string> rest) {
-    if (rest.empty()) return try_final_(dir, first);
+                  size_t next) {
+    if (next == pattern_.size()) return try_final_(dir, first);
     uint16_t plain = dos_error::kPathNotFound;
-    if (auto entry = FirstDirectoryNamed(*dir, first)) {
+    if (auto entry = dir->FirstDirectoryNamed(first)) {
       if (auto child = cache_.Child(dir, *entry)) {
-        plain = Search(child, rest.front(), rest.subspan(1));
+        plain = Search(child, pattern_.component(next), next + 1);
         if (plain == 0) return 0;
       }
     }
@@ -38,25 +29,52 @@ class Resolver {
     if (dir->HasNamesWithBackslash()) {
       std::string joined(first);
       joined += '\\';
-      joined += rest.front();
-      if (Search(dir, joined, rest.subspan(1)) == 0) return 0;
+      joined += pattern_.component(next);
+      if (Search(dir, joined, next + 1) == 0) return 0;
     }
     return plain;
   }
 
+  // The plain reading of the pattern goes down the path as far as the cache
+  // holds it: the deepest such directory, and the components used.
+  std::pair<std::shared_ptr<CachedDirectory>, size_t> DeepestCached(
+      std::shared_ptr<CachedDirectory> dir) {
+    size_t used = 0;
+    // Finds come in runs on one directory and its subdirectories: the last
+    // directory reached saves following the path from the root.
+    if (auto remembered = cache_.Remembered(pattern_.drive(), pattern_.path())) {
+      std::tie(dir, used) = *remembered;
+    }
+    while (used + 1 < pattern_.size()) {
+      auto child = cache_.OnPath(*dir, pattern_.component(used));
+      if (!child) break;
+      dir = std::move(child);
+      ++used;
+    }
+    if (used > 0) cache_.RememberPrefix(pattern_.drive(), pattern_.Prefix(used), used, dir);
+    return {dir, used};
+  }
+
  private:
   DirectoryCache& cache_;
+  const FindPattern& pattern_;
   const FinalNameTry& try_final_;
 };
 
 }  // namespace
 
+// Most finds name a directory the cache holds on its path: they start
+// there, which makes a find cost the length of its pattern, not the depth
+// times the lookups. Only when that fails is the whole search made, with
+// every joined reading, from the root.
 uint16_t ResolvePath(DirectoryCache& cache, const FindPattern& pattern,
                      const FinalNameTry& try_final) {
-  auto root = cache.Root(pattern.drive);
+  auto root = cache.Root(pattern.drive());
   if (!root) return dos_error::kPathNotFound;
-  const std::span<const std::string> components(pattern.components);
-  return Resolver(cache, try_final).Search(root, components.front(), components.subspan(1));
+  Resolver resolver(cache, pattern, try_final);
+  const auto [start, used] = resolver.DeepestCached(root);
+  if (used > 0 && resolver.Search(start, pattern.component(used), used + 1) == 0) return 0;
+  return resolver.Search(root, pattern.component(0), 1);
 }
 
 }  // namespace nameseek

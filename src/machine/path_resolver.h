@@ -15,8 +15,8 @@ namespace nameseek {
 
 // Tries the final name `final_upper` in `dir`: 0 when the find is settled
 // there, else the DOS error code of the failure.
-using FinalNameTry =
-    std::function<uint16_t(const std::shared_ptr<CachedDirectory>& dir, std::string_view final_upper)>;
+using FinalNameTry = std::function<uint16_t(const std::shared_ptr<CachedDirectory>& dir,
+                                            std::string_view final_upper)>;
 
 // Resolves `pattern`'s directories and hands each candidate directory with
 // its final name to `try_final` until one settles. 0 then; else the error

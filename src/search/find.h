@@ -47,7 +47,8 @@ class Finder {
   bool SkipNames(uint32_t count);
   // The attribute byte of the entry that `path` names, from a find with
   // mask 37h on the second DTA; nothing when the find fails. The find
-  // operation's DTA and its open scan are not touched.
+  // operation's DTA and its open scan are not touched; the current DTA is
+  // the query's own afterwards (the find operations select theirs again).
   std::optional<uint8_t> FileAttributes(std::string_view path);
   // The address of the current DTA (function 2Fh: ES and BX).
   void GetDTA(uint16_t& segment, uint16_t& offset);

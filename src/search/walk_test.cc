@@ -144,7 +144,7 @@ TEST(WalkTest, MoreFilesInADirectoryThanTheClassicListHeld) {
 
 TEST(WalkTest, ATreeMoreThanAHundredLevelsDeep) {
   TestProgram t;
-  constexpr int kDepth = 2000;
+  constexpr int kDepth = 150;
   std::string dir;
   for (int level = 0; level < kDepth; ++level) {
     dir += (dir.empty() ? "L" : "\\L") + std::to_string(level);

@@ -37,8 +37,8 @@ class TestMachine::Tree : public TestTree {
   using TestTree::TestTree;
 };
 
-TestDrive MakeDrive(uint16_t sectors_per_cluster, uint16_t total_clusters,
-                    uint16_t free_clusters, uint16_t bytes_per_sector) {
+TestDrive MakeDrive(uint16_t sectors_per_cluster, uint16_t total_clusters, uint16_t free_clusters,
+                    uint16_t bytes_per_sector) {
   TestDrive d;
   d.classic = DriveSpace{sectors_per_cluster, bytes_per_sector, free_clusters, total_clusters};
   d.extended = d.classic;
@@ -207,8 +207,8 @@ std::optional<DriveSpace> TestMachine::ClassicDriveSpace(int drive) {
   auto it = drives_.find(drive);
   if (it == drives_.end()) return std::nullopt;
   DriveSpace s = it->second.classic;
-  for (uint32_t* v : {&s.sectors_per_cluster, &s.bytes_per_sector, &s.free_clusters,
-                      &s.total_clusters}) {
+  for (uint32_t* v :
+       {&s.sectors_per_cluster, &s.bytes_per_sector, &s.free_clusters, &s.total_clusters}) {
     *v = std::min<uint32_t>(*v, 0xFFFF);
   }
   return s;

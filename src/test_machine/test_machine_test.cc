@@ -69,8 +69,8 @@ TEST(TestMachineRecordTest, EventsInOrder) {
   EXPECT_EQ(m.beeps(), 1);
   EXPECT_EQ(m.standard_output(), "hit\r\n");
   EXPECT_EQ(m.events(), (std::vector<std::string>{"hide-cursor", "tone", "wait-ticks", "stdout",
-                                                  "wait-tone-end", "restore-cursor",
-                                                  "discard-keys", "end-process"}));
+                                                  "wait-tone-end", "restore-cursor", "discard-keys",
+                                                  "end-process"}));
 }
 
 TEST(TestMachineRecordTest, StandardOutputHookRunsAfterEveryWrite) {

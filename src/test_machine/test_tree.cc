@@ -1,5 +1,6 @@
 #include "test_machine/test_tree.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "machine/dta.h"
@@ -25,18 +26,18 @@ TestEntry* ChildNamed(TestEntry& dir, std::string_view name) {
   return nullptr;
 }
 
-// Follows `parts` from `dir`; a part that names nothing is joined by "\"
-// with the next.
-TestEntry* Follow(TestEntry& dir, std::vector<std::string> parts, size_t i) {
-  if (i == parts.size()) return &dir;
-  if (TestEntry* child = ChildNamed(dir, parts[i])) {
-    if (TestEntry* found = Follow(*child, parts, i + 1)) return found;
+// Follows `first` and then `rest` from `dir`; a part that names nothing is
+// joined by "\" with the next (`first` may be such a joined name).
+TestEntry* Follow(TestEntry& dir, std::string_view first, std::span<const std::string> rest) {
+  TestEntry* child = ChildNamed(dir, first);
+  if (rest.empty()) return child;
+  if (child) {
+    if (TestEntry* found = Follow(*child, rest.front(), rest.subspan(1))) return found;
   }
-  if (i + 1 < parts.size()) {
-    parts[i + 1] = parts[i] + '\\' + parts[i + 1];
-    return Follow(dir, std::move(parts), i + 1);
-  }
-  return nullptr;
+  std::string joined(first);
+  joined += '\\';
+  joined += rest.front();
+  return Follow(dir, joined, rest.subspan(1));
 }
 
 bool IsDirectory(const TestEntry& e) { return (e.attribute & kAttrDirectory) != 0; }
@@ -55,16 +56,19 @@ TestEntry& TestTree::Root(int drive) {
 TestEntry* TestTree::Find(int drive, std::string_view path) {
   auto it = roots_.find(drive);
   if (it == roots_.end()) return nullptr;
-  return Follow(*it->second, Split(path, '\\'), 0);
+  const std::vector<std::string> parts = Split(path, '\\');
+  if (parts.empty()) return it->second.get();
+  return Follow(*it->second, parts.front(), std::span(parts).subspan(1));
 }
 
 TestEntry* TestTree::FindHost(int drive, std::string_view host_path) {
   auto it = roots_.find(drive);
   if (it == roots_.end()) return nullptr;
   TestEntry* at = it->second.get();
-  for (const std::string& part : Split(host_path, '/')) {
-    at = ChildNamed(*at, part);
-    if (!at) return nullptr;
+  while (at && !host_path.empty()) {
+    const size_t cut = host_path.find('/');
+    at = ChildNamed(*at, host_path.substr(0, cut));
+    host_path.remove_prefix(cut == std::string_view::npos ? host_path.size() : cut + 1);
   }
   return at;
 }

@@ -16,6 +16,7 @@ unset NAMESEEK_DRIVES
 work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-drives.XXXXXX")
 chmod 755 "$work"
 cleanup() {
+  if mountpoint -q "$work/outer/mounted" 2>/dev/null; then umount "$work/outer/mounted"; fi
   chmod -R u+rwx "$work" 2>/dev/null
   rm -rf "$work"
 }
@@ -171,7 +172,7 @@ expect_output "without a terminal the CD-ROM drive is not searched" "$work/out" 
 
 for answer in y n; do
   NAMESEEK_DRIVES=$cdrom_map TERM=xterm python3 "$pty_session" \
-    --stdout "$work/out" --screen "$work/screen" \
+    --stdout "$work/out" --text "$work/screen" \
     --when "Attempt search anyway" --type "$answer" -- "$bin" zq
   status=$?
   if [ "$status" != 0 ]; then
@@ -201,6 +202,44 @@ for answer in y n; do
       ""
   fi
 done
+
+# --- Drives that cannot be read, and a mount point inside a drive -----------
+
+if [ "$(id -u)" != 0 ] || [ ${#as_user[@]} != 0 ]; then
+  make_file "$work/closed/zq-unseen.txt" abcde
+  chmod 000 "$work/closed"
+  run_detached "D=$work/closed" "$work/out" "$work/err" zq
+  expect_output "an unreadable drive is an empty walk" "$work/out" \
+    "" \
+    "Checking local drive D:" \
+    ""
+  run_detached "D=$work/closed" "$work/out" "$work/err" zq d:
+  expect_output "an unreadable named drive is an empty walk" "$work/out" \
+    ""
+  chmod 755 "$work/closed"
+else
+  echo "skip: unreadable drive (root reads every directory)"
+fi
+
+make_file "$work/outer/zq-outside.txt" abcde
+mkdir -p "$work/outer/mounted"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m tmpfs "$work/outer/mounted" 2>/dev/null; then
+  make_file "$work/outer/mounted/zq-inside.txt" abcde
+  chmod -R a+rX "$work/outer"
+  run_detached "D=$work/outer;E=$work/outer/mounted" "$work/out" "$work/err" zq
+  umount "$work/outer/mounted"
+  expect_output "a mount point inside a drive is an empty directory there" "$work/out" \
+    "" \
+    "Checking local drive D:" \
+    'D:\ZQ-OUTSIDE.TXT a 03/14/2024 09:12          5' \
+    "" \
+    "" \
+    "Checking local drive E:" \
+    'E:\ZQ-INSIDE.TXT a 03/14/2024 09:12          5' \
+    ""
+else
+  echo "skip: a mount point inside a drive (cannot mount here)"
+fi
 
 # --- A malformed map ----------------------------------------------------------
 

@@ -23,7 +23,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-mounts.XXXXXX")
 chmod 755 "$work"
 fuseiso_pid=""
 cleanup() {
-  if [ -n "$fuseiso_pid" ]; then kill "$fuseiso_pid" 2>/dev/null; fi
+  # Only if the run's own shell could not end it (and it is still that).
+  if [ -n "$fuseiso_pid" ] && [ "$(cat "/proc/$fuseiso_pid/comm" 2>/dev/null)" = fuseiso ] &&
+    grep -qF "$work/disc.iso" "/proc/$fuseiso_pid/cmdline" 2>/dev/null; then
+    kill "$fuseiso_pid"
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,8 +58,16 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 kill -TERM "$pid" 2>/dev/null
+for _ in $(seq 1 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "SIGTERM did not end the run"
+  kill -KILL "$pid"
+fi
 wait "$pid"
-if grep -qaE "^ *$root_total total bytes on drive C:" "$work/err"; then
+if grep -qaE "^ *%?$root_total total bytes on drive C:" "$work/err"; then
   pass "without a setting, C: is the root file system ($root_total bytes)"
 else
   fail "no size line of $root_total bytes for C: on standard error"
@@ -108,27 +120,37 @@ if [ $can_cover = yes ]; then
   cat >"$work/inner.sh" <<'INNER'
 #!/bin/sh
 # Runs in a mount namespace of its own: puts the test's directory and the
-# disc at /mnt, then covers the root's directories and runs nameseek.
+# disc at /mnt, then covers the root's directories and runs nameseek. The
+# shell stays to end fuseiso, so that the namespace goes with the run.
 set -e
 W=$1
 shift
 mount -t tmpfs -o size=4m tmpfs /mnt
 mkdir /mnt/w /mnt/disc
 mount --bind "$W" /mnt/w
+fuseiso=""
 if [ -f "$W/disc.iso" ]; then
   fuseiso -n "$W/disc.iso" /mnt/disc -f >/dev/null 2>&1 &
-  echo $! >"$W/fuseiso.pid"
+  fuseiso=$!
+  echo $fuseiso >"$W/fuseiso.pid"
   i=0
   until grep -q ' /mnt/disc ' /proc/self/mountinfo; do
     i=$((i + 1))
     if [ $i -gt 100 ]; then
+      kill $fuseiso
       echo "fuseiso did not mount" >&2
       exit 97
     fi
     sleep 0.1
   done
 fi
-exec python3 /mnt/w/cover_and_run.py "$@"
+status=0
+python3 /mnt/w/cover_and_run.py "$@" || status=$?
+if [ -n "$fuseiso" ]; then
+  kill $fuseiso
+  wait $fuseiso || true
+fi
+exit $status
 INNER
 
   cat >"$work/cover_and_run.py" <<'COVER'
@@ -152,7 +174,7 @@ os.execv(rt + "/ld.so", [rt + "/ld.so", "--library-path", rt, rt + "/nameseek"] 
 COVER
 
   TERM=xterm python3 "$pty_session" --timeout 120 \
-    --stdout "$work/out" --screen "$work/screen" \
+    --stdout "$work/out" --text "$work/screen" \
     ${with_iso:+--when "Attempt search anyway" --type y} \
     -- unshare -m --propagation private sh "$work/inner.sh" "$work" zq
   status=$?

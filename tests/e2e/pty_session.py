@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command in a pseudo-terminal, the way a user at a terminal runs it.
 
-    pty_session.py [--stdout FILE] [--screen FILE] [--rows N] [--cols N]
+    pty_session.py [--stdout FILE] [--screen FILE] [--text FILE] [--rows N] [--cols N]
                    [--when TEXT --type KEYS]... [--timeout S] -- COMMAND ARG...
 
 The command's standard input, standard error and controlling terminal are
@@ -9,7 +9,8 @@ the pseudo-terminal; its standard output goes to FILE when --stdout is
 given (else to the terminal too). Each --when TEXT --type KEYS pair waits
 until TEXT has appeared on the terminal (control sequences left out) and
 then types KEYS. Everything the command wrote to the terminal is saved in
---screen FILE. The exit status is the command's, or 124 when the time ran
+--screen FILE, and the same without control sequences and carriage
+returns in --text FILE. The exit status is the command's, or 124 when the time ran
 out or a text never appeared.
 """
 
@@ -36,6 +37,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--stdout")
     parser.add_argument("--screen")
+    parser.add_argument("--text")
     parser.add_argument("--rows", type=int, default=25)
     parser.add_argument("--cols", type=int, default=80)
     parser.add_argument("--when", action="append", default=[])
@@ -112,6 +114,9 @@ def main():
     if args.screen:
         with open(args.screen, "wb") as f:
             f.write(screen)
+    if args.text:
+        with open(args.text, "wb") as f:
+            f.write(plain(screen))
     if timed_out or steps:
         for text, _ in steps:
             sys.stderr.write("pty_session: never appeared: %r\n" % text)

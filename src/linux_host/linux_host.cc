@@ -1,0 +1,351 @@
+#include "linux_host/linux_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+#include "linux_host/command_tail.h"
+#include "linux_host/tick_clock.h"
+#include "machine/program_end.h"
+
+namespace nameseek {
+namespace {
+
+// DOS 7.10, as function 30h gives it: major in AL, minor in AH.
+constexpr uint16_t kDosVersion = 0x0A07;
+constexpr uint16_t kMemoryParagraphs = 0xFFFF;
+
+// An ESC with nothing after it within this time is the Escape key.
+constexpr int64_t kKeyTimeoutNs = 50'000'000;
+// How long the terminal is given to answer the cursor position query.
+constexpr int64_t kCursorQueryTimeoutNs = 200'000'000;
+constexpr int64_t kNanosPerMilli = 1'000'000;
+
+constexpr ScreenSize kDefaultSize{25, 80};
+
+int64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * kNanosPerSecond + now.tv_nsec;
+}
+
+int MillisUntil(int64_t deadline_ns) {
+  const int64_t left = deadline_ns - MonotonicNanos();
+  return left <= 0 ? 0 : static_cast<int>((left + kNanosPerMilli - 1) / kNanosPerMilli);
+}
+
+// Descriptors 0 to 2 that are not open are opened on /dev/null, so that
+// nothing the run opens lands on them. Returns whether standard output
+// was open.
+bool ReserveStandardDescriptors() {
+  bool stdout_open = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) stdout_open = false;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  return stdout_open;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Whatever way the process ends, the terminal is given back: at exit()
+// and at std::terminate as well as through the destructors.
+void InstallLastResorts() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(Tty::RestoreFromSignal);
+  static std::terminate_handler previous = std::get_terminate();
+  std::set_terminate([] {
+    Tty::RestoreFromSignal();
+    if (previous) previous();
+    std::abort();
+  });
+}
+
+// A signal that latched a break stops a wait or a flush that it woke.
+bool StopFlushing() { return nameseek::BreakLatched(); }
+
+}  // namespace
+
+LinuxHost::LinuxHost(int argc, char** argv)
+    : stdout_open_(ReserveStandardDescriptors()),
+      drives_(HostDrives::FromEnvironment()),
+      command_tail_(CommandTailOf(argc, argv)),
+      signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
+      stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
+  if (!stdout_open_) stdout_.MarkNotOpen();
+  InstallLastResorts();
+  SetUpTerminal();
+}
+
+LinuxHost::~LinuxHost() { EndProcess(); }
+
+void LinuxHost::SetUpTerminal() {
+  tty_ = Tty::Open();
+  if (!tty_) {
+    size_ = kDefaultSize;
+    start_cursor_ = {size_.rows, 1};
+    lines_ = std::make_unique<ScreenLines>(size_);
+    lines_fd_ = STDERR_FILENO;
+    return;
+  }
+  control_ = LoadTerminalControl(tty_->fd());
+  size_ = tty_->Size();
+  start_cursor_ = {size_.rows, 1};
+  if (!control_->places_cursor) {
+    // A terminal that can only write lines gets the screen's lines.
+    lines_ = std::make_unique<ScreenLines>(size_);
+    lines_fd_ = tty_->fd();
+    tty_->EnterKeyMode();
+    return;
+  }
+  display_ = std::make_unique<TerminalDisplay>(*control_, size_);
+  tty_->SetRestoration(display_->Restoration(), control_->hide_cursor);
+  tty_->EnterKeyMode();
+  start_cursor_ = QueryStartCursor();
+}
+
+// Asks the terminal where its cursor stands. Keys typed meanwhile stay
+// in the decoder; a terminal that does not answer in time leaves the
+// cursor assumed on the bottom row (its late answer is dropped).
+CursorPos LinuxHost::QueryStartCursor() {
+  keys_.ExpectCursorReport();
+  tty_->Write(control_->query_cursor);
+  const int64_t deadline = MonotonicNanos() + kCursorQueryTimeoutNs;
+  while (!tty_->gone() && !key_input_ended_ && !BreakLatched()) {
+    if (auto report = keys_.TakeCursorReport()) {
+      return {std::clamp(report->row, 1, size_.rows), std::clamp(report->col, 1, size_.cols)};
+    }
+    const int wait = MillisUntil(deadline);
+    if (wait == 0) break;
+    PumpKeys(wait);
+  }
+  return {size_.rows, 1};
+}
+
+int LinuxHost::ExitStatus(int program_status) const {
+  return exit_status_ != 0 ? exit_status_ : program_status;
+}
+
+// --- DOS hooks -----------------------------------------------------------------
+
+std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) { return drives_->ClassicSpace(drive); }
+std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) { return drives_->ExtendedSpace(drive); }
+std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) { return drives_->DeviceAttributes(drive); }
+std::optional<MscdexAnswer> LinuxHost::Mscdex() { return drives_->Mscdex(); }
+uint16_t LinuxHost::DosVersion() { return kDosVersion; }
+uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
+
+void LinuxHost::CheckBreakAtServiceCall() {
+  if (!BreakLatched()) return;
+  ClearBreak();
+  DiscardKeys();
+  EndProgram();
+}
+
+// --- Standard output ---------------------------------------------------------------
+
+void LinuxHost::WriteStandardOutput(std::string_view bytes) {
+  // On a shared terminal the screen's bytes go first, as they came first.
+  FlushScreen();
+  stdout_.Write(bytes);
+  ActOnStdoutFailure();
+}
+
+void LinuxHost::FlushStdout() {
+  stdout_.Flush();
+  ActOnStdoutFailure();
+}
+
+void LinuxHost::ActOnStdoutFailure() {
+  // Nothing more is written to standard output, and the run ends at once
+  // through its normal end, which gives the terminal back.
+  if (ReportStdoutFailure()) EndProgram();
+}
+
+bool LinuxHost::ReportStdoutFailure() {
+  if (stdout_.failure() == StdoutWriter::Failure::kNone || stdout_failure_handled_) return false;
+  stdout_failure_handled_ = true;
+  if (stdout_.failure() == StdoutWriter::Failure::kError) {
+    // A closed pipe ends the run quietly; any other failure lost output.
+    FlushScreen();
+    WriteAll(STDERR_FILENO, std::string("nameseek: standard output: ") +
+                                std::strerror(stdout_.error()) + "\n");
+    exit_status_ = 1;
+  }
+  return true;
+}
+
+// --- Clock and speaker ---------------------------------------------------------------
+
+uint32_t LinuxHost::TickCount() { return TicksOfTimeOfDay(LocalTimeOfDayNanos()); }
+
+void LinuxHost::StartTone() {
+  FlushStdout();
+  if (display_) {
+    display_->RingBell();
+    FlushScreen();
+  } else if (tty_) {
+    tty_->Write("\a");
+  }
+}
+
+void LinuxHost::WaitTickChanges(int changes) {
+  FlushStdout();
+  FlushScreen();
+  SleepForTickChanges(changes, StopFlushing);
+}
+
+// --- Display ---------------------------------------------------------------------------
+
+void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
+  FlushStdout();
+  if (display_) {
+    display_->PutCells(row, col, cells);
+  } else {
+    lines_->PutCells(row, col, cells);
+  }
+}
+
+void LinuxHost::ScrollUp(uint8_t attr) {
+  FlushStdout();
+  if (display_) {
+    display_->ScrollUp(attr);
+  } else {
+    lines_->ScrollUp();
+    FlushScreen();
+  }
+}
+
+void LinuxHost::ClearDisplay(uint8_t attr) {
+  FlushStdout();
+  if (display_) {
+    display_->Clear(attr);
+  } else {
+    lines_->Clear();
+    FlushScreen();
+  }
+}
+
+void LinuxHost::SetCursor(CursorPos pos) {
+  FlushStdout();
+  if (display_) {
+    display_->SetCursor(pos);
+  } else {
+    lines_->SetCursor(pos);
+  }
+  FlushScreen();
+}
+
+void LinuxHost::HideCursor() {
+  // Called outside the run's own ends too: a failure of standard output
+  // is left for the next point that acts on it.
+  stdout_.Flush();
+  if (display_) display_->HideCursor();
+  FlushScreen();
+}
+
+void LinuxHost::RestoreCursor() {
+  stdout_.Flush();
+  if (display_) display_->ShowCursor();
+  FlushScreen();
+}
+
+void LinuxHost::FlushScreen() {
+  if (display_) {
+    const std::string bytes = display_->TakeOutput();
+    if (!bytes.empty()) tty_->Write(bytes);
+  } else if (lines_) {
+    const std::string text = lines_->TakeLines();
+    if (text.empty()) return;
+    if (tty_ && lines_fd_ == tty_->fd()) {
+      tty_->Write(text);
+    } else {
+      WriteAll(lines_fd_, text);
+    }
+  }
+}
+
+// --- Keyboard ----------------------------------------------------------------------------
+
+bool LinuxHost::KeyWaiting() {
+  FlushStdout();
+  FlushScreen();
+  // With no terminal no key will ever come: a wait for one gives the
+  // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.
+  if (!tty_ || EndRequested()) return true;
+  PumpKeys(0);
+  CompleteStaleKeys();
+  return keys_.HasKey() || key_input_ended_;
+}
+
+std::string LinuxHost::TakeKey() {
+  FlushStdout();
+  FlushScreen();
+  if (!tty_) return {};
+  PumpKeys(0);
+  if (!keys_.HasKey() && keys_.HasPartial() && !key_input_ended_) {
+    PumpKeys(MillisUntil(last_key_byte_ns_ + kKeyTimeoutNs));
+  }
+  CompleteStaleKeys();
+  if (!keys_.HasKey() && keys_.HasPartial()) keys_.CompletePartial();
+  return keys_.TakeKey();
+}
+
+void LinuxHost::DiscardKeys() {
+  keys_.Clear();
+  if (tty_) tty_->DiscardInput();
+}
+
+bool LinuxHost::BreakLatched() { return nameseek::BreakLatched(); }
+
+void LinuxHost::ClearBreak() { nameseek::ClearBreak(); }
+
+void LinuxHost::PumpKeys(int timeout_ms) {
+  if (key_input_ended_) return;
+  std::string bytes;
+  if (!tty_->Read(bytes, timeout_ms)) key_input_ended_ = true;
+  if (bytes.empty()) return;
+  keys_.Feed(bytes);
+  last_key_byte_ns_ = MonotonicNanos();
+}
+
+void LinuxHost::CompleteStaleKeys() {
+  if (keys_.HasPartial() && (key_input_ended_ || MonotonicNanos() - last_key_byte_ns_ >= kKeyTimeoutNs)) {
+    keys_.CompletePartial();
+  }
+}
+
+// --- The end ------------------------------------------------------------------------------
+
+void LinuxHost::EndProcess() {
+  if (ended_) return;
+  ended_ = true;
+  stdout_.Finish();
+  ReportStdoutFailure();
+  if (lines_) lines_->Finish();
+  FlushScreen();
+  if (tty_) tty_->LeaveKeyMode();
+  signals_.Restore();
+}
+
+}  // namespace nameseek

@@ -1,0 +1,116 @@
+// The Linux host: nameseek's machine on Linux. DOS and MSCDEX come from
+// the shared DOS layer over the host's drives; the screen and keyboard are
+// the controlling terminal (or, without one, the screen's lines go to
+// standard error); the output stream is standard output; the clock is the
+// local time of day; Ctrl+C, SIGTERM and SIGHUP are the break key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "linux_host/host_drives.h"
+#include "linux_host/key_decoder.h"
+#include "linux_host/screen_lines.h"
+#include "linux_host/signals.h"
+#include "linux_host/stdout_writer.h"
+#include "linux_host/terminal_control.h"
+#include "linux_host/terminal_display.h"
+#include "linux_host/tty.h"
+#include "machine/dos_machine.h"
+
+namespace nameseek {
+
+class LinuxHost : public DosMachine {
+ public:
+  // Reads the drives (throws DriveMapError for a malformed NAMESEEK_DRIVES
+  // before anything else is taken), installs the signal handlers and sets
+  // up the terminal for the run.
+  LinuxHost(int argc, char** argv);
+  // Gives everything back if EndProcess was not called.
+  ~LinuxHost() override;
+  LinuxHost(const LinuxHost&) = delete;
+  LinuxHost& operator=(const LinuxHost&) = delete;
+
+  // The exit status of a run whose program ended with `program_status`:
+  // 1 when standard output could not be written (a full disk, a closed
+  // descriptor), since the output was then lost.
+  int ExitStatus(int program_status) const;
+
+  // --- Machine ---------------------------------------------------------------
+  std::string CommandTail() override { return command_tail_; }
+  bool BreakOnServiceCalls() const override { return true; }
+  uint32_t TickCount() override;
+  void StartTone() override;
+  void WaitTickChanges(int changes) override;
+  void WaitToneEnd() override {}
+  ScreenSize DisplaySize() const override { return size_; }
+  CursorPos StartCursor() const override { return start_cursor_; }
+  void PutCells(int row, int col, std::span<const Cell> cells) override;
+  void ScrollUp(uint8_t attr) override;
+  void ClearDisplay(uint8_t attr) override;
+  void SetCursor(CursorPos pos) override;
+  void HideCursor() override;
+  void RestoreCursor() override;
+  bool KeyWaiting() override;
+  std::string TakeKey() override;
+  void DiscardKeys() override;
+  bool BreakLatched() override;
+  void ClearBreak() override;
+  void EndProcess() override;
+
+ protected:
+  std::optional<DriveSpace> ClassicDriveSpace(int drive) override;
+  std::optional<DriveSpace> ExtendedDriveSpace(int drive) override;
+  std::optional<uint16_t> DeviceAttributes(int drive) override;
+  std::optional<MscdexAnswer> Mscdex() override;
+  uint16_t DosVersion() override;
+  uint16_t MaxMemoryParagraphs() override;
+  DirectorySource& Directories() override { return *drives_; }
+  void WriteStandardOutput(std::string_view bytes) override;
+  void CheckBreakAtServiceCall() override;
+
+ private:
+  void SetUpTerminal();
+  CursorPos QueryStartCursor();
+
+  // Standard output flushed; a failure ends the run (ProgramEnd).
+  void FlushStdout();
+  // Ends the run once standard output has failed.
+  void ActOnStdoutFailure();
+  // Reports a failure of standard output not yet acted on; true if there
+  // was one.
+  bool ReportStdoutFailure();
+  // Sends what the screen operations have drawn.
+  void FlushScreen();
+  // Reads what the terminal has sent into the key decoder.
+  void PumpKeys(int timeout_ms);
+  // An ESC or other cut sequence that has waited out the key time-out is
+  // taken as it stands.
+  void CompleteStaleKeys();
+
+  bool stdout_open_;
+  std::unique_ptr<HostDrives> drives_;
+  std::string command_tail_;
+  RunSignals signals_;
+  StdoutWriter stdout_;
+  std::unique_ptr<Tty> tty_;
+  std::unique_ptr<TerminalControl> control_;
+  // One of the two: the screen on the terminal, or the screen as lines.
+  std::unique_ptr<TerminalDisplay> display_;
+  std::unique_ptr<ScreenLines> lines_;
+  int lines_fd_ = 2;
+  KeyDecoder keys_;
+  int64_t last_key_byte_ns_ = 0;
+  bool key_input_ended_ = false;
+  ScreenSize size_;
+  CursorPos start_cursor_;
+  bool stdout_failure_handled_ = false;
+  int exit_status_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace nameseek

@@ -1,0 +1,43 @@
+// The signals of the run: Ctrl+C (SIGINT), SIGTERM and SIGHUP set the break
+// latch, as Ctrl+Break does on the PC, so that the run ends through its
+// normal end; a closed pipe (SIGPIPE) is seen as a write error instead;
+// Ctrl+Z (SIGTSTP) and SIGCONT give the terminal back while the process
+// is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
+#pragma once
+
+namespace nameseek {
+
+// Async-signal-safe functions that give the terminal back and take it again.
+struct TerminalHooks {
+  void (*give_back)() = nullptr;
+  void (*take_again)() = nullptr;
+};
+
+// Installs the run's handlers, keeping the previous ones; the destructor
+// (or Restore) puts those back. Only one may be alive at a time.
+class RunSignals {
+ public:
+  explicit RunSignals(TerminalHooks hooks);
+  ~RunSignals();
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+
+  // Puts the previous handlers back; safe to call more than once.
+  void Restore();
+
+ private:
+  bool installed_ = false;
+};
+
+// The break latch.
+bool BreakLatched();
+void ClearBreak();
+// Sets the latch as Ctrl+C would (for the run's own use and tests).
+void LatchBreak();
+// A SIGTERM or SIGHUP has come: the run is asked to end, even where the
+// break latch alone would wait for a key.
+bool EndRequested();
+// A SIGHUP has come: the terminal is gone.
+bool HangupReceived();
+
+}  // namespace nameseek
