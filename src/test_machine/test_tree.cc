@@ -20,10 +20,13 @@ std::vector<std::string> Split(std::string_view path, char separator) {
 }
 
 TestEntry* ChildNamed(TestEntry& dir, std::string_view name) {
-  for (auto& child : dir.children) {
-    if (child->name == name) return child.get();
-  }
-  return nullptr;
+  auto it = dir.first_of_name.find(std::string(name));
+  return it == dir.first_of_name.end() ? nullptr : it->second;
+}
+
+void IndexChildren(TestEntry& dir) {
+  dir.first_of_name.clear();
+  for (auto& child : dir.children) dir.first_of_name.emplace(child->name, child.get());
 }
 
 // Follows `first` and then `rest` from `dir`; a part that names nothing is
@@ -79,6 +82,7 @@ void TestTree::Add(int drive, std::string_view dir, std::unique_ptr<TestEntry> e
   if (!parent || !IsDirectory(*parent)) {
     throw std::invalid_argument("test tree: no directory \"" + std::string(dir) + "\"");
   }
+  parent->first_of_name.emplace(entry->name, entry.get());
   parent->children.push_back(std::move(entry));
 }
 
@@ -89,6 +93,7 @@ bool TestTree::Remove(int drive, std::string_view path) {
   TestEntry* target = Find(drive, path);
   if (!parent || !target || parent == target) return false;
   std::erase_if(parent->children, [&](const auto& child) { return child.get() == target; });
+  IndexChildren(*parent);
   return true;
 }
 

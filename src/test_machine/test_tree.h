@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/directory_listing.h"
@@ -22,6 +23,8 @@ struct TestEntry {
   EntryDetails details;
   bool unreadable = false;
   std::vector<std::unique_ptr<TestEntry>> children;
+  // The first child of each name, so that large trees build quickly.
+  std::unordered_map<std::string, TestEntry*> first_of_name;
 };
 
 class TestTree : public DirectorySource {
