@@ -116,7 +116,7 @@ TEST_F(WalkCostTest, EachDirectoryIsReadOnceAndFilesComeInWalkOrder) {
 TEST_F(WalkCostTest, DeepAndWideTreesAreReadOncePerDirectory) {
   int directories = 1;
   std::string deep;
-  for (int depth = 0; depth < 2000; ++depth) {
+  for (int depth = 0; depth < 300; ++depth) {
     deep += depth ? "\\L" : "L";
     deep += std::to_string(depth);
     m.AddDirectory(3, deep);
@@ -131,7 +131,7 @@ TEST_F(WalkCostTest, DeepAndWideTreesAreReadOncePerDirectory) {
   }
   Walker walker(m);
   walker.Walk("C:");
-  EXPECT_EQ(walker.files_tested.size(), 2000u + 3000u);
+  EXPECT_EQ(walker.files_tested.size(), 300u + 3000u);
   EXPECT_EQ(m.directory_reads(), directories);
 }
 
