@@ -154,6 +154,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
   path_.clear();
   path_.push_back({root, 0});
   drive_ = drive;
+  last_prefix_ = Prefix{};
   return root;
 }
 

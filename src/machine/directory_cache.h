@@ -29,6 +29,8 @@ inline constexpr size_t kLongestFoundName = 255;
 // One directory read from its source, with indexes built on first use.
 class CachedDirectory {
  public:
+  // Directory `host_path` of `drive`, `depth` levels below the root, as
+  // `listing` holds it.
   CachedDirectory(int drive, std::string host_path, size_t depth, DirectoryListing listing);
 
   int drive() const { return drive_; }

@@ -118,6 +118,22 @@ TEST_F(FindTest, PatternsReachDirectoriesByUpperCasedComponents) {
   for (const auto& c : cases) EXPECT_EQ(Scan(c.pattern, 0), c.names) << c.pattern;
 }
 
+TEST_F(FindTest, FindsInTurnReachTheirOwnDirectories) {
+  for (const char* dir : {"A", "A\\X", "A\\XY", "A\\X\\X", "B", "B\\X"}) m.AddDirectory(3, dir);
+  for (const char* file : {"A\\X\\F1", "A\\XY\\F2", "A\\X\\X\\F3", "B\\X\\F4"}) m.AddFile(3, file);
+  const struct {
+    const char* pattern;
+    Names names;
+  } steps[] = {
+      {"C:\\A\\X\\*.*", {"F1"}}, {"C:\\A\\XY\\*.*", {"F2"}}, {"C:\\A\\X\\X\\*.*", {"F3"}},
+      {"C:\\A\\X\\*.*", {"F1"}}, {"C:\\B\\X\\*.*", {"F4"}},  {"C:\\A\\X\\X\\F3", {"F3"}},
+      {"C:\\a\\x\\f1", {"F1"}},
+  };
+  for (const auto& step : steps) EXPECT_EQ(Scan(step.pattern, 0), step.names) << step.pattern;
+  m.RemoveEntry(3, "A\\X\\X");
+  EXPECT_EQ(FailingFind("C:\\A\\X\\X\\*.*", 0), dos_error::kPathNotFound);
+}
+
 TEST_F(FindTest, FailuresSetCarryWithTheirErrorCodes) {
   m.AddDirectory(3, "D1");
   m.AddFile(3, "D1\\X");

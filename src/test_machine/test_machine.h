@@ -51,7 +51,8 @@ class TestMachine : public DosMachine {
 
   // Adds an entry to a directory of `drive`. `path` is the entry's path
   // below the root, names joined by "\" ("D1\X"); its directory must have
-  // been added (the root always exists). Entries come back in the order they
+  // been added (the root always exists), else std::invalid_argument is
+  // thrown. Entries come back in the order they
   // were added. `date` and `time` are DOS-packed words.
   void AddFile(int drive, std::string_view path, uint8_t attr = 0x20, uint16_t date = 0,
                uint16_t time = 0, uint64_t size = 0);
@@ -61,8 +62,10 @@ class TestMachine : public DosMachine {
   void AddEntryIn(int drive, std::string_view dir, std::string_view name, uint8_t attr = 0x20,
                   uint16_t date = 0, uint16_t time = 0, uint64_t size = 0);
   // Removes an entry (and what lies below it), as another program would.
+  // Finds started afterwards no longer see it. Throws std::invalid_argument
+  // when there is no such entry.
   void RemoveEntry(int drive, std::string_view path);
-  // Makes a directory unreadable (its listing fails).
+  // Makes a directory unreadable (its listing fails; "" is the root).
   void SetUnreadable(int drive, std::string_view path);
   // How many times directories were read from the "disk".
   int directory_reads() const { return directory_reads_; }
