@@ -75,7 +75,7 @@ void Script(TestMachine& machine, std::string_view tail) {
   machine.AddDrive(4, remote);
   machine.AddDrive(5, remote);
   machine.AddFile(5, "DISC.TXT");
-  machine.SetMscdex(MscdexAnswer{1, 4});
+  machine.SetMscdex(MscdexAnswer{0xFF, 1, 4});  // E:
   machine.PushKey("Y");
 }
 
