@@ -11,6 +11,8 @@ terminal too, or FILE with --stdout. The steps run in order:
     wait:TEXT        wait until TEXT has appeared on the terminal (control
                      sequences left out) after what the last wait found
     waitfile:F:TEXT  wait until file F holds TEXT
+    waitwchan:TEXT   wait until the command sleeps in a kernel function whose
+                     name holds TEXT (waitwchan:pipe_write: a write is held)
     type:KEYS        type KEYS (Python escapes: type:\\x03 is Ctrl+C)
     signal:NAME      send signal NAME (TERM, HUP, INT...) to the command
     sleep:S          let S seconds pass, reading the terminal meanwhile
@@ -147,6 +149,14 @@ class Session:
                 except OSError:
                     return False
             return self.wait_until(in_file)
+        if kind == "waitwchan":
+            def sleeping_in():
+                try:
+                    with open("/proc/%d/wchan" % self.pid) as f:
+                        return arg in f.read()
+                except OSError:
+                    return False
+            return self.wait_until(sleeping_in)
         if self.status is not None:
             return False
         if kind == "type":

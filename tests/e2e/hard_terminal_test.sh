@@ -21,7 +21,7 @@ cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT; [ -n "${KEEP:-}" ] && trap - EXIT
+trap cleanup EXIT
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -74,9 +74,15 @@ def visible(name):
         out.append(ch)
     return "".join(out)
 
-def names():
+def names(alerts):
+    """The names; with `alerts`, also those that hold a code from 1 to 9,
+    whose alert the program writes over the screen rows below it."""
+    if alerts:
+        yield b"zq-e0-\x1b]0;ZQTITLE\x07"
+        yield b"zq-c0-07-\x07-end"
+        yield b"zq-c0-08-\x08-end"
     yield b"zq-e1-\x1b[31mRED\x1b[0m"
-    yield b"zq-e2-\x1b]0;ZQTITLE\x07"
+    yield b"zq-e2-\x1b]0;ZQTITLE\x1b\\"
     yield b"zq-e3-\x1b[1;1HOVER"
     yield b"zq-e4-\x1b[2J\x1b[3J"
     yield b"zq-e5-\x1bc\x1b7\x1b8"
@@ -87,13 +93,13 @@ def names():
         yield b"zq-r-%02x-" % b + bytes([b]) + b"[1;1HRAW"
     for cp in list(range(0x202A, 0x202F)) + list(range(0x2066, 0x206A)):
         yield b"zq-bd-%04x-" % cp + chr(cp).encode() + b"gpj.exe"
-    for b in [0x07, 0x08, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x18, 0x1A, 0x1B, 0x7F]:
+    for b in [0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x18, 0x1A, 0x1B, 0x7F]:
         yield b"zq-c0-%02x-" % b + bytes([b]) + b"-end"
 
-def make(root):
+def make(root, alerts):
     os.makedirs(root)
     with open(root + ".visible", "w") as f:
-        for name in names():
+        for name in names(alerts):
             open(os.path.join(root.encode(), name), "wb").close()
             f.write("C:\\" + visible(name) + "\n")
 
@@ -111,10 +117,15 @@ def stream(path, visible_file):
     print(("bad C1 or bidirectional controls reach the terminal: %r" % bad[:5]) if bad
           else "ok no C1 and no bidirectional control reaches the terminal")
     rest = CONTROL_SEQUENCE.sub(b"", data)
-    odd = sorted(set(re.findall(rb"[\x00-\x06\x0b-\x0c\x0e-\x1f\x7f]", rest)))
+    odd = sorted(set(re.findall(rb"[\x00-\x06\x08-\x09\x0b\x0c\x0e-\x1f\x7f]", rest)))
     print(("bad raw control codes reach the terminal: %r" % odd) if odd
           else "ok every ESC the terminal gets starts one of the program's own sequences")
-    plain = rest.decode("utf-8").replace("\r", "")
+    # The bell rings once for each alert, and never for a name's BEL.
+    print("ok the bell rings once for each of the 3 alerts" if rest.count(b"\x07") == 3
+          else "bad the bell rang %d times for 3 alerts" % rest.count(b"\x07"))
+    # A cursor position starts a row of its own.
+    plain = re.sub(rb"\x1b\[[0-9;]*H", b"\n", data)
+    plain = CONTROL_SEQUENCE.sub(b"", plain).decode("utf-8").replace("\r", "")
     lines = plain.split("\n")
     missing = [v for v in open(visible_file).read().splitlines()
                if not any(l.startswith(v + " ") for l in lines)]
@@ -139,7 +150,7 @@ def screen(path, visible_file):
     print(("bad text of a name landed elsewhere: %r" % strays[:3]) if strays
           else "ok no text of a name landed anywhere else on the screen")
 
-{"make": lambda: make(sys.argv[2]),
+{"make": lambda: make(sys.argv[2], sys.argv[3] == "with-alerts"),
  "stream": lambda: stream(sys.argv[2], sys.argv[3]),
  "screen": lambda: screen(sys.argv[2], sys.argv[3])}[sys.argv[1]]()
 PYTHON
@@ -150,11 +161,13 @@ report() {  # file: every line "ok ..." passes, "bad ..." fails
   done <"$1"
 }
 
-python3 "$work/terminal.py" make "$work/c" || { fail "the fixture could not be made"; exit 1; }
-drives="C=$work/c"
+# C: holds every name; Q: the same but for those that raise an alert.
+python3 "$work/terminal.py" make "$work/c" with-alerts &&
+  python3 "$work/terminal.py" make "$work/q" without-alerts ||
+  { fail "the fixture could not be made"; exit 1; }
 
 # --- The bytes that reach the terminal -----------------------------------
-NAMESEEK_DRIVES=$drives python3 "$here/hard_pty.py" --rows 25 --cols 80 --timeout 120 \
+NAMESEEK_DRIVES="C=$work/c" python3 "$here/hard_pty.py" --rows 25 --cols 80 --timeout 120 \
   --screen "$work/stream" --report "$work/pty" 'wait:Complete in' -- "$bin" zq c:
 if ! grep -qx 'status 0' "$work/pty"; then
   fail "on a terminal: $(tr '\n' ' ' <"$work/pty")"
@@ -166,12 +179,14 @@ else
 fi
 
 # --- The screen a terminal emulator shows --------------------------------
+# Without alerts: an alert is written at the screen cursor, over the stream
+# lines on the rows below it, as on the PC's console.
 if ! command -v tmux >/dev/null; then
   echo "skip: the screen in a terminal emulator (no tmux)"
 else
   rows=120
   tmux -L "$socket" -u -f /dev/null new-session -d -x 100 -y "$rows" -s hard \
-    "NAMESEEK_DRIVES='$drives' '$bin' zq c:; echo nameseek-ended-\$?; sleep 600"
+    "NAMESEEK_DRIVES='C=$work/q' '$bin' zq c:; echo nameseek-ended-\$?; sleep 600"
   for _ in $(seq 1 600); do
     tmux -L "$socket" capture-pane -p -t hard >"$work/screen" 2>/dev/null
     grep -q 'nameseek-ended-' "$work/screen" && break
@@ -180,7 +195,7 @@ else
   if ! grep -q 'nameseek-ended-0' "$work/screen"; then
     fail "in tmux: the run did not end with status 0"
   else
-    python3 "$work/terminal.py" screen "$work/screen" "$work/c.visible" >"$work/verdicts"
+    python3 "$work/terminal.py" screen "$work/screen" "$work/q.visible" >"$work/verdicts"
     report "$work/verdicts"
     title=$(tmux -L "$socket" display-message -p -t hard '#{pane_title}')
     case "$title" in

@@ -1,0 +1,83 @@
+#!/bin/bash
+# Directories and files the user may not read, searched by the installed
+# binary as an ordinary user (as root it runs as nobody): a directory with
+# no permission at all, one that may be searched but not read, one that
+# may be read but not searched, and a file that may not be read. No crash,
+# no question, no message; what can be seen is listed once, what cannot
+# is left out.
+#
+#   hard_permissions_test.sh /path/to/installed/nameseek
+set -u
+
+bin=$(realpath "${1:?usage: hard_permissions_test.sh /path/to/nameseek}")
+export TZ=UTC0 LC_ALL=C.UTF-8
+unset NAMESEEK_DRIVES
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-permissions.XXXXXX")
+chmod 755 "$work"
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if ! command -v setpriv >/dev/null; then
+    echo "skip: root without setpriv reads every directory"
+    exit 0
+  fi
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+
+stamp=@1710407550  # 03/14/2024 09:12
+c="$work/c"
+for d in open none search-only read-only; do
+  mkdir -p "$c/$d/sub"
+  printf 'abc' >"$c/$d/zq-$d.txt"
+  printf 'abcd' >"$c/$d/sub/zq-$d-sub.txt"
+done
+printf 'abcde' >"$c/open/zq-unreadable.txt"
+touch -d "$stamp" "$c"/*/zq-* "$c"/*/sub/zq-*
+chmod -R a+rX "$c"
+chmod 000 "$c/open/zq-unreadable.txt"
+chmod 000 "$c/none"
+chmod 111 "$c/search-only"
+chmod 444 "$c/read-only"
+
+NAMESEEK_DRIVES="C=$c" timeout 60 setsid -w "${as_user[@]}" "$bin" zq c: </dev/null \
+  >"$work/out" 2>"$work/err"
+status=$?
+tr -d '\r' <"$work/out" >"$work/lines"
+[ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status"
+
+expect_line() {  # what line
+  if [ "$(grep -cxF -- "$2" "$work/lines")" = 1 ]; then pass "$1"; else
+    fail "$1: no single line '$2'"; cat "$work/lines" >&2; fi
+}
+expect_no() {  # what text
+  if grep -qF -- "$2" "$work/lines"; then fail "$1"; grep -F -- "$2" "$work/lines" >&2; else pass "$1"; fi
+}
+
+expect_line "a readable directory is listed" 'C:\OPEN\ZQ-OPEN.TXT  a 03/14/2024 09:12          3'
+expect_line "and so is its subdirectory" 'C:\OPEN\SUB\ZQ-OPEN-SUB.TXT  a 03/14/2024 09:12          4'
+# The program never opens a file: one it may not read is listed in full.
+expect_line "a file that may not be read is listed, with its details" \
+  'C:\OPEN\ZQ-UNREADABLE.TXT  ra 03/14/2024 09:12          5'
+expect_no "nothing in a directory without permissions is listed" 'C:\NONE\'
+expect_no "nothing in a directory that may be searched but not read is listed" 'C:\SEARCH-ONLY\'
+# Its names can be read, but nothing about them: each is listed once as a
+# file whose re-find failed, and its subdirectory cannot be entered.
+expect_line "a directory that may be read but not searched lists its names" \
+  'C:\READ-ONLY\ZQ-READ-ONLY.TXT   ''         0'
+expect_no "but its subdirectories are not entered" 'C:\READ-ONLY\SUB\'
+if [ "$(grep -c . "$work/lines")" = 5 ]; then pass "nothing else is listed"; else
+  fail "unexpected lines"; cat "$work/lines" >&2; fi
+if grep -qv -e '^nameseek ' -e 'see man' -e 'total bytes' -e '^Searching' -e '^$' "$work/err"; then
+  fail "a message or question on the screen"; cat "$work/err" >&2
+else
+  pass "no message and no question"
+fi
+
+echo "permissions: $failures failure(s)"
+[ "$failures" = 0 ]
