@@ -1,6 +1,7 @@
 #include "machine/code_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <span>
 
@@ -26,6 +27,56 @@ bool IsUpperCasedLatin1Tail(uint8_t b) {
     default:
       return false;
   }
+}
+
+// Eight bytes at a time, as one word: the 80h bit of each byte of the
+// result is set where that byte of `word` is one of a to z.
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = kEveryByte * 0x80;
+uint64_t LowerCaseLetters(uint64_t word) {
+  const uint64_t seven_bits = word & (kEveryByte * 0x7F);
+  const uint64_t from_a = seven_bits + kEveryByte * (0x80 - 'a');
+  const uint64_t beyond_z = seven_bits + kEveryByte * (0x80 - 'z' - 1);
+  return from_a & ~beyond_z & ~word & kHighBits;
+}
+
+// True when some byte of `word` is a C3h lead.
+bool HoldsLatin1Lead(uint64_t word) {
+  const uint64_t zero_where_lead = word ^ (kEveryByte * kLatin1Lead);
+  return ((zero_where_lead - kEveryByte) & ~zero_where_lead & kHighBits) != 0;
+}
+
+bool IsLowerCaseLetter(uint8_t b) { return static_cast<uint8_t>(b - 'a') < 26; }
+
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The seven letters: a C3h byte always leads a two-byte sequence, so C3h
+// followed by one of the seven tails is that letter.
+bool UpperCaseLatin1(char* text, size_t size) {
+  bool changed = false;
+  for (size_t i = 0; i + 1 < size; ++i) {
+    const auto tail = static_cast<uint8_t>(text[i + 1]);
+    if (static_cast<uint8_t>(text[i]) == kLatin1Lead && IsUpperCasedLatin1Tail(tail)) {
+      text[i + 1] = static_cast<char>(tail - 0x20);
+      changed = true;
+      ++i;
+    }
+  }
+  return changed;
+}
+
+bool HoldsLatin1UpperCasing(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (static_cast<uint8_t>(text[i]) == kLatin1Lead &&
+        IsUpperCasedLatin1Tail(static_cast<uint8_t>(text[i + 1]))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
@@ -66,26 +117,71 @@ char32_t Cp437Glyph(uint8_t b) {
 
 }  // namespace
 
+// a to z first, a word at a time (no byte of a multi-byte sequence is one
+// of them), then, only when a C3h lead occurs, the seven letters. Invalid
+// bytes are thereby left alone, and every byte stays where it was.
+bool UpperCaseBytes(char* text, size_t size) {
+  bool latin1 = false;
+  bool changed = false;
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    const uint64_t word = LoadWord(text + at);
+    latin1 |= HoldsLatin1Lead(word);
+    const uint64_t letters = LowerCaseLetters(word);
+    if (letters == 0) continue;
+    const uint64_t upper = word ^ (letters >> 2);  // 80h >> 2 is the case bit 20h
+    std::memcpy(text + at, &upper, sizeof upper);
+    changed = true;
+  }
+  for (; at < size; ++at) {
+    const auto b = static_cast<uint8_t>(text[at]);
+    latin1 |= b == kLatin1Lead;
+    if (IsLowerCaseLetter(b)) {
+      text[at] = static_cast<char>(b - 0x20);
+      changed = true;
+    }
+  }
+  if (latin1) changed |= UpperCaseLatin1(text, size);
+  return changed;
+}
+
 std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  UpperCaseInPlace(out);
+  std::string out;
+  AssignUpperCase(text, out);
   return out;
 }
 
-// Byte-wise: a C3h byte always leads a two-byte sequence, so C3h followed by
-// one of the seven tails is that letter, and a-z never occur inside a
-// multi-byte sequence. Invalid bytes are thereby left alone.
-void UpperCaseInPlace(std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    if (b >= 'a' && b <= 'z') {
-      text[i] = static_cast<char>(b - 0x20);
-    } else if (b == kLatin1Lead && i + 1 < text.size() &&
-               IsUpperCasedLatin1Tail(static_cast<uint8_t>(text[i + 1]))) {
-      text[i + 1] = static_cast<char>(static_cast<uint8_t>(text[i + 1]) - 0x20);
-      ++i;
-    }
+void UpperCaseInPlace(std::string& text) { UpperCaseBytes(text.data(), text.size()); }
+
+void AssignUpperCase(std::string_view text, std::string& out) {
+  out.assign(text);
+  UpperCaseBytes(out.data(), out.size());
+}
+
+// The upper-cased form of a byte depends on no byte after it, and on the
+// byte before it only when that is a C3h lead (which itself never changes).
+void UpdateUpperCase(std::string_view text, size_t same, std::string& upper) {
+  size_t from = std::min({same, text.size(), upper.size()});
+  if (from > 0 && static_cast<uint8_t>(text[from - 1]) == kLatin1Lead) --from;
+  upper.resize(from);
+  upper.append(text.substr(from));
+  UpperCaseBytes(upper.data() + from, upper.size() - from);
+}
+
+bool IsUpperCased(std::string_view text) {
+  bool latin1 = false;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    const uint64_t word = LoadWord(text.data() + at);
+    if (LowerCaseLetters(word) != 0) return false;
+    latin1 |= HoldsLatin1Lead(word);
   }
+  for (; at < text.size(); ++at) {
+    const auto b = static_cast<uint8_t>(text[at]);
+    if (IsLowerCaseLetter(b)) return false;
+    latin1 |= b == kLatin1Lead;
+  }
+  return !latin1 || !HoldsLatin1UpperCasing(text);
 }
 
 char32_t DecodeCharacter(std::string_view text, size_t& pos) {

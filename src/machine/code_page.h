@@ -15,6 +15,16 @@ namespace nameseek {
 // is not part of valid UTF-8, is left as it is.
 std::string UpperCase(std::string_view text);
 void UpperCaseInPlace(std::string& text);
+// Upper-cases the `size` bytes at `text` in place; true when a byte changed.
+bool UpperCaseBytes(char* text, size_t size);
+// Replaces `out` by `text` upper-cased (reusing `out`'s storage).
+void AssignUpperCase(std::string_view text, std::string& out);
+// Makes `upper`, the upper-cased form of a text that shares its first
+// `same` bytes with `text`, the upper-cased form of `text`: only what
+// follows the shared part is upper-cased anew.
+void UpdateUpperCase(std::string_view text, size_t same, std::string& upper);
+// True when upper-casing leaves `text` as it is.
+bool IsUpperCased(std::string_view text);
 
 // Decodes the character that starts at `pos` and moves `pos` past it. A
 // byte that does not start a valid UTF-8 sequence (bad lead byte, missing

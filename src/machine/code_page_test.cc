@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/cell.h"
 
@@ -34,6 +35,67 @@ TEST(UpperCaseTest, OnlyTheSharedLettersChange) {
     std::string in_place = c.in;
     UpperCaseInPlace(in_place);
     EXPECT_EQ(in_place, c.out);
+  }
+}
+
+// The rule as one pass over the bytes: the two-pass upper-casing and the
+// test for an upper-cased text must agree with it on every short text made
+// of letters, the neighbours of a to z, the C3h lead, tails and stray bytes.
+std::string UpperCasedInOnePass(std::string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 'a' && b <= 'z') {
+      text[i] = static_cast<char>(b - 0x20);
+    } else if (b == 0xC3 && i + 1 < text.size()) {
+      const auto t = static_cast<unsigned char>(text[i + 1]);
+      if (t == 0xBC || t == 0xA9 || t == 0xA4 || t == 0xA5 || t == 0xA7 || t == 0xB6 || t == 0xB1) {
+        text[i + 1] = static_cast<char>(t - 0x20);
+        ++i;
+      }
+    }
+  }
+  return text;
+}
+
+TEST(UpperCaseTest, EveryShortTextFollowsTheOnePassRule) {
+  const std::string bytes("az`{AZ\xC3\xBC\xA9\x9C\x80\xFF\0", 13);
+  std::string out;
+  for (size_t length = 0; length <= 4; ++length) {
+    std::vector<size_t> digit(length, 0);
+    while (true) {
+      std::string text;
+      for (size_t d : digit) text.push_back(bytes[d]);
+      const std::string expected = UpperCasedInOnePass(text);
+      ASSERT_EQ(UpperCase(text), expected);
+      AssignUpperCase(text, out);
+      ASSERT_EQ(out, expected);
+      ASSERT_EQ(IsUpperCased(text), expected == text);
+      size_t k = 0;
+      while (k < length && ++digit[k] == bytes.size()) digit[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  // Longer texts, where the bytes are taken eight at a time.
+  uint32_t seed = 1;
+  std::string before;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = before.substr(0, round % 7 * 3);
+    const size_t length = 5 + round % 40;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      text.push_back(bytes[(seed >> 16) % bytes.size()]);
+    }
+    const std::string expected = UpperCasedInOnePass(text);
+    ASSERT_EQ(UpperCase(text), expected) << round;
+    // From the upper-cased form of the text before, sharing a part.
+    std::string upper = UpperCase(before);
+    size_t same = 0;
+    while (same < text.size() && same < before.size() && text[same] == before[same]) ++same;
+    UpdateUpperCase(text, same, upper);
+    ASSERT_EQ(upper, expected) << round;
+    ASSERT_EQ(IsUpperCased(text), expected == text) << round;
+    ASSERT_TRUE(IsUpperCased(expected)) << round;
+    before = text;
   }
 }
 

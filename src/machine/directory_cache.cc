@@ -1,14 +1,22 @@
 #include "machine/directory_cache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 
 #include "machine/code_page.h"
+#include "machine/common_prefix.h"
 #include "machine/dta.h"
 #include "machine/find_pattern.h"
 
 namespace nameseek {
 namespace {
+
+// Directories whose storage waits for the next ones, and lists per
+// directory: enough for the walk's ups and downs.
+constexpr size_t kSpareDirectories = 8;
+constexpr size_t kSpareLists = 4;
 
 size_t TableSizeFor(size_t entries) {
   size_t size = 16;
@@ -16,12 +24,13 @@ size_t TableSizeFor(size_t entries) {
   return size;
 }
 
-std::string JoinHostPath(std::string_view parent, std::string_view name) {
-  std::string path(parent);
+void JoinHostPath(std::string_view parent, std::string_view name, std::string& path) {
+  path.assign(parent);
   if (!path.empty()) path += '/';
   path += name;
-  return path;
 }
+
+bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::string_view::npos; }
 
 }  // namespace
 
@@ -31,6 +40,21 @@ CachedDirectory::CachedDirectory(int drive, std::string host_path, size_t depth,
       host_path_(std::move(host_path)),
       depth_(depth),
       listing_(std::move(listing)) {}
+
+void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth) {
+  drive_ = drive;
+  host_path_.assign(host_path);
+  depth_ = depth;
+  listing_.Clear();
+  indexed_ = false;
+  names_upper_cased_ = false;
+  upper_names_.clear();
+  upper_offsets_.clear();
+  slots_.clear();
+  next_same_.clear();
+  backslash_names_.reset();
+  DropMaskLists();
+}
 
 std::string_view CachedDirectory::NameAt(uint32_t pos) const {
   if (pos == kDotEntry) return ".";
@@ -49,32 +73,37 @@ bool CachedDirectory::Returnable(uint32_t pos) const {
 }
 
 void CachedDirectory::BuildNameIndex() {
-  const size_t n = listing_.size();
-  upper_offsets_.reserve(n + 1);
-  for (size_t i = 0; i < n; ++i) {
-    upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
-    const std::string_view name = listing_.DosName(i);
-    if (name.find('\\') != std::string_view::npos) backslash_names_ = true;
-    upper_names_ += name;
+  const auto n = static_cast<uint32_t>(listing_.size());
+  names_upper_cased_ = true;
+  for (uint32_t i = 0; i < n && names_upper_cased_; ++i) {
+    names_upper_cased_ = IsUpperCased(listing_.DosName(i));
   }
-  upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
-  UpperCaseInPlace(upper_names_);  // keeps every byte where it was
+  if (!names_upper_cased_) {
+    upper_offsets_.reserve(n + 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
+      upper_names_ += listing_.DosName(i);
+    }
+    upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
+    UpperCaseInPlace(upper_names_);  // keeps every byte where it was
+  }
 
   slots_.assign(TableSizeFor(n), 0);
   next_same_.assign(n, 0);
-  std::vector<uint32_t> last_same(n, 0);
-  indexed_ = true;
-  for (uint32_t i = 0; i < n; ++i) {
-    const size_t slot = SlotOf(UpperName(i));
-    if (slots_[slot] == 0) {
-      slots_[slot] = i + 1;
-      last_same[i] = i;
-    } else {
-      const uint32_t first = slots_[slot] - 1;
-      next_same_[last_same[first]] = i + 1;
-      last_same[first] = i;
-    }
+  // From the last entry to the first, each going in front of its chain:
+  // the chains end up in directory order.
+  for (uint32_t i = n; i-- > 0;) {
+    const size_t slot = SlotOf(IndexedName(i));
+    next_same_[i] = slots_[slot];
+    slots_[slot] = i + 1;
   }
+  indexed_ = true;
+}
+
+std::string_view CachedDirectory::IndexedName(uint32_t i) const {
+  if (names_upper_cased_) return listing_.DosName(i);
+  return std::string_view(upper_names_)
+      .substr(upper_offsets_[i], upper_offsets_[i + 1] - upper_offsets_[i]);
 }
 
 // The slot that holds `upper`'s first entry, or the free slot where it
@@ -82,28 +111,26 @@ void CachedDirectory::BuildNameIndex() {
 size_t CachedDirectory::SlotOf(std::string_view upper) const {
   const size_t mask = slots_.size() - 1;
   size_t slot = std::hash<std::string_view>{}(upper)&mask;
-  while (slots_[slot] != 0 && std::string_view(upper_names_)
-                                      .substr(upper_offsets_[slots_[slot] - 1],
-                                              upper_offsets_[slots_[slot]] -
-                                                  upper_offsets_[slots_[slot] - 1]) != upper) {
-    slot = (slot + 1) & mask;
-  }
+  while (slots_[slot] != 0 && IndexedName(slots_[slot] - 1) != upper) slot = (slot + 1) & mask;
   return slot;
 }
 
 std::string_view CachedDirectory::UpperName(uint32_t i) {
   if (!indexed_) BuildNameIndex();
-  return std::string_view(upper_names_)
-      .substr(upper_offsets_[i], upper_offsets_[i + 1] - upper_offsets_[i]);
+  return IndexedName(i);
 }
 
 std::vector<uint32_t> CachedDirectory::EntriesNamed(std::string_view upper) {
-  if (!indexed_) BuildNameIndex();
   std::vector<uint32_t> out;
+  AppendEntriesNamed(upper, out);
+  return out;
+}
+
+void CachedDirectory::AppendEntriesNamed(std::string_view upper, std::vector<uint32_t>& out) {
+  if (!indexed_) BuildNameIndex();
   for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
     out.push_back(link - 1);
   }
-  return out;
 }
 
 std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view upper) {
@@ -115,60 +142,105 @@ std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view up
 }
 
 bool CachedDirectory::HasNamesWithBackslash() {
-  if (!indexed_) BuildNameIndex();
-  return backslash_names_;
+  if (!backslash_names_) {
+    // Mostly no name at all holds one: one look at every byte settles it.
+    bool found = false;
+    if (HoldsBackslash(listing_.AllNames())) {
+      for (size_t i = 0; i < listing_.size() && !found; ++i) {
+        found = HoldsBackslash(listing_.DosName(i));
+      }
+    }
+    backslash_names_ = found;
+  }
+  return *backslash_names_;
 }
 
 std::shared_ptr<const ScanPositions> CachedDirectory::AllMatching(uint8_t mask) {
-  std::shared_ptr<const ScanPositions>& cached = by_mask_[mask];
-  if (cached) return cached;
-  auto positions = std::make_shared<ScanPositions>();
+  for (const MaskList& list : by_mask_) {
+    if (list.mask == mask) return list.positions;
+  }
+  std::shared_ptr<ScanPositions> positions;
+  if (spare_lists_.empty()) {
+    positions = std::make_shared<ScanPositions>();
+  } else {
+    positions = std::move(spare_lists_.back());
+    spare_lists_.pop_back();
+    positions->clear();
+  }
+  positions->reserve(listing_.size() + 2);
   if (!is_root() && PassesMask(kAttrDirectory, mask)) {
     positions->push_back(kDotEntry);
     positions->push_back(kDotDotEntry);
   }
-  for (uint32_t i = 0; i < listing_.size(); ++i) {
+  const auto n = static_cast<uint32_t>(listing_.size());
+  for (uint32_t i = 0; i < n; ++i) {
     if (PassesMask(listing_.Attribute(i), mask) && Returnable(i)) positions->push_back(i);
   }
-  cached = std::move(positions);
-  return cached;
+  by_mask_.push_back(MaskList{mask, positions});
+  return positions;
 }
 
 void CachedDirectory::SetAttribute(uint32_t i, uint8_t attribute) {
   if (listing_.Attribute(i) == attribute) return;
   listing_.SetAttribute(i, attribute);
-  for (auto& list : by_mask_) list.reset();
+  DropMaskLists();
 }
 
-std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string host_path,
+void CachedDirectory::DropMaskLists() {
+  for (MaskList& list : by_mask_) {
+    if (list.positions.use_count() == 1 && spare_lists_.size() < kSpareLists) {
+      spare_lists_.push_back(std::move(list.positions));
+    }
+  }
+  by_mask_.clear();
+}
+
+// --- The cache ---------------------------------------------------------------
+
+std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string_view host_path,
                                                       size_t depth) {
-  DirectoryListing listing;
-  if (!source_.ReadDirectory(drive, host_path, listing)) return nullptr;
-  return std::make_shared<CachedDirectory>(drive, std::move(host_path), depth, std::move(listing));
+  std::shared_ptr<CachedDirectory> dir;
+  if (spares_.empty()) {
+    dir = std::make_shared<CachedDirectory>(drive, std::string(host_path), depth,
+                                            DirectoryListing());
+  } else {
+    dir = std::move(spares_.back());
+    spares_.pop_back();
+    dir->Reset(drive, host_path, depth);
+  }
+  if (!source_.ReadDirectory(drive, dir->host_path(), dir->listing())) {
+    Recycle(std::move(dir));
+    return nullptr;
+  }
+  return dir;
+}
+
+void DirectoryCache::Recycle(std::shared_ptr<CachedDirectory> dir) {
+  if (dir && dir.use_count() == 1 && spares_.size() < kSpareDirectories) {
+    spares_.push_back(std::move(dir));
+  }
+}
+
+void DirectoryCache::CutPath(size_t depth) {
+  while (path_.size() > depth) {
+    Recycle(std::move(path_.back().dir));
+    path_.pop_back();
+  }
+  upper_path_.resize(path_.empty() ? 0 : path_.back().upper_end);
 }
 
 std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
   if (drive_ == drive && !path_.empty()) return path_.front().dir;
   auto root = Read(drive, "", 0);
   if (!root) return nullptr;
-  path_.clear();
-  path_.push_back({root, 0});
+  CutPath(0);
+  path_.push_back(Level{root, 0, 0, true});
   drive_ = drive;
-  last_prefix_ = Prefix{};
   return root;
 }
 
 bool DirectoryCache::IsOnPath(const CachedDirectory& dir) const {
   return dir.depth() < path_.size() && path_[dir.depth()].dir.get() == &dir;
-}
-
-std::shared_ptr<CachedDirectory> DirectoryCache::OnPath(const CachedDirectory& dir,
-                                                        std::string_view upper) {
-  const size_t depth = dir.depth() + 1;
-  if (!IsOnPath(dir) || depth >= path_.size()) return nullptr;
-  const Level& next = path_[depth];
-  if (path_[dir.depth()].dir->UpperName(next.entry_in_parent) != upper) return nullptr;
-  return next.dir;
 }
 
 std::shared_ptr<CachedDirectory> DirectoryCache::Child(
@@ -178,40 +250,47 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
   if (parent_on_path && depth < path_.size() && path_[depth].entry_in_parent == entry) {
     return path_[depth].dir;
   }
-  auto child = Read(parent->drive(),
-                    JoinHostPath(parent->host_path(), parent->listing().HostName(entry)), depth);
+  JoinHostPath(parent->host_path(), parent->listing().HostName(entry), host_path_scratch_);
+  auto child = Read(parent->drive(), host_path_scratch_, depth);
   if (child && parent_on_path) {
-    path_.resize(depth);
-    path_.push_back({child, entry});
+    CutPath(depth);
+    AssignUpperCase(parent->listing().DosName(entry), upper_name_scratch_);
+    if (depth > 1) upper_path_ += '\\';
+    upper_path_ += upper_name_scratch_;
+    const bool plain = path_.back().plain && !HoldsBackslash(upper_name_scratch_);
+    path_.push_back(Level{child, entry, upper_path_.size(), plain});
   }
   return child;
 }
 
-void DirectoryCache::RememberPrefix(int drive, std::string_view prefix, size_t components,
-                                    const std::shared_ptr<CachedDirectory>& dir) {
-  if (drive != drive_) return;
-  last_prefix_.path.assign(prefix);
-  last_prefix_.components = components;
-  last_prefix_.dir = dir;
-}
-
-std::optional<std::pair<std::shared_ptr<CachedDirectory>, size_t>> DirectoryCache::Remembered(
-    int drive, std::string_view path) const {
-  if (drive != drive_ || last_prefix_.components == 0) return std::nullopt;
-  const std::string& prefix = last_prefix_.path;
-  if (path.size() <= prefix.size() || path[prefix.size()] != '\\' || !path.starts_with(prefix)) {
-    return std::nullopt;
+std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(
+    const FindPattern& pattern) {
+  if (path_.empty() || drive_ != pattern.drive()) return std::nullopt;
+  const std::string_view path = pattern.path();
+  const size_t same = CommonPrefixLength(path, upper_path_);
+  // The final name is never a directory of the path.
+  const size_t most = std::min(path_.size() - 1, pattern.size() - 1);
+  size_t depth = 0;
+  while (depth < most) {
+    const Level& next = path_[depth + 1];
+    if (!next.plain || next.upper_end > same || next.upper_end >= path.size() ||
+        path[next.upper_end] != '\\') {
+      break;
+    }
+    ++depth;
   }
-  // A directory still on the path has kept every ancestor it was reached by.
-  auto dir = last_prefix_.dir.lock();
-  if (!dir || !IsOnPath(*dir)) return std::nullopt;
-  return std::pair{dir, last_prefix_.components};
+  PathStart start;
+  start.dir = path_[depth].dir;
+  start.components = depth;
+  for (size_t d = 0; d < depth && !start.backslash_names_above; ++d) {
+    start.backslash_names_above = path_[d].dir->HasNamesWithBackslash();
+  }
+  return start;
 }
 
 void DirectoryCache::Clear() {
-  path_.clear();
+  CutPath(0);
   drive_ = 0;
-  last_prefix_ = Prefix{};
 }
 
 }  // namespace nameseek

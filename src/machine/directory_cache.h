@@ -3,7 +3,6 @@
 // the cache that holds the most recently read directory and its ancestors.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +13,8 @@
 #include "machine/directory_listing.h"
 
 namespace nameseek {
+
+class FindPattern;
 
 // A position in a directory's scan order: an entry index of the listing, or
 // one of the two entries that every directory but the root starts with.
@@ -33,6 +34,11 @@ class CachedDirectory {
   // `listing` holds it.
   CachedDirectory(int drive, std::string host_path, size_t depth, DirectoryListing listing);
 
+  // Makes this object directory `host_path` of `drive`, `depth` levels
+  // below the root, with an empty listing to be filled; the storage of the
+  // directory it was is kept for the new one.
+  void Reset(int drive, std::string_view host_path, size_t depth);
+
   int drive() const { return drive_; }
   // The host path below the drive's root, names joined by "/".
   const std::string& host_path() const { return host_path_; }
@@ -50,6 +56,8 @@ class CachedDirectory {
   std::string_view UpperName(uint32_t i);
   // The entries whose upper-cased DOS name is `upper`, in directory order.
   std::vector<uint32_t> EntriesNamed(std::string_view upper);
+  // The same, appended to `out`.
+  void AppendEntriesNamed(std::string_view upper, std::vector<uint32_t>& out);
   // The first subdirectory whose upper-cased DOS name is `upper`.
   std::optional<uint32_t> FirstDirectoryNamed(std::string_view upper);
   // True when some DOS name holds a "\".
@@ -66,30 +74,45 @@ class CachedDirectory {
   void SetAttribute(uint32_t i, uint8_t attribute);
 
  private:
-  void BuildNameIndex();
-  size_t SlotOf(std::string_view upper) const;
+  struct MaskList {
+    uint8_t mask;
+    std::shared_ptr<ScanPositions> positions;
+  };
 
-  int drive_;
+  void BuildNameIndex();
+  // Entry i's upper-cased name, the index being built.
+  std::string_view IndexedName(uint32_t i) const;
+  size_t SlotOf(std::string_view upper) const;
+  // Drops the lists of AllMatching, keeping the storage of those that no
+  // scan holds.
+  void DropMaskLists();
+
+  int drive_ = 0;
   std::string host_path_;
-  size_t depth_;
+  size_t depth_ = 0;
   DirectoryListing listing_;
 
-  // Built together on first use: the upper-cased names in one buffer, an
-  // open-addressing table of the first entry of each name (index + 1, 0 =
-  // free), and a chain to the next entry of the same name.
+  // Built together on first use: the upper-cased names (the DOS names
+  // themselves when upper-casing leaves every one as it is, else a copy in
+  // one buffer), an open-addressing table of the first entry of each name
+  // (index + 1, 0 = free), and a chain to the next entry of the same name.
   bool indexed_ = false;
-  bool backslash_names_ = false;
+  bool names_upper_cased_ = false;
   std::string upper_names_;
   std::vector<uint32_t> upper_offsets_;
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> next_same_;
 
-  std::array<std::shared_ptr<const ScanPositions>, 256> by_mask_;
+  std::optional<bool> backslash_names_;
+
+  std::vector<MaskList> by_mask_;
+  std::vector<std::shared_ptr<ScanPositions>> spare_lists_;
 };
 
 // The directories on the current path: the most recently read directory
 // and its ancestors, each read from the source once while it stays on the
-// path. Directories off the path are dropped (a scan may still hold one).
+// path. Directories off the path are dropped (a scan may still hold one);
+// the storage of those that nothing holds any more serves the next ones.
 class DirectoryCache {
  public:
   explicit DirectoryCache(DirectorySource& source) : source_(source) {}
@@ -100,20 +123,22 @@ class DirectoryCache {
   // cannot be read. `parent` comes from Root or Child.
   std::shared_ptr<CachedDirectory> Child(const std::shared_ptr<CachedDirectory>& parent,
                                          uint32_t entry);
-  // The subdirectory named `upper` (upper-cased) of `dir` when it is on the
-  // path, without reading anything; else nothing. A directory on the path
-  // was reached as the first subdirectory of its name.
-  std::shared_ptr<CachedDirectory> OnPath(const CachedDirectory& dir, std::string_view upper);
-  // Remembers that the plain reading of directory path `prefix` (upper-cased
-  // components joined by "\", `components` of them) on `drive` is `dir`.
-  void RememberPrefix(int drive, std::string_view prefix, size_t components,
-                      const std::shared_ptr<CachedDirectory>& dir);
-  // The directory remembered for the longest prefix of `path` that was
-  // remembered last, with its number of components, while that directory
-  // is still on the path and `path` goes on below it ("\" follows the
-  // prefix); else nothing.
-  std::optional<std::pair<std::shared_ptr<CachedDirectory>, size_t>> Remembered(
-      int drive, std::string_view path) const;
+
+  // Where the plain reading of a pattern can start without reading
+  // anything: a directory on the path, and the components that lead there.
+  struct PathStart {
+    std::shared_ptr<CachedDirectory> dir;
+    size_t components = 0;  // 0: the root
+    // True when a directory above `dir` holds a name with "\", so that
+    // the pattern may also be read with joined names from there.
+    bool backslash_names_above = false;
+  };
+  // The deepest directory on the path that `pattern`'s leading directory
+  // components name one to one from the root of its drive (a directory on
+  // the path was reached as the first subdirectory of its name); nothing
+  // when the path is not on that drive.
+  std::optional<PathStart> DeepestOnPath(const FindPattern& pattern);
+
   // Forgets every directory (the disk changed under the cache).
   void Clear();
 
@@ -122,23 +147,30 @@ class DirectoryCache {
  private:
   struct Level {
     std::shared_ptr<CachedDirectory> dir;
-    uint32_t entry_in_parent;
+    uint32_t entry_in_parent = 0;
+    // Where the directory's upper-cased name ends in upper_path_.
+    size_t upper_end = 0;
+    // False from the first directory down whose name holds a "\": such a
+    // name is never one component of a pattern.
+    bool plain = true;
   };
 
   bool IsOnPath(const CachedDirectory& dir) const;
-
-  std::shared_ptr<CachedDirectory> Read(int drive, std::string host_path, size_t depth);
-
-  struct Prefix {
-    std::string path;
-    size_t components = 0;
-    std::weak_ptr<CachedDirectory> dir;
-  };
+  std::shared_ptr<CachedDirectory> Read(int drive, std::string_view host_path, size_t depth);
+  // Drops the levels from `depth` down.
+  void CutPath(size_t depth);
+  // Keeps `dir`'s storage for a later directory when nothing else holds it.
+  void Recycle(std::shared_ptr<CachedDirectory> dir);
 
   DirectorySource& source_;
   int drive_ = 0;
   std::vector<Level> path_;
-  Prefix last_prefix_;
+  // The upper-cased DOS names of the levels below the root, "\" between
+  // them: the path as a pattern spells it.
+  std::string upper_path_;
+  std::string host_path_scratch_;
+  std::string upper_name_scratch_;
+  std::vector<std::shared_ptr<CachedDirectory>> spares_;
 };
 
 }  // namespace nameseek

@@ -41,6 +41,11 @@ class DirectoryListing {
   void SetDetails(size_t i, const EntryDetails& d) { entries_[i].details = d; }
   void SetAttribute(size_t i, uint8_t attribute) { entries_[i].attribute = attribute; }
 
+  // The bytes of every name, host and DOS names alike, in one buffer: a
+  // byte that occurs in no name is not there.
+  std::string_view AllNames() const { return names_; }
+
+  // Empties the listing; its storage is kept for the next one.
   void Clear();
 
  private:

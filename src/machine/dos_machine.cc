@@ -47,6 +47,7 @@ int DriveOfLetter(char c) {
 }  // namespace
 
 DosMachine::DosMachine() : next_free_(kFirstBlock) {
+  memory_.reserve(kAddressLimit);
   // DOS gives every program a DTA before it sets one of its own.
   dta_ = DosMachine::Allocate(dta::kBytes);
 }
@@ -89,13 +90,13 @@ void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.end(), target.begin());
 }
 
-std::string DosMachine::ReadUntil(FarPtr at, char end) {
+std::string_view DosMachine::ReadUntil(FarPtr at, char end) {
   const uint32_t start = at.Linear();
-  if (start >= memory_.size()) return "";
+  if (start >= memory_.size()) return {};
   const auto* first = reinterpret_cast<const char*>(memory_.data() + start);
   const size_t available = memory_.size() - start;
   const void* stop = std::memchr(first, end, available);
-  return std::string(first, stop ? static_cast<const char*>(stop) - first : available);
+  return std::string_view(first, stop ? static_cast<const char*>(stop) - first : available);
 }
 
 // --- Interrupts --------------------------------------------------------------
@@ -118,10 +119,12 @@ void DosMachine::Intr(uint8_t vector, Regs& regs) {
 void DosMachine::DosService(Regs& regs) {
   SetCarry(regs, false);
   switch (HighByte(regs.ax)) {
-    case 0x02:
-      WriteStandardOutput(std::string(1, static_cast<char>(LowByte(regs.dx))));
+    case 0x02: {
+      const char byte = static_cast<char>(LowByte(regs.dx));
+      WriteStandardOutput(std::string_view(&byte, 1));
       SetLowByte(regs.ax, LowByte(regs.dx));
       return;
+    }
     case 0x09:
       return PrintString(regs);
     case 0x1A:
@@ -188,7 +191,8 @@ void DosMachine::ResizeMemory(Regs& regs) {
 }
 
 void DosMachine::FindFirst(Regs& regs) {
-  const std::string pattern = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
+  // The engine takes the pattern in before it writes the DTA.
+  const std::string_view pattern = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
   const uint16_t error =
       Finds().FindFirst(dta_.Linear(), pattern, LowByte(regs.cx), CurrentDrive());
   if (error) Fail(regs, error);
@@ -200,7 +204,7 @@ void DosMachine::FindNext(Regs& regs) {
 }
 
 void DosMachine::ExtendedFreeSpace(Regs& regs) {
-  const std::string root = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
+  const std::string root(ReadUntil(FarPtr{regs.ds, regs.dx}, '\0'));
   int drive = CurrentDrive();
   if (root.size() >= 2 && root[1] == ':') drive = DriveOfLetter(root[0]);
   const auto space = drive == 0 ? std::nullopt : ExtendedDriveSpace(drive);

@@ -100,10 +100,13 @@ class DosMachine : public Machine {
   FindEngine& Finds();
   // The bytes [linear, linear + n) of memory, which grows to hold them.
   std::span<uint8_t> Bytes(uint32_t linear, size_t n);
-  // The bytes from `at` up to (not including) the first `end` byte.
-  std::string ReadUntil(FarPtr at, char end);
+  // The bytes from `at` up to (not including) the first `end` byte, where
+  // memory holds them; valid until memory is written.
+  std::string_view ReadUntil(FarPtr at, char end);
   int DriveOrCurrent(uint8_t drive);
 
+  // Grows as it is written, within storage reserved for the whole address
+  // space: the bytes never move, so a span of them stays valid.
   std::vector<uint8_t> memory_;
   uint32_t next_free_ = 0;
   FarPtr dta_{};

@@ -21,36 +21,44 @@ void AddDots(CachedDirectory& dir, uint8_t mask, bool (*wanted)(std::string_view
 
 bool SameName(std::string_view a, std::string_view b) { return a == b; }
 
-ScanPositions ExactlyNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t mask) {
-  ScanPositions out;
-  AddDots(dir, mask, SameName, final_upper, out);
-  for (uint32_t i : dir.EntriesNamed(final_upper)) {
-    if (Selectable(dir, i, mask)) out.push_back(i);
+// Drops the positions from `from` on that a find with `mask` may not return.
+void KeepSelectable(CachedDirectory& dir, uint8_t mask, size_t from, ScanPositions& out) {
+  size_t kept = from;
+  for (size_t i = from; i < out.size(); ++i) {
+    if (Selectable(dir, out[i], mask)) out[kept++] = out[i];
   }
-  return out;
+  out.resize(kept);
 }
 
-ScanPositions WildcardNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t mask) {
-  ScanPositions out;
+void ExactlyNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
+                  ScanPositions& out) {
+  AddDots(dir, mask, SameName, final_upper, out);
+  const size_t named = out.size();
+  dir.AppendEntriesNamed(final_upper, out);
+  KeepSelectable(dir, mask, named, out);
+}
+
+void WildcardNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
+                   ScanPositions& out) {
   AddDots(dir, mask, WildcardMatch, final_upper, out);
   for (uint32_t i = 0; i < dir.listing().size(); ++i) {
     if (Selectable(dir, i, mask) && WildcardMatch(final_upper, dir.UpperName(i))) out.push_back(i);
   }
-  return out;
 }
 
 }  // namespace
 
-EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask) {
+EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
+                             ScanPositions& picked) {
+  picked.clear();
   // "*.*" is what every listing asks for: an entry of that very name does
   // not take its place, or the directory would list as that one entry.
   if (final_upper == "*.*") return {dir.AllMatching(mask), false};
-  ScanPositions exact = ExactlyNamed(dir, final_upper, mask);
-  if (!exact.empty() || !HasWildcards(final_upper)) {
-    return {std::make_shared<const ScanPositions>(std::move(exact)), true};
-  }
+  ExactlyNamed(dir, final_upper, mask, picked);
+  if (!picked.empty() || !HasWildcards(final_upper)) return {nullptr, true};
   if (final_upper == "*") return {dir.AllMatching(mask), false};
-  return {std::make_shared<const ScanPositions>(WildcardNamed(dir, final_upper, mask)), false};
+  WildcardNamed(dir, final_upper, mask, picked);
+  return {nullptr, false};
 }
 
 }  // namespace nameseek

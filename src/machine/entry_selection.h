@@ -10,8 +10,9 @@
 namespace nameseek {
 
 struct EntrySelection {
-  // The positions the scan returns, in directory order.
-  std::shared_ptr<const ScanPositions> positions;
+  // The directory's own list of the positions the scan returns, in
+  // directory order; null when they were put into the caller's list.
+  std::shared_ptr<const ScanPositions> shared;
   // True when the entries were picked by their exact name: the find asks
   // for their details at once.
   bool by_exact_name = false;
@@ -24,7 +25,9 @@ struct EntrySelection {
 // - any other name returns the entries of exactly that name when some pass
 //   the mask (so a host name holding "*" or "?" is found by its own name),
 //   else the entries that match it as a wildcard pattern.
-// "." and ".." lead every directory but the root.
-EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask);
+// "." and ".." lead every directory but the root. The positions are the
+// directory's shared list, or else are put into `picked` (emptied first).
+EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
+                             ScanPositions& picked);
 
 }  // namespace nameseek

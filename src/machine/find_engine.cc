@@ -7,7 +7,6 @@
 #include "machine/dos_errors.h"
 #include "machine/dta.h"
 #include "machine/entry_selection.h"
-#include "machine/find_pattern.h"
 #include "machine/little_endian.h"
 #include "machine/path_resolver.h"
 
@@ -36,13 +35,33 @@ void WriteDetails(std::span<uint8_t> dta, uint8_t attribute, const EntryDetails&
   Put32(dta, dta::kSizeHigh, static_cast<uint32_t>(d.size >> 32));
 }
 
-bool Overlaps(uint32_t begin, uint32_t end, uint32_t field_begin, uint32_t field_end) {
-  return begin < field_end && field_begin < end;
-}
-
 bool IsSynthesised(uint32_t pos) { return pos == kDotEntry || pos == kDotDotEntry; }
 
 }  // namespace
+
+// The final name's entries in one directory, put into the new scan.
+class FindEngine::Selection : public FinalNameTry {
+ public:
+  Selection(FindEngine& engine, Scan& scan, uint8_t mask)
+      : engine_(engine), scan_(scan), mask_(mask) {}
+
+  uint16_t Try(const std::shared_ptr<CachedDirectory>& dir, std::string_view final_upper) override {
+    EntrySelection selection = SelectEntries(*dir, final_upper, mask_, scan_.picked);
+    if (selection.by_exact_name) engine_.KeepPresent(*dir, scan_.picked, mask_);
+    const bool empty = selection.shared ? selection.shared->empty() : scan_.picked.empty();
+    if (empty) {
+      return HasWildcards(final_upper) ? dos_error::kNoMoreFiles : dos_error::kFileNotFound;
+    }
+    scan_.dir = dir;
+    scan_.shared = std::move(selection.shared);
+    return 0;
+  }
+
+ private:
+  FindEngine& engine_;
+  Scan& scan_;
+  uint8_t mask_;
+};
 
 FindEngine::FindEngine(DirectorySource& source, DtaBytes dta_bytes)
     : cache_(source), dta_bytes_(std::move(dta_bytes)) {}
@@ -51,96 +70,127 @@ FindEngine::~FindEngine() = default;
 
 uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t mask,
                                int current_drive) {
+  const bool parsed = pattern_.Parse(pattern, current_drive);
   // Whatever happens, the DTA's old scan is over.
-  scans_.erase(dta);
+  Scan& scan = SlotFor(dta);
   WriteSerial(dta_bytes_(dta), 0);
-  const auto parsed = ParseFindPattern(pattern, current_drive);
   if (!parsed) return dos_error::kPathNotFound;
 
-  Scan scan;
-  const FinalNameTry try_final = [&](const std::shared_ptr<CachedDirectory>& dir,
-                                     std::string_view final_upper) -> uint16_t {
-    EntrySelection selection = SelectEntries(*dir, final_upper, mask);
-    auto positions = selection.by_exact_name ? PresentOnly(*dir, *selection.positions, mask)
-                                             : selection.positions;
-    if (positions->empty()) {
-      return HasWildcards(final_upper) ? dos_error::kNoMoreFiles : dos_error::kFileNotFound;
-    }
-    scan.dir = dir;
-    scan.positions = std::move(positions);
-    return 0;
-  };
-  if (uint16_t error = ResolvePath(cache_, *parsed, try_final)) return error;
-
+  Selection selection(*this, scan, mask);
+  if (uint16_t error = ResolvePath(cache_, pattern_, selection)) {
+    Close(scan);
+    return error;
+  }
+  scan.open = true;
   scan.serial = next_serial_++;
   scan.mask = mask;
-  Scan& open = scans_[dta] = std::move(scan);
-  WriteSerial(dta_bytes_(dta), open.serial);
-  WriteEntry(dta, open, (*open.positions)[open.next++]);
+  scan.next = 0;
+  const std::span<uint8_t> bytes = dta_bytes_(dta);
+  WriteSerial(bytes, scan.serial);
+  WriteEntry(bytes, scan, scan.positions()[scan.next++]);
   return 0;
 }
 
 uint16_t FindEngine::FindNext(uint32_t dta) {
-  Scan* scan = ScanOf(dta);
-  if (!scan || scan->next >= scan->positions->size()) return dos_error::kNoMoreFiles;
-  WriteEntry(dta, *scan, (*scan->positions)[scan->next++]);
+  const std::span<uint8_t> bytes = dta_bytes_(dta);
+  Scan* scan = ScanOf(dta, bytes);
+  if (!scan || scan->next >= scan->positions().size()) return dos_error::kNoMoreFiles;
+  WriteEntry(bytes, *scan, scan->positions()[scan->next++]);
   return 0;
 }
 
 bool FindEngine::RepeatFindNext(uint32_t dta, uint32_t count) {
   if (count == 0) return true;
-  Scan* scan = ScanOf(dta);
+  const std::span<uint8_t> bytes = dta_bytes_(dta);
+  Scan* scan = ScanOf(dta, bytes);
   if (!scan) return false;
-  const size_t remaining = scan->positions->size() - scan->next;
+  const size_t remaining = scan->positions().size() - scan->next;
   if (remaining == 0) return false;
   const size_t step = std::min<size_t>(count, remaining);
   scan->next += step;
-  WriteEntry(dta, *scan, (*scan->positions)[scan->next - 1]);
+  WriteEntry(bytes, *scan, scan->positions()[scan->next - 1]);
   return step == count;
 }
 
-void FindEngine::BeforeMemoryAccess(uint32_t begin, uint32_t end) {
-  for (auto& [dta, scan] : scans_) {
-    if (!scan.pending) continue;
-    if (Overlaps(begin, end, dta + dta::kTime, dta + dta::kName) ||
-        Overlaps(begin, end, dta + dta::kSizeHigh, dta + dta::kSizeHigh + 4)) {
-      FillDetails(dta, scan);
-    }
+void FindEngine::FillDetailsWithin(uint32_t begin, uint32_t end) {
+  // Backwards, since a scan filled leaves the list.
+  for (size_t k = pending_.size(); k-- > 0;) {
+    Scan& scan = scans_[pending_[k]];
+    if (TouchesDetails(scan.dta, begin, end)) FillDetails(scan);
   }
 }
 
-FindEngine::Scan* FindEngine::ScanOf(uint32_t dta) {
-  auto it = scans_.find(dta);
-  if (it == scans_.end()) return nullptr;
-  if (!HoldsSerial(dta_bytes_(dta), it->second.serial)) return nullptr;
-  return &it->second;
+FindEngine::Scan* FindEngine::ScanOf(uint32_t dta, std::span<const uint8_t> bytes) {
+  for (Scan& scan : scans_) {
+    if (scan.dta != dta) continue;
+    if (!scan.open || !HoldsSerial(bytes, scan.serial)) return nullptr;
+    return &scan;
+  }
+  return nullptr;
+}
+
+FindEngine::Scan& FindEngine::SlotFor(uint32_t dta) {
+  Scan* free = nullptr;
+  for (Scan& scan : scans_) {
+    if (scan.dta == dta) {
+      Close(scan);
+      return scan;
+    }
+    if (!scan.open && !free) free = &scan;
+  }
+  if (!free) free = &scans_.emplace_back();
+  free->dta = dta;
+  return *free;
+}
+
+void FindEngine::Close(Scan& scan) {
+  scan.open = false;
+  scan.dir.reset();
+  scan.shared.reset();
+  scan.picked.clear();
+  scan.next = 0;
+  ClearPending(scan);
+}
+
+void FindEngine::SetPending(Scan& scan, uint32_t entry) {
+  if (!scan.details_pending) pending_.push_back(static_cast<size_t>(&scan - scans_.data()));
+  scan.details_pending = true;
+  scan.pending_entry = entry;
+}
+
+void FindEngine::ClearPending(Scan& scan) {
+  if (!scan.details_pending) return;
+  scan.details_pending = false;
+  const size_t index = static_cast<size_t>(&scan - scans_.data());
+  const auto it = std::find(pending_.begin(), pending_.end(), index);
+  *it = pending_.back();
+  pending_.pop_back();
 }
 
 // The name and the attribute byte go in at once; the rest when the program
 // reads it, unless the directory knows it already.
-void FindEngine::WriteEntry(uint32_t dta, Scan& scan, uint32_t pos) {
-  std::span<uint8_t> bytes = dta_bytes_(dta);
+void FindEngine::WriteEntry(std::span<uint8_t> bytes, Scan& scan, uint32_t pos) {
   const std::string_view name = scan.dir->NameAt(pos);
   const uint8_t attribute = scan.dir->AttributeAt(pos) & ~kAttrReadOnly;
   std::fill(bytes.begin() + dta::kAttribute, bytes.begin() + dta::kName + dta::kLongNameBytes, 0);
   Put32(bytes, dta::kSizeHigh, 0);
   bytes[dta::kAttribute] = attribute;
   std::memcpy(bytes.data() + dta::kName, name.data(), name.size());
-  scan.pending.reset();
+  ClearPending(scan);
   if (IsSynthesised(pos)) return;
   if (const auto& known = scan.dir->listing().Details(pos)) {
     WriteDetails(bytes, attribute, *known);
   } else {
-    scan.pending = pos;
+    SetPending(scan, pos);
   }
 }
 
-void FindEngine::FillDetails(uint32_t dta, Scan& scan) {
-  const uint32_t entry = *scan.pending;
-  scan.pending.reset();
+void FindEngine::FillDetails(Scan& scan) {
+  const uint32_t entry = scan.pending_entry;
+  ClearPending(scan);
   // An entry that vanished keeps time, date and size 0.
   if (const auto details = DetailsOf(*scan.dir, entry)) {
-    WriteDetails(dta_bytes_(dta), scan.dir->AttributeAt(entry) & ~kAttrReadOnly, *details);
+    WriteDetails(dta_bytes_(scan.dta), scan.dir->AttributeAt(entry) & ~kAttrReadOnly, *details);
   }
 }
 
@@ -158,17 +208,15 @@ std::optional<EntryDetails> FindEngine::DetailsOf(CachedDirectory& dir, uint32_t
 
 // An exact-name find looks at its entries at once: one that has vanished,
 // or whose corrected attribute no longer passes the mask, is not found.
-std::shared_ptr<const ScanPositions> FindEngine::PresentOnly(CachedDirectory& dir,
-                                                             const ScanPositions& positions,
-                                                             uint8_t mask) {
-  auto present = std::make_shared<ScanPositions>();
-  for (uint32_t pos : positions) {
+void FindEngine::KeepPresent(CachedDirectory& dir, ScanPositions& positions, uint8_t mask) {
+  size_t kept = 0;
+  for (const uint32_t pos : positions) {
     if (!IsSynthesised(pos) && (!DetailsOf(dir, pos) || !PassesMask(dir.AttributeAt(pos), mask))) {
       continue;
     }
-    present->push_back(pos);
+    positions[kept++] = pos;
   }
-  return present;
+  positions.resize(kept);
 }
 
 }  // namespace nameseek

@@ -10,10 +10,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "machine/directory_cache.h"
 #include "machine/directory_listing.h"
+#include "machine/dta.h"
+#include "machine/find_pattern.h"
 
 namespace nameseek {
 
@@ -30,7 +32,8 @@ class FindEngine {
   // Function 4Eh on the DTA at `dta`: ends that DTA's scan, starts a new
   // one for `pattern` ("[X:][\]dir\...\name"; without a drive, on
   // `current_drive`) and `mask`, and fills the DTA with the first entry.
-  // 0, or the DOS error code (2, 3 or 12h).
+  // 0, or the DOS error code (2, 3 or 12h). `pattern` may lie in the
+  // DTA's own bytes: it is read before the DTA is written.
   uint16_t FindFirst(uint32_t dta, std::string_view pattern, uint8_t mask, int current_drive);
   // Function 4Fh on the DTA at `dta`: 0, or 12h at the end of the scan or
   // when the DTA holds no scan (its reserved bytes were changed).
@@ -42,32 +45,66 @@ class FindEngine {
   // Called before the program reads or writes memory [begin, end): the
   // time, date, size and read-only bit of a DTA whose fields lie there are
   // filled in first.
-  void BeforeMemoryAccess(uint32_t begin, uint32_t end);
+  void BeforeMemoryAccess(uint32_t begin, uint32_t end) {
+    if (pending_.empty()) return;
+    // Mostly one DTA waits, and the program reads its name or attribute.
+    if (pending_.size() == 1 && !TouchesDetails(scans_[pending_.front()].dta, begin, end)) return;
+    FillDetailsWithin(begin, end);
+  }
 
   // Forgets the directories read so far: the next finds read them again.
   // Open scans keep what they have.
   void ForgetDirectories() { cache_.Clear(); }
 
  private:
+  // The scan of one DTA. Slots are kept for the next scans, with their
+  // storage; the program uses a few DTAs, so they are found by a look at
+  // each.
   struct Scan {
+    uint32_t dta = 0;
+    bool open = false;
     uint32_t serial = 0;
     uint8_t mask = 0;
     std::shared_ptr<CachedDirectory> dir;
-    std::shared_ptr<const ScanPositions> positions;
-    size_t next = 0;                  // index in positions of the next entry
-    std::optional<uint32_t> pending;  // entry whose details the DTA still lacks
-  };
+    // The directory's own list of positions, or null for `picked`.
+    std::shared_ptr<const ScanPositions> shared;
+    ScanPositions picked;
+    size_t next = 0;  // index in positions() of the next entry
+    // The entry whose details the DTA still lacks.
+    bool details_pending = false;
+    uint32_t pending_entry = 0;
 
-  Scan* ScanOf(uint32_t dta);
-  void WriteEntry(uint32_t dta, Scan& scan, uint32_t pos);
-  void FillDetails(uint32_t dta, Scan& scan);
+    const ScanPositions& positions() const { return shared ? *shared : picked; }
+  };
+  class Selection;
+
+  // The open scan of `dta` whose serial the DTA `bytes` still holds.
+  Scan* ScanOf(uint32_t dta, std::span<const uint8_t> bytes);
+  // The slot for a new scan of `dta`, its old scan ended.
+  Scan& SlotFor(uint32_t dta);
+  void Close(Scan& scan);
+  void SetPending(Scan& scan, uint32_t entry);
+  void ClearPending(Scan& scan);
+  void WriteEntry(std::span<uint8_t> bytes, Scan& scan, uint32_t pos);
+  // True when [begin, end) holds a byte of the time, date or size fields
+  // of the DTA at `dta`.
+  static bool TouchesDetails(uint32_t dta, uint32_t begin, uint32_t end) {
+    return (begin < dta + dta::kName && dta + dta::kTime < end) ||
+           (begin < dta + dta::kSizeHigh + 4 && dta + dta::kSizeHigh < end);
+  }
+  void FillDetailsWithin(uint32_t begin, uint32_t end);
+  void FillDetails(Scan& scan);
   std::optional<EntryDetails> DetailsOf(CachedDirectory& dir, uint32_t entry);
-  std::shared_ptr<const ScanPositions> PresentOnly(CachedDirectory& dir,
-                                                   const ScanPositions& positions, uint8_t mask);
+  // Drops from `positions` the entries that vanished or whose corrected
+  // attribute no longer passes `mask`.
+  void KeepPresent(CachedDirectory& dir, ScanPositions& positions, uint8_t mask);
 
   DirectoryCache cache_;
   DtaBytes dta_bytes_;
-  std::unordered_map<uint32_t, Scan> scans_;
+  std::vector<Scan> scans_;
+  // The indexes in scans_ of the scans whose DTA lacks details.
+  std::vector<size_t> pending_;
+  FindPattern pattern_;
   uint32_t next_serial_ = 0x4E530001;
 };
 

@@ -1,6 +1,7 @@
 #include "machine/find_pattern.h"
 
 #include "machine/code_page.h"
+#include "machine/common_prefix.h"
 #include "machine/dta.h"
 
 namespace nameseek {
@@ -46,8 +47,16 @@ bool MatchWholeName(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-FindPattern::FindPattern(int drive, std::string_view path) : drive_(drive), upper_(UpperCase(path)) {
-  size_t start = 0;
+FindPattern::FindPattern(int drive, std::string_view path) { Assign(drive, path); }
+
+void FindPattern::Assign(int drive, std::string_view path) {
+  drive_ = drive;
+  const size_t same = CommonPrefixLength(path, path_);
+  path_.assign(path);
+  UpdateUpperCase(path, same, upper_);
+  // The components that end before the first new byte stay as they are.
+  while (!parts_.empty() && parts_.back().offset + parts_.back().length >= same) parts_.pop_back();
+  size_t start = parts_.empty() ? 0 : parts_.back().offset + parts_.back().length + 1;
   while (true) {
     const size_t cut = upper_.find('\\', start);
     const size_t end = cut == std::string::npos ? upper_.size() : cut;
@@ -57,6 +66,22 @@ FindPattern::FindPattern(int drive, std::string_view path) : drive_(drive), uppe
   }
 }
 
+bool FindPattern::Parse(std::string_view pattern, int current_drive) {
+  int drive = current_drive;
+  if (pattern.size() >= 2 && pattern[1] == ':') {
+    if (!IsLetter(pattern[0])) {
+      Assign(0, {});
+      return false;
+    }
+    drive = DriveOfLetter(pattern[0]);
+    pattern.remove_prefix(2);
+  }
+  // The current directory of every drive is its root.
+  if (!pattern.empty() && pattern.front() == '\\') pattern.remove_prefix(1);
+  Assign(drive, pattern);
+  return true;
+}
+
 std::vector<std::string> FindPattern::components() const {
   std::vector<std::string> out;
   for (size_t i = 0; i < size(); ++i) out.emplace_back(component(i));
@@ -64,15 +89,9 @@ std::vector<std::string> FindPattern::components() const {
 }
 
 std::optional<FindPattern> ParseFindPattern(std::string_view pattern, int current_drive) {
-  int drive = current_drive;
-  if (pattern.size() >= 2 && pattern[1] == ':') {
-    if (!IsLetter(pattern[0])) return std::nullopt;
-    drive = DriveOfLetter(pattern[0]);
-    pattern.remove_prefix(2);
-  }
-  // The current directory of every drive is its root.
-  if (!pattern.empty() && pattern.front() == '\\') pattern.remove_prefix(1);
-  return FindPattern(drive, pattern);
+  FindPattern parsed;
+  if (!parsed.Parse(pattern, current_drive)) return std::nullopt;
+  return parsed;
 }
 
 bool HasWildcards(std::string_view name) {
@@ -83,13 +102,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (MatchWholeName(pattern, name)) return true;
   // A closing ".*" also stands for no extension at all.
   return pattern.ends_with(".*") && MatchWholeName(pattern.substr(0, pattern.size() - 2), name);
-}
-
-bool PassesMask(uint8_t attribute, uint8_t mask) {
-  if (mask == kAttrVolume) return (attribute & kAttrVolume) != 0;
-  if (attribute & kAttrVolume) return false;
-  constexpr uint8_t kExcludingBits = kAttrHidden | kAttrSystem | kAttrDirectory;
-  return (attribute & kExcludingBits & ~mask) == 0;
 }
 
 }  // namespace nameseek

@@ -10,12 +10,24 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/dta.h"
+
 namespace nameseek {
 
 // A pattern "[X:][\]comp\comp\...\name" taken apart.
 class FindPattern {
  public:
+  // The empty pattern of drive 0, to be filled by Parse.
+  FindPattern() = default;
+  // The path `path` after the drive part, on `drive`.
   FindPattern(int drive, std::string_view path);
+
+  // Takes `pattern` apart in place of the pattern held, whose storage it
+  // reuses; a pattern without a drive is on `current_drive`. False, and
+  // nothing held, when the drive part is not a letter. Finds come in runs
+  // on one directory: what the path shares with the path held is not
+  // upper-cased or taken apart again.
+  bool Parse(std::string_view pattern, int current_drive);
 
   int drive() const { return drive_; }  // 1 = A:
   // The components, upper-cased, the final name last; never none (a
@@ -38,7 +50,11 @@ class FindPattern {
     size_t offset;
     size_t length;
   };
-  int drive_;
+  // Holds `path` on `drive`.
+  void Assign(int drive, std::string_view path);
+
+  int drive_ = 0;
+  std::string path_;  // as given
   std::string upper_;
   std::vector<Part> parts_;
 };
@@ -61,6 +77,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // labels only; any other mask never finds a volume label, and finds an
 // entry only when each of its hidden, system and directory bits is in the
 // mask. Read-only and archive never exclude an entry.
-bool PassesMask(uint8_t attribute, uint8_t mask);
+inline bool PassesMask(uint8_t attribute, uint8_t mask) {
+  if (mask == kAttrVolume) return (attribute & kAttrVolume) != 0;
+  if (attribute & kAttrVolume) return false;
+  constexpr uint8_t kExcludingBits = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (attribute & kExcludingBits & ~mask) == 0;
+}
 
 }  // namespace nameseek

@@ -52,10 +52,18 @@ void FileTest(Program& program, const std::string& directory, std::string_view s
               std::string_view search_text) {
   const size_t n = ListOrdinaryFiles(program, directory);
   const std::vector<std::string>& list = program.state.file_list;
+  // Every path is the directory, "\" and a name: the directory is looked
+  // at once, and each path only from where a match could still begin.
+  const bool directory_alerts = HoldsControlCharacter(directory);
+  const bool directory_hits = directory.find(search_text) != std::string::npos;
+  const size_t match_from =
+      directory.size() + 1 > search_text.size() ? directory.size() + 1 - search_text.size() : 0;
   for (size_t slot = 1; slot <= n; ++slot) {
-    const std::string& path = list[slot];
-    if (HoldsControlCharacter(path)) Alert(program, path);
-    if (std::string_view(path).find(search_text) != std::string_view::npos) {
+    const std::string_view path = list[slot];
+    if (directory_alerts || HoldsControlCharacter(path.substr(directory.size()))) {
+      Alert(program, list[slot]);
+    }
+    if (directory_hits || path.substr(match_from).find(search_text) != std::string_view::npos) {
       WriteHitLine(program, path, separator);
     }
   }

@@ -24,6 +24,10 @@ TEST(EntryMatchingTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
     Paths hits;
   } const cases[] = {
       {"DOS\\E", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\E.BAT", "C:\\DOS\\EDIT.RO"}},
+      {"S\\EDIT.C", {"C:\\DOS\\EDIT.COM"}},
+      {"C:\\DOS\\FORMAT.COM", {"C:\\DOS\\FORMAT.COM"}},
+      {"OS", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\edit.exe", "C:\\DOS\\FORMAT.COM", "C:\\DOS\\E.BAT",
+              "C:\\DOS\\EDIT.RO"}},
       {"EDIT", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\EDIT.RO"}},
       {"C:", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\edit.exe", "C:\\DOS\\FORMAT.COM", "C:\\DOS\\E.BAT",
               "C:\\DOS\\EDIT.RO"}},
@@ -97,6 +101,16 @@ TEST(EntryMatchingTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
     EXPECT_EQ(t.machine.standard_output(), "") << "code " << code;
     EXPECT_EQ(t.program.state.output_row_counter, 0) << "code " << code;
   }
+}
+
+TEST(EntryMatchingTest, ACodeInTheDirectoryRaisesTheAlertForEachOfItsFiles) {
+  TestProgram t;
+  const std::string dir = "D\x01R";
+  t.Add({dir + "\\", dir + "\\ONE", dir + "\\TWO"});
+  FileTest(t.program, "C:\\" + dir, kSubdirectorySeparator, "NOWHERE");
+  EXPECT_EQ(t.machine.beeps(), 2);
+  EXPECT_EQ(t.machine.RowTextTrimmed(2), "C:\\" + dir + "\\ONE");
+  EXPECT_EQ(t.machine.RowTextTrimmed(4), "C:\\" + dir + "\\TWO");
 }
 
 TEST(EntryMatchingTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {

@@ -158,11 +158,20 @@ uint8_t Finder::ReadAttribute(FarPtr dta) {
 }
 
 void Finder::ReadName(FarPtr dta, std::string& name) {
-  machine_.ReadMemory(At(dta, dta::kName), name_bytes_);
-  // The field holds at most 255 bytes of name before its NUL.
-  const auto field = std::span<const uint8_t>(name_bytes_).first(dta::kLongNameBytes - 1);
-  const auto end = std::find(field.begin(), field.end(), uint8_t{0});
-  name.assign(reinterpret_cast<const char*>(field.data()), static_cast<size_t>(end - field.begin()));
+  // The field holds at most 255 bytes of name before its NUL. Names are
+  // mostly short: the field is read a piece at a time up to the NUL.
+  constexpr size_t kNameBytes = dta::kLongNameBytes - 1;
+  constexpr size_t kPiece = 64;
+  name.clear();
+  for (size_t at = 0; at < kNameBytes; at += kPiece) {
+    const auto piece = std::span(name_bytes_).first(std::min(kPiece, kNameBytes - at));
+    machine_.ReadMemory(At(dta, dta::kName + at), piece);
+    const void* nul = std::memchr(piece.data(), 0, piece.size());
+    const size_t length =
+        nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - piece.data()) : piece.size();
+    name.append(reinterpret_cast<const char*>(piece.data()), length);
+    if (nul) return;
+  }
 }
 
 }  // namespace nameseek

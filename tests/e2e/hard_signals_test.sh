@@ -168,6 +168,18 @@ on_terminal "$walk" 60 "waitfile:$work/out:ZQ0" hangup -- "$bin" zq
 if reported 'status 0'; then pass "the terminal gone (SIGHUP) during the walk ends the run, status 0"
 else fail "the terminal gone (SIGHUP) during the walk: $(tr '\n' ' ' <"$work/report")"; fi
 
+# The same with the hit lines going to the terminal that goes away.
+NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 60 --screen "$work/screen" --report "$work/report" \
+  'wait:ZQ0' hangup -- "$bin" zq
+if reported 'status 0'; then
+  pass "the terminal that shows the hit lines gone (SIGHUP) ends the run, status 0"
+elif reported 'status 1'; then
+  known_fault "the terminal that shows the hit lines gone (SIGHUP): the run ends, but with" \
+    "status 1, the terminal's lost output taken for a failure of standard output"
+else
+  fail "the terminal that shows the hit lines gone (SIGHUP): $(tr '\n' ' ' <"$work/report")"
+fi
+
 on_terminal "$beeps" 60 'wait:ZQ-ALERT' 'type:\x03' -- "$bin" zq d:
 alerts=$(grep -ao 'ZQ-ALERT' "$work/screen" | wc -l)
 if [ "$alerts" -lt 300 ]; then ended_well "Ctrl+C during a beep"
