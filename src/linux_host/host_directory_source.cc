@@ -10,7 +10,6 @@
 #include <cerrno>
 
 #include "linux_host/dos_time.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {
@@ -32,13 +31,6 @@ EntryDetails DetailsOf(const struct stat& st) {
   details.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   details.read_only = (st.st_mode & S_IWUSR) == 0;
   return details;
-}
-
-// The name a find returns: the host name upper-cased by the shared rule,
-// made in a buffer that is reused from entry to entry.
-void MakeDosName(std::string_view host_name, std::string& dos_name) {
-  dos_name.assign(host_name);
-  UpperCaseInPlace(dos_name);
 }
 
 void CloseIfOpen(int& fd) {
@@ -176,12 +168,10 @@ void HostDirectorySource::AddEntry(int fd, std::string_view name, unsigned char 
   const uint8_t hidden = name[0] == '.' ? kHiddenAttribute : 0;
   switch (type) {
     case DT_DIR:
-      MakeDosName(name, dos_name_);
-      out.Add(name, dos_name_, kDirectoryAttribute | hidden);
+      out.AddUpperCased(name, kDirectoryAttribute | hidden);
       return;
     case DT_REG:
-      MakeDosName(name, dos_name_);
-      out.Add(name, dos_name_, kArchiveAttribute | hidden);
+      out.AddUpperCased(name, kArchiveAttribute | hidden);
       return;
     case DT_LNK:
     case DT_UNKNOWN:
@@ -189,8 +179,7 @@ void HostDirectorySource::AddEntry(int fd, std::string_view name, unsigned char 
     case DT_WHT:
       return;
     default:  // devices, FIFOs, sockets
-      MakeDosName(name, dos_name_);
-      out.Add(name, dos_name_, kSystemAttribute | hidden);
+      out.AddUpperCased(name, kSystemAttribute | hidden);
       return;
   }
   // Only here is the entry looked at closer. `name` ends in a NUL byte
@@ -202,13 +191,12 @@ void HostDirectorySource::AddEntry(int fd, std::string_view name, unsigned char 
     link = true;
     if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
   }
-  MakeDosName(name, dos_name_);
   if (S_ISREG(st.st_mode)) {
-    out.Add(name, dos_name_, kArchiveAttribute | hidden, DetailsOf(st));
+    out.AddUpperCased(name, kArchiveAttribute | hidden, DetailsOf(st));
   } else if (S_ISDIR(st.st_mode) && !link) {
-    out.Add(name, dos_name_, kDirectoryAttribute | hidden);
+    out.AddUpperCased(name, kDirectoryAttribute | hidden);
   } else {
-    out.Add(name, dos_name_, kSystemAttribute | hidden);
+    out.AddUpperCased(name, kSystemAttribute | hidden);
   }
 }
 

@@ -70,7 +70,6 @@ class HostDirectorySource : public DirectorySource {
   std::array<Drive, 27> drives_;
   std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
   std::string path_;                // scratch: the host path being opened
-  std::string dos_name_;            // scratch: the upper-cased name
   // The directory of the last listing or detail request, kept open because
   // the details asked next are mostly of its entries.
   int details_fd_ = -1;

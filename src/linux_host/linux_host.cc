@@ -81,8 +81,9 @@ void InstallLastResorts() {
   });
 }
 
-// A signal that latched a break stops a wait or a flush that it woke.
-bool StopFlushing() { return nameseek::BreakLatched(); }
+// A signal that latched a break or asked for the end stops a wait or a
+// flush that it woke.
+bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
 
 }  // namespace
 
@@ -182,11 +183,17 @@ void LinuxHost::ActOnStdoutFailure() {
   if (ReportStdoutFailure()) EndProgram();
 }
 
+// Standard output was the terminal, and the terminal has gone away.
+bool LinuxHost::LostWithTheTerminal() const {
+  return HangupReceived() && (stdout_.error() == EIO || stdout_.to_terminal());
+}
+
 bool LinuxHost::ReportStdoutFailure() {
   if (stdout_.failure() == StdoutWriter::Failure::kNone || stdout_failure_handled_) return false;
   stdout_failure_handled_ = true;
-  if (stdout_.failure() == StdoutWriter::Failure::kError) {
-    // A closed pipe ends the run quietly; any other failure lost output.
+  if (stdout_.failure() == StdoutWriter::Failure::kError && !LostWithTheTerminal()) {
+    // A closed pipe, or a terminal that has hung up, ends the run quietly;
+    // any other failure lost output.
     FlushScreen();
     WriteAll(STDERR_FILENO, std::string("nameseek: standard output: ") +
                                 std::strerror(stdout_.error()) + "\n");

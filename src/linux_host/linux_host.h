@@ -84,6 +84,7 @@ class LinuxHost : public DosMachine {
   // Reports a failure of standard output not yet acted on; true if there
   // was one.
   bool ReportStdoutFailure();
+  bool LostWithTheTerminal() const;
   // Sends what the screen operations have drawn.
   void FlushScreen();
   // Reads what the terminal has sent into the key decoder.

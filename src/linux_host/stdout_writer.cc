@@ -35,6 +35,10 @@ void StdoutWriter::Append(std::string_view bytes) {
 }
 
 void StdoutWriter::Flush() {
+  if (abandoned_) {
+    buffer_.clear();
+    return;
+  }
   size_t done = 0;
   while (done < buffer_.size() && failure_ == Failure::kNone) {
     const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -43,14 +47,24 @@ void StdoutWriter::Flush() {
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // Standard output was handed over non-blocking: wait until it takes more.
       pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno == EINTR && stop_ && stop_()) break;
+      if (poll(&p, 1, -1) < 0 && errno == EINTR && ShouldStop()) break;
     } else if (errno == EINTR) {
-      if (stop_ && stop_()) break;
+      if (ShouldStop()) break;
     } else {
       Fail(errno);
     }
   }
-  if (failure_ == Failure::kNone) buffer_.erase(0, done);
+  if (failure_ != Failure::kNone) return;
+  if (abandoned_) {
+    buffer_.clear();
+  } else {
+    buffer_.erase(0, done);
+  }
+}
+
+bool StdoutWriter::ShouldStop() {
+  if (abandoned_ || (stop_ && stop_())) abandoned_ = true;
+  return abandoned_;
 }
 
 void StdoutWriter::Finish() {

@@ -25,8 +25,9 @@ class StdoutWriter {
   // Writes to `fd`. When `to_terminal` the bytes pass through the
   // terminal filter (control characters as glyphs, line ends kept), and
   // every line end is flushed at once. `stop` is asked when a signal
-  // interrupts a write that cannot go on; true abandons the flush, keeping
-  // what is unwritten.
+  // interrupts a write that cannot go on; true abandons the flush and drops
+  // what is unwritten, and every later flush drops its bytes (the run is
+  // ending: a reader that has stopped reading must not hold up its end).
   StdoutWriter(int fd, bool to_terminal, std::function<bool()> stop,
                size_t capacity = kDefaultCapacity);
 
@@ -44,10 +45,14 @@ class StdoutWriter {
 
   Failure failure() const { return failure_; }
   int error() const { return error_; }
+  // True when the bytes go to a terminal.
+  bool to_terminal() const { return to_terminal_; }
 
  private:
   void Append(std::string_view bytes);
   void Fail(int error);
+  // True once a signal has stopped a flush; from then on nothing blocks.
+  bool ShouldStop();
 
   int fd_;
   bool to_terminal_;
@@ -56,6 +61,7 @@ class StdoutWriter {
   std::string buffer_;
   TerminalTextFilter filter_;
   bool not_open_ = false;
+  bool abandoned_ = false;
   Failure failure_ = Failure::kNone;
   int error_ = 0;
 };

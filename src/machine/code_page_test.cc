@@ -95,6 +95,9 @@ TEST(UpperCaseTest, EveryShortTextFollowsTheOnePassRule) {
     ASSERT_EQ(upper, expected) << round;
     ASSERT_EQ(IsUpperCased(text), expected == text) << round;
     ASSERT_TRUE(IsUpperCased(expected)) << round;
+    std::string in_place = text;
+    ASSERT_EQ(UpperCaseBytes(in_place.data(), in_place.size()), expected != text) << round;
+    ASSERT_EQ(in_place, expected) << round;
     before = text;
   }
 }

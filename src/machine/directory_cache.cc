@@ -74,10 +74,7 @@ bool CachedDirectory::Returnable(uint32_t pos) const {
 
 void CachedDirectory::BuildNameIndex() {
   const auto n = static_cast<uint32_t>(listing_.size());
-  names_upper_cased_ = true;
-  for (uint32_t i = 0; i < n && names_upper_cased_; ++i) {
-    names_upper_cased_ = IsUpperCased(listing_.DosName(i));
-  }
+  names_upper_cased_ = listing_.DosNamesUpperCased();
   if (!names_upper_cased_) {
     upper_offsets_.reserve(n + 1);
     for (uint32_t i = 0; i < n; ++i) {
@@ -234,7 +231,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
   auto root = Read(drive, "", 0);
   if (!root) return nullptr;
   CutPath(0);
-  path_.push_back(Level{root, 0, 0, true});
+  path_.push_back(Level{root, 0, 0, true, false});
   drive_ = drive;
   return root;
 }
@@ -257,8 +254,11 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
     AssignUpperCase(parent->listing().DosName(entry), upper_name_scratch_);
     if (depth > 1) upper_path_ += '\\';
     upper_path_ += upper_name_scratch_;
-    const bool plain = path_.back().plain && !HoldsBackslash(upper_name_scratch_);
-    path_.push_back(Level{child, entry, upper_path_.size(), plain});
+    const Level& above = path_.back();
+    const bool plain = above.plain && !HoldsBackslash(upper_name_scratch_);
+    const bool backslash_names_above =
+        above.backslash_names_above || above.dir->HasNamesWithBackslash();
+    path_.push_back(Level{child, entry, upper_path_.size(), plain, backslash_names_above});
   }
   return child;
 }
@@ -279,13 +279,8 @@ std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(
     }
     ++depth;
   }
-  PathStart start;
-  start.dir = path_[depth].dir;
-  start.components = depth;
-  for (size_t d = 0; d < depth && !start.backslash_names_above; ++d) {
-    start.backslash_names_above = path_[d].dir->HasNamesWithBackslash();
-  }
-  return start;
+  const Level& start = path_[depth];
+  return PathStart{start.dir, depth, start.backslash_names_above};
 }
 
 void DirectoryCache::Clear() {

@@ -153,6 +153,8 @@ class DirectoryCache {
     // False from the first directory down whose name holds a "\": such a
     // name is never one component of a pattern.
     bool plain = true;
+    // True when a directory above this one holds a name with "\".
+    bool backslash_names_above = false;
   };
 
   bool IsOnPath(const CachedDirectory& dir) const;

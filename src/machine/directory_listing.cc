@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "machine/code_page.h"
+
 namespace nameseek {
 namespace {
 
@@ -17,19 +19,41 @@ uint32_t Checked32(size_t value) {
 
 void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
                            std::optional<EntryDetails> details) {
-  Entry e{};
-  e.host_offset = Checked32(names_.size());
-  e.host_length = Checked32(host_name.size());
+  const uint32_t host_offset = Checked32(names_.size());
   names_.append(host_name);
   // Most entries have the same name on the disk and in DOS: keep it once.
-  if (dos_name == host_name) {
-    e.dos_offset = e.host_offset;
-  } else {
-    e.dos_offset = Checked32(names_.size());
+  uint32_t dos_offset = host_offset;
+  if (dos_name != host_name) {
+    dos_offset = Checked32(names_.size());
     names_.append(dos_name);
   }
-  e.dos_length = Checked32(dos_name.size());
+  if (dos_names_upper_cased_) dos_names_upper_cased_ = IsUpperCased(dos_name);
+  AddEntry(host_offset, host_name.size(), dos_offset, dos_name.size(), attribute, details);
+}
+
+void DirectoryListing::AddUpperCased(std::string_view host_name, uint8_t attribute,
+                                     std::optional<EntryDetails> details) {
+  const uint32_t host_offset = Checked32(names_.size());
+  names_.append(host_name);
+  // The DOS name is made in place after the host name, and dropped again
+  // when it is the same.
+  const uint32_t dos_offset = Checked32(names_.size());
+  names_.append(host_name);
+  const bool differs = UpperCaseBytes(names_.data() + dos_offset, host_name.size());
+  if (!differs) names_.resize(dos_offset);
+  AddEntry(host_offset, host_name.size(), differs ? dos_offset : host_offset, host_name.size(),
+           attribute, details);
+}
+
+void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32_t dos_offset,
+                                size_t dos_length, uint8_t attribute,
+                                const std::optional<EntryDetails>& details) {
   Checked32(names_.size());
+  Entry e{};
+  e.host_offset = host_offset;
+  e.host_length = Checked32(host_length);
+  e.dos_offset = dos_offset;
+  e.dos_length = Checked32(dos_length);
   e.attribute = attribute;
   e.details = details;
   entries_.push_back(e);
@@ -48,6 +72,7 @@ std::string_view DirectoryListing::DosName(size_t i) const {
 void DirectoryListing::Clear() {
   names_.clear();
   entries_.clear();
+  dos_names_upper_cased_ = true;
 }
 
 }  // namespace nameseek

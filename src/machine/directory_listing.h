@@ -29,6 +29,12 @@ class DirectoryListing {
   // look.
   void Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
            std::optional<EntryDetails> details = std::nullopt);
+  // Adds an entry whose DOS name is its host name upper-cased.
+  void AddUpperCased(std::string_view host_name, uint8_t attribute,
+                     std::optional<EntryDetails> details = std::nullopt);
+  // True when every DOS name is upper-cased: each was added by
+  // AddUpperCased, or by Add as its own upper case.
+  bool DosNamesUpperCased() const { return dos_names_upper_cased_; }
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -57,8 +63,12 @@ class DirectoryListing {
     uint8_t attribute;
     std::optional<EntryDetails> details;
   };
+  void AddEntry(uint32_t host_offset, size_t host_length, uint32_t dos_offset, size_t dos_length,
+                uint8_t attribute, const std::optional<EntryDetails>& details);
+
   std::string names_;
   std::vector<Entry> entries_;
+  bool dos_names_upper_cased_ = true;
 };
 
 // Where a machine's directory entries come from.

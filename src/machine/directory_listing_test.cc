@@ -36,5 +36,27 @@ TEST(DirectoryListingTest, KeepsEntriesInOrderWithTheirNamesAndDetails) {
   EXPECT_TRUE(l.empty());
 }
 
+TEST(DirectoryListingTest, AnUpperCasedNameIsMadeFromTheHostName) {
+  DirectoryListing l;
+  l.AddUpperCased("Readme.txt", 0x20);
+  l.AddUpperCased("SUB", 0x10, EntryDetails{1, 2, 3, false});
+  l.AddUpperCased("caf\xC3\xA9", 0x20);
+  EXPECT_TRUE(l.DosNamesUpperCased());
+  EXPECT_EQ(l.HostName(0), "Readme.txt");
+  EXPECT_EQ(l.DosName(0), "README.TXT");
+  EXPECT_EQ(l.HostName(1), "SUB");
+  EXPECT_EQ(l.DosName(1), "SUB");
+  EXPECT_EQ(l.Details(1)->size, 3u);
+  EXPECT_EQ(l.HostName(2), "caf\xC3\xA9");
+  EXPECT_EQ(l.DosName(2), "CAF\xC3\x89");
+  // A DOS name given as it is counts as it stands.
+  l.Add("x", "X", 0x20);
+  EXPECT_TRUE(l.DosNamesUpperCased());
+  l.Add("y", "y", 0x20);
+  EXPECT_FALSE(l.DosNamesUpperCased());
+  l.Clear();
+  EXPECT_TRUE(l.DosNamesUpperCased());
+}
+
 }  // namespace
 }  // namespace nameseek

@@ -235,11 +235,10 @@ void DosMachine::Multiplex(Regs& regs) {
 
 // --- Finds and output --------------------------------------------------------
 
-FindEngine& DosMachine::Finds() {
-  if (!finds_) {
-    finds_ = std::make_unique<FindEngine>(
-        Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
-  }
+FindEngine& DosMachine::MakeFinds() {
+  // The DTA bytes the engine is given stay valid: memory never moves.
+  finds_ = std::make_unique<FindEngine>(
+      Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
   return *finds_;
 }
 

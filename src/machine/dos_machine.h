@@ -97,7 +97,8 @@ class DosMachine : public Machine {
 
   // The find services, made on first use (the directory source is the
   // machine's, known once it is built).
-  FindEngine& Finds();
+  FindEngine& Finds() { return finds_ ? *finds_ : MakeFinds(); }
+  FindEngine& MakeFinds();
   // The bytes [linear, linear + n) of memory, which grows to hold them.
   std::span<uint8_t> Bytes(uint32_t linear, size_t n);
   // The bytes from `at` up to (not including) the first `end` byte, where

@@ -73,7 +73,7 @@ uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t m
   const bool parsed = pattern_.Parse(pattern, current_drive);
   // Whatever happens, the DTA's old scan is over.
   Scan& scan = SlotFor(dta);
-  WriteSerial(dta_bytes_(dta), 0);
+  WriteSerial(scan.bytes, 0);
   if (!parsed) return dos_error::kPathNotFound;
 
   Selection selection(*this, scan, mask);
@@ -85,30 +85,27 @@ uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t m
   scan.serial = next_serial_++;
   scan.mask = mask;
   scan.next = 0;
-  const std::span<uint8_t> bytes = dta_bytes_(dta);
-  WriteSerial(bytes, scan.serial);
-  WriteEntry(bytes, scan, scan.positions()[scan.next++]);
+  WriteSerial(scan.bytes, scan.serial);
+  WriteEntry(scan, scan.positions()[scan.next++]);
   return 0;
 }
 
 uint16_t FindEngine::FindNext(uint32_t dta) {
-  const std::span<uint8_t> bytes = dta_bytes_(dta);
-  Scan* scan = ScanOf(dta, bytes);
+  Scan* scan = ScanOf(dta);
   if (!scan || scan->next >= scan->positions().size()) return dos_error::kNoMoreFiles;
-  WriteEntry(bytes, *scan, scan->positions()[scan->next++]);
+  WriteEntry(*scan, scan->positions()[scan->next++]);
   return 0;
 }
 
 bool FindEngine::RepeatFindNext(uint32_t dta, uint32_t count) {
   if (count == 0) return true;
-  const std::span<uint8_t> bytes = dta_bytes_(dta);
-  Scan* scan = ScanOf(dta, bytes);
+  Scan* scan = ScanOf(dta);
   if (!scan) return false;
   const size_t remaining = scan->positions().size() - scan->next;
   if (remaining == 0) return false;
   const size_t step = std::min<size_t>(count, remaining);
   scan->next += step;
-  WriteEntry(bytes, *scan, scan->positions()[scan->next - 1]);
+  WriteEntry(*scan, scan->positions()[scan->next - 1]);
   return step == count;
 }
 
@@ -120,10 +117,10 @@ void FindEngine::FillDetailsWithin(uint32_t begin, uint32_t end) {
   }
 }
 
-FindEngine::Scan* FindEngine::ScanOf(uint32_t dta, std::span<const uint8_t> bytes) {
+FindEngine::Scan* FindEngine::ScanOf(uint32_t dta) {
   for (Scan& scan : scans_) {
     if (scan.dta != dta) continue;
-    if (!scan.open || !HoldsSerial(bytes, scan.serial)) return nullptr;
+    if (!scan.open || !HoldsSerial(scan.bytes, scan.serial)) return nullptr;
     return &scan;
   }
   return nullptr;
@@ -140,6 +137,7 @@ FindEngine::Scan& FindEngine::SlotFor(uint32_t dta) {
   }
   if (!free) free = &scans_.emplace_back();
   free->dta = dta;
+  free->bytes = dta_bytes_(dta);
   return *free;
 }
 
@@ -169,11 +167,11 @@ void FindEngine::ClearPending(Scan& scan) {
 
 // The name and the attribute byte go in at once; the rest when the program
 // reads it, unless the directory knows it already.
-void FindEngine::WriteEntry(std::span<uint8_t> bytes, Scan& scan, uint32_t pos) {
+void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
+  const std::span<uint8_t> bytes = scan.bytes;
   const std::string_view name = scan.dir->NameAt(pos);
   const uint8_t attribute = scan.dir->AttributeAt(pos) & ~kAttrReadOnly;
-  std::fill(bytes.begin() + dta::kAttribute, bytes.begin() + dta::kName + dta::kLongNameBytes, 0);
-  Put32(bytes, dta::kSizeHigh, 0);
+  std::memset(bytes.data() + dta::kAttribute, 0, dta::kBytes - dta::kAttribute);
   bytes[dta::kAttribute] = attribute;
   std::memcpy(bytes.data() + dta::kName, name.data(), name.size());
   ClearPending(scan);
@@ -190,7 +188,7 @@ void FindEngine::FillDetails(Scan& scan) {
   ClearPending(scan);
   // An entry that vanished keeps time, date and size 0.
   if (const auto details = DetailsOf(*scan.dir, entry)) {
-    WriteDetails(dta_bytes_(scan.dta), scan.dir->AttributeAt(entry) & ~kAttrReadOnly, *details);
+    WriteDetails(scan.bytes, scan.dir->AttributeAt(entry) & ~kAttrReadOnly, *details);
   }
 }
 

@@ -21,7 +21,8 @@ namespace nameseek {
 
 class FindEngine {
  public:
-  // The dta::kBytes bytes of the DTA at linear address `linear`.
+  // The dta::kBytes bytes of the DTA at linear address `linear`; they stay
+  // where they are for the engine's life.
   using DtaBytes = std::function<std::span<uint8_t>(uint32_t linear)>;
 
   FindEngine(DirectorySource& source, DtaBytes dta_bytes);
@@ -62,6 +63,7 @@ class FindEngine {
   // each.
   struct Scan {
     uint32_t dta = 0;
+    std::span<uint8_t> bytes;  // the DTA's
     bool open = false;
     uint32_t serial = 0;
     uint8_t mask = 0;
@@ -78,14 +80,14 @@ class FindEngine {
   };
   class Selection;
 
-  // The open scan of `dta` whose serial the DTA `bytes` still holds.
-  Scan* ScanOf(uint32_t dta, std::span<const uint8_t> bytes);
+  // The open scan of `dta` whose serial the DTA still holds.
+  Scan* ScanOf(uint32_t dta);
   // The slot for a new scan of `dta`, its old scan ended.
   Scan& SlotFor(uint32_t dta);
   void Close(Scan& scan);
   void SetPending(Scan& scan, uint32_t entry);
   void ClearPending(Scan& scan);
-  void WriteEntry(std::span<uint8_t> bytes, Scan& scan, uint32_t pos);
+  void WriteEntry(Scan& scan, uint32_t pos);
   // True when [begin, end) holds a byte of the time, date or size fields
   // of the DTA at `dta`.
   static bool TouchesDetails(uint32_t dta, uint32_t begin, uint32_t end) {

@@ -128,8 +128,6 @@ for sig in TERM HUP INT; do
   verdict=$(python3 "$work/held.py" "$bin" "$walk" $sig)
   case "$verdict" in
     "ended 0") pass "no terminal, SIG$sig while standard output is held ends the run, status 0" ;;
-    held*) known_fault "no terminal, SIG$sig while standard output is held: the run goes on" \
-             "waiting in its write until the reader reads (then: ${verdict#held })" ;;
     *) fail "no terminal, SIG$sig while standard output is held: $verdict" ;;
   esac
 done
@@ -173,9 +171,6 @@ NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 60 --screen "$work/screen" --report 
   'wait:ZQ0' hangup -- "$bin" zq
 if reported 'status 0'; then
   pass "the terminal that shows the hit lines gone (SIGHUP) ends the run, status 0"
-elif reported 'status 1'; then
-  known_fault "the terminal that shows the hit lines gone (SIGHUP): the run ends, but with" \
-    "status 1, the terminal's lost output taken for a failure of standard output"
 else
   fail "the terminal that shows the hit lines gone (SIGHUP): $(tr '\n' ' ' <"$work/report")"
 fi
@@ -205,11 +200,7 @@ exec 3<>"$work/fifo"
 NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 15 --stdout "$work/fifo" --screen "$work/screen" \
   --report "$work/report" 'waitwchan:pipe_write' 'type:\x03' -- "$bin" zq c:
 exec 3<&-
-if reported 'status timeout'; then
-  known_fault "Ctrl+C while standard output is held: the run goes on waiting in its write"
-else
-  ended_well "Ctrl+C while standard output is held"
-fi
+ended_well "Ctrl+C while standard output is held"
 
 echo "signals: $failures failure(s), $faults known fault(s)"
 [ "$failures" = 0 ]
