@@ -1,6 +1,7 @@
 #include "console/fields.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/text.h"
 
@@ -85,15 +86,22 @@ size_t FieldEnd(std::string_view mask, size_t pos) {
 MaskFormatter::MaskFormatter(std::string_view mask) : mask_(mask) {}
 
 std::string MaskFormatter::Number(int64_t value) {
-  if (!HasFieldOfKind(mask_, FieldKind::kNumeric)) return SignedText(value, false);
   std::string piece;
+  AppendNumber(value, piece);
+  return piece;
+}
+
+void MaskFormatter::AppendNumber(int64_t value, std::string& piece) {
+  if (!HasFieldOfKind(mask_, FieldKind::kNumeric)) {
+    piece += SignedText(value, false);
+    return;
+  }
   const size_t field = SeekField(FieldKind::kNumeric, piece);
   const size_t end = FieldEnd(mask_, field);
   const std::string_view run = std::string_view(mask_).substr(field, end - field);
   const bool grouping = run.find(kGroupSeparator) != std::string_view::npos;
-  piece += FormatNumberField(value, static_cast<int>(run.size()), grouping);
+  AppendNumberField(value, static_cast<int>(run.size()), grouping, piece);
   FinishPiece(end, piece);
-  return piece;
 }
 
 std::string MaskFormatter::Text(std::string_view text) {
@@ -140,10 +148,35 @@ void MaskFormatter::FinishPiece(size_t field_end, std::string& piece) {
 // --- Numbers -----------------------------------------------------------------
 
 std::string FormatNumberField(int64_t value, int width, bool grouping) {
-  std::string text = SignedText(value, grouping);
+  std::string text;
+  AppendNumberField(value, width, grouping, text);
+  return text;
+}
+
+// The text is made from its last digit backwards in a buffer that holds
+// the longest one: the sign, 19 digits and 6 separators.
+void AppendNumberField(int64_t value, int width, bool grouping, std::string& out) {
+  std::array<char, 32> buffer;
+  char* const end = buffer.data() + buffer.size();
+  char* at = end;
+  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value)
+                                 : static_cast<uint64_t>(value);
+  int digits = 0;
+  do {
+    if (grouping && digits != 0 && digits % 3 == 0) *--at = kGroupSeparator;
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++digits;
+  } while (magnitude != 0);
+  if (value < 0) *--at = kMinus;
+  const auto length = static_cast<size_t>(end - at);
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
-  if (text.size() > w) return kOverflowMarker + text;
-  return std::string(w - text.size(), kBlank) + text;
+  if (length > w) {
+    out.push_back(kOverflowMarker);
+  } else {
+    out.append(w - length, kBlank);
+  }
+  out.append(at, length);
 }
 
 std::string NumberText(int64_t value) {

@@ -35,6 +35,8 @@ class MaskFormatter {
   // the field's width, grouped by "," when the field has one; wider than
   // the field, "%" and the number's text.
   std::string Number(int64_t value);
+  // The same piece, appended to `piece`.
+  void AppendNumber(int64_t value, std::string& piece);
   // A text in the next string field, whole.
   std::string Text(std::string_view text);
 
@@ -55,6 +57,8 @@ class MaskFormatter {
 // right-aligned with blanks; when the text is wider than the field, "%"
 // followed by the text instead.
 std::string FormatNumberField(int64_t value, int width, bool grouping);
+// The same text, appended to `out`.
+void AppendNumberField(int64_t value, int width, bool grouping, std::string& out);
 
 // The number text: a sign character (blank or "-") and the digits, every
 // digit written.

@@ -178,6 +178,24 @@ TEST(FormatNumberFieldTest, WidthAndGroupingAsGiven) {
   EXPECT_EQ(FormatNumberField(1'234'567, 10, true), " 1,234,567");
   EXPECT_EQ(FormatNumberField(12, 1, false), "%12");
   EXPECT_EQ(FormatNumberField(0, 0, true), "%0");
+  EXPECT_EQ(FormatNumberField(-1'234, 7, true), " -1,234");
+  EXPECT_EQ(FormatNumberField(-999, 3, true), "%-999");
+  EXPECT_EQ(FormatNumberField(123'456, 7, true), "123,456");
+  EXPECT_EQ(FormatNumberField(std::numeric_limits<int64_t>::min(), 10, true),
+            "%-9,223,372,036,854,775,808");
+  EXPECT_EQ(FormatNumberField(std::numeric_limits<int64_t>::max(), 30, false),
+            "           9223372036854775807");
+}
+
+TEST(FormatNumberFieldTest, AppendingKeepsWhatIsThere) {
+  std::string out = "size ";
+  AppendNumberField(1'000, 6, true, out);
+  EXPECT_EQ(out, "size  1,000");
+  MaskFormatter f("(###) ##");
+  std::string piece = ">";
+  f.AppendNumber(5, piece);
+  EXPECT_EQ(piece, ">(  5) ");
+  EXPECT_EQ(f.Number(42), "42");
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +37,30 @@ EntryDetails DetailsOf(const struct stat& st) {
   return details;
 }
 
+// File systems that give every directory of a mount the device of the
+// mount's root (unlike btrfs subvolumes, or network file systems that
+// mount more below a directory when it is entered).
+bool KeepsOneDevicePerMount(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case ISOFS_SUPER_MAGIC:
+    case UDF_SUPER_MAGIC:
+    case SQUASHFS_MAGIC:
+    case EROFS_SUPER_MAGIC_V1:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
@@ -52,6 +80,7 @@ void HostDirectorySource::SetDrive(int drive, std::string root) {
   entry.present = true;
   entry.root = std::move(root);
   if (details_drive_ == drive) CloseIfOpen(details_fd_);
+  if (open_drive_ == drive) open_path_.Clear();
 }
 
 HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
@@ -119,31 +148,71 @@ int HostDirectorySource::OpenLongPath(Drive& drive, std::string_view dir, int fl
   return at;
 }
 
+int HostDirectorySource::OpenWithinMount(int at, const char* path, Drive& drive, int flags) {
+  struct open_how how {};
+  how.flags = static_cast<uint64_t>(flags | (drive.use_noatime ? O_NOATIME : 0));
+  how.resolve = RESOLVE_NO_XDEV;
+  return static_cast<int>(syscall(SYS_openat2, at, path, &how, sizeof how));
+}
+
+int HostDirectorySource::OpenForListing(int drive, Drive& entry, std::string_view dir,
+                                        bool& same_device) {
+  same_device = false;
+  if (open_drive_ != drive) {
+    open_path_.Clear();
+    open_drive_ = drive;
+  }
+  const OpenPath::Start start = open_path_.StartFor(dir);
+  if (start.fd < 0) return OpenDirectory(entry, dir, kListFlags);
+  // The last name is not followed: a link to a directory is never entered.
+  const int flags = kListFlags | O_NOFOLLOW;
+  path_.assign(start.rest);
+  if (entry.one_device_per_mount && within_mount_usable_) {
+    const int fd = OpenWithinMount(start.fd, path_.c_str(), entry, flags);
+    if (fd >= 0) {
+      same_device = true;
+      return fd;
+    }
+    if (errno == ENOSYS) within_mount_usable_ = false;
+    // Any other failure (another mount on the way, a missing name) is
+    // settled by the plain open.
+  }
+  int fd = OpenOnce(start.fd, path_.c_str(), entry, flags);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  return OpenLongPath(entry, dir, flags);
+}
+
 bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return false;
   if (!dir.empty() && !KnowRootDevice(*entry)) return false;
-  int fd = OpenDirectory(*entry, dir, kListFlags);
+  bool same_device = false;
+  int fd = OpenForListing(drive, *entry, dir, same_device);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return false;
-  }
-  if (dir.empty()) {
-    entry->device = st.st_dev;
-    entry->device_known = true;
-  } else if (st.st_dev != entry->device) {
-    // A mount point: that file system is a drive of its own, or none.
-    close(fd);
-    return true;
+  if (!same_device) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return false;
+    }
+    if (dir.empty()) {
+      entry->device = st.st_dev;
+      entry->device_known = true;
+      entry->one_device_per_mount = KeepsOneDevicePerMount(fd);
+    } else if (st.st_dev != entry->device) {
+      // A mount point: that file system is a drive of its own, or none.
+      close(fd);
+      return true;
+    }
   }
   if (!ReadEntries(fd, out)) {
     close(fd);
     out.Clear();
     return false;
   }
-  KeepForDetails(drive, dir, fd);
+  // The directory's subdirectories are opened from it next, and the
+  // details asked next are mostly of its entries.
+  if (!open_path_.Push(dir, fd)) KeepForDetails(drive, dir, fd);
   return true;
 }
 
@@ -208,6 +277,9 @@ void HostDirectorySource::KeepForDetails(int drive, std::string_view dir, int fd
 }
 
 int HostDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_view dir) {
+  if (open_drive_ == drive) {
+    if (const int kept = open_path_.Find(dir); kept >= 0) return kept;
+  }
   if (details_fd_ >= 0 && details_drive_ == drive && details_dir_ == dir) return details_fd_;
   int fd = OpenDirectory(entry, dir, kLookFlags);
   if (fd < 0) return -1;

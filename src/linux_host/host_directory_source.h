@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "linux_host/open_path.h"
 #include "machine/directory_listing.h"
 
 namespace nameseek {
@@ -54,11 +55,22 @@ class HostDirectorySource : public DirectorySource {
     std::string root;
     bool device_known = false;
     dev_t device = 0;
+    // True when the root's file system gives every directory of one mount
+    // the device of its root: a directory opened without leaving the
+    // root's mount then needs no look at its device.
+    bool one_device_per_mount = false;
     bool use_noatime = true;
   };
 
   Drive* DriveAt(int drive);
   bool KnowRootDevice(Drive& drive);
+  // Opens directory `dir` for listing, from the deepest directory kept open
+  // on the way to it when there is one; `same_device` tells whether the
+  // directory is known to be on the root's device.
+  int OpenForListing(int drive, Drive& entry, std::string_view dir, bool& same_device);
+  // Opens `path` below directory `at` without crossing into another mount;
+  // -1 and errno when that fails (ENOSYS: the host cannot).
+  int OpenWithinMount(int at, const char* path, Drive& drive, int flags);
   int OpenDirectory(Drive& drive, std::string_view dir, int flags);
   int OpenLongPath(Drive& drive, std::string_view dir, int flags);
   int OpenOnce(int at, const char* path, Drive& drive, int flags);
@@ -68,10 +80,15 @@ class HostDirectorySource : public DirectorySource {
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
   std::array<Drive, 27> drives_;
+  // The directories listed last and their ancestors, on drive open_drive_.
+  OpenPath open_path_;
+  int open_drive_ = 0;
+  bool within_mount_usable_ = true;
   std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
   std::string path_;                // scratch: the host path being opened
-  // The directory of the last listing or detail request, kept open because
-  // the details asked next are mostly of its entries.
+  // The directory of the last detail request that the open path did not
+  // hold (or of a listing too deep for it), kept open because the details
+  // asked next are mostly of its entries.
   int details_fd_ = -1;
   int details_drive_ = 0;
   std::string details_dir_;

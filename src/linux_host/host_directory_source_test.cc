@@ -325,6 +325,19 @@ TEST_F(HostDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
   EXPECT_TRUE(source_.ReadDirectory(kDrive, "mnt/sub", below));
   EXPECT_TRUE(below.empty());
 
+  // A directory of the drive's own file system mounted elsewhere in it is
+  // read as it is.
+  MakeDirectory("data");
+  MakeFile("data/kept.txt");
+  MakeDirectory("bound");
+  if (mount(Path("data").c_str(), Path("bound").c_str(), nullptr, MS_BIND, nullptr) == 0) {
+    DirectoryListing bound;
+    EXPECT_TRUE(source_.ReadDirectory(kDrive, "bound", bound));
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound.DosName(0), "KEPT.TXT");
+    umount2(Path("bound").c_str(), MNT_DETACH);
+  }
+
   // That file system as a drive of its own is read.
   HostDirectorySource own;
   own.SetDrive(5, Path("mnt"));

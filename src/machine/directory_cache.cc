@@ -56,22 +56,6 @@ void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth)
   DropMaskLists();
 }
 
-std::string_view CachedDirectory::NameAt(uint32_t pos) const {
-  if (pos == kDotEntry) return ".";
-  if (pos == kDotDotEntry) return "..";
-  return listing_.DosName(pos);
-}
-
-uint8_t CachedDirectory::AttributeAt(uint32_t pos) const {
-  if (pos == kDotEntry || pos == kDotDotEntry) return kAttrDirectory;
-  return listing_.Attribute(pos);
-}
-
-bool CachedDirectory::Returnable(uint32_t pos) const {
-  const size_t length = NameAt(pos).size();
-  return length > 0 && length <= kLongestFoundName;
-}
-
 void CachedDirectory::BuildNameIndex() {
   const auto n = static_cast<uint32_t>(listing_.size());
   names_upper_cased_ = listing_.DosNamesUpperCased();

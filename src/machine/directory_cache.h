@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/directory_listing.h"
+#include "machine/dta.h"
 
 namespace nameseek {
 
@@ -49,8 +50,15 @@ class CachedDirectory {
 
   // The DOS name at scan position `pos` ("." and ".." for the two
   // synthesised entries) and its attribute byte.
-  std::string_view NameAt(uint32_t pos) const;
-  uint8_t AttributeAt(uint32_t pos) const;
+  std::string_view NameAt(uint32_t pos) const {
+    if (pos == kDotEntry) return ".";
+    if (pos == kDotDotEntry) return "..";
+    return listing_.DosName(pos);
+  }
+  uint8_t AttributeAt(uint32_t pos) const {
+    if (pos == kDotEntry || pos == kDotDotEntry) return kAttrDirectory;
+    return listing_.Attribute(pos);
+  }
 
   // The DOS name of entry i, upper-cased.
   std::string_view UpperName(uint32_t i);
@@ -68,7 +76,10 @@ class CachedDirectory {
   std::shared_ptr<const ScanPositions> AllMatching(uint8_t mask);
   // True when a find may return entry position `pos` at all (its name fits
   // the DTA).
-  bool Returnable(uint32_t pos) const;
+  bool Returnable(uint32_t pos) const {
+    const size_t length = NameAt(pos).size();
+    return length > 0 && length <= kLongestFoundName;
+  }
 
   // Entry i's attribute changed: the lists of AllMatching are rebuilt.
   void SetAttribute(uint32_t i, uint8_t attribute);

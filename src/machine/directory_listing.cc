@@ -59,16 +59,6 @@ void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32
   entries_.push_back(e);
 }
 
-std::string_view DirectoryListing::HostName(size_t i) const {
-  const Entry& e = entries_[i];
-  return std::string_view(names_).substr(e.host_offset, e.host_length);
-}
-
-std::string_view DirectoryListing::DosName(size_t i) const {
-  const Entry& e = entries_[i];
-  return std::string_view(names_).substr(e.dos_offset, e.dos_length);
-}
-
 void DirectoryListing::Clear() {
   names_.clear();
   entries_.clear();

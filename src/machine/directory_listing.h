@@ -38,8 +38,12 @@ class DirectoryListing {
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  std::string_view HostName(size_t i) const;
-  std::string_view DosName(size_t i) const;
+  std::string_view HostName(size_t i) const {
+    return std::string_view(names_.data() + entries_[i].host_offset, entries_[i].host_length);
+  }
+  std::string_view DosName(size_t i) const {
+    return std::string_view(names_.data() + entries_[i].dos_offset, entries_[i].dos_length);
+  }
   uint8_t Attribute(size_t i) const { return entries_[i].attribute; }
 
   // Details recorded for entry i, if any.

@@ -54,4 +54,34 @@ std::string FmtTime(std::string s) {
   return TwoDigits(hours) + ":" + TwoDigits(minutes);
 }
 
+namespace {
+
+// Two decimal digits of a field of at most 7 bits, as TwoDigits writes it
+// (a field never reaches 100).
+char* PutTwoDigits(int value, char* at) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+  return at + 2;
+}
+
+}  // namespace
+
+std::string_view DateColumnOf(uint16_t word, std::array<char, kDateColumnBytes>& out) {
+  const int year = static_cast<int>(kFirstYear) + (word >> 9);  // 1980 to 2107: four digits
+  char* at = PutTwoDigits((word >> 5) & 0x0F, out.data());
+  *at++ = '/';
+  at = PutTwoDigits(word & 0x1F, at);
+  *at++ = '/';
+  at = PutTwoDigits(year / 100, at);
+  PutTwoDigits(year % 100, at);
+  return std::string_view(out.data(), out.size());
+}
+
+std::string_view TimeColumnOf(uint16_t word, std::array<char, kTimeColumnBytes>& out) {
+  char* at = PutTwoDigits(word >> 11, out.data());
+  *at++ = ':';
+  PutTwoDigits((word >> 5) & 0x3F, at);
+  return std::string_view(out.data(), out.size());
+}
+
 }  // namespace nameseek

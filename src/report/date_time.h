@@ -3,8 +3,11 @@
 // digits.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace nameseek {
 
@@ -24,5 +27,13 @@ std::string FmtDate(std::string s);
 // The time column HH:MM of a time word's digit string: the hours from
 // characters 1 to 5, the minutes from 6 to 11; the seconds are not shown.
 std::string FmtTime(std::string s);
+
+// The columns of a date or time word made straight from its bits, for
+// every hit line: the texts of FmtDate(DigitString(word)) and
+// FmtTime(DigitString(word)), put into `out`, which they fill at most.
+inline constexpr size_t kDateColumnBytes = 10;  // MM/DD/YYYY
+inline constexpr size_t kTimeColumnBytes = 5;   // HH:MM
+std::string_view DateColumnOf(uint16_t word, std::array<char, kDateColumnBytes>& out);
+std::string_view TimeColumnOf(uint16_t word, std::array<char, kTimeColumnBytes>& out);
 
 }  // namespace nameseek

@@ -58,5 +58,15 @@ TEST(DateTimeTest, FmtTimeShowsHoursAndMinutesOnly) {
   for (const Case& c : cases) EXPECT_EQ(FmtTime(DigitString(c.word)), c.time) << c.word;
 }
 
+TEST(DateTimeTest, ColumnsOfEveryWordAreThoseOfItsDigitString) {
+  std::array<char, kDateColumnBytes> date{};
+  std::array<char, kTimeColumnBytes> time{};
+  for (uint32_t word = 0; word <= 0xFFFF; ++word) {
+    const auto w = static_cast<uint16_t>(word);
+    ASSERT_EQ(DateColumnOf(w, date), FmtDate(DigitString(w))) << word;
+    ASSERT_EQ(TimeColumnOf(w, time), FmtTime(DigitString(w))) << word;
+  }
+}
+
 }  // namespace
 }  // namespace nameseek

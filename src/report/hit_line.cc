@@ -40,30 +40,15 @@ int64_t HeldInRange(uint64_t size) {
   return static_cast<int64_t>(size > kTop ? kTop : size);
 }
 
-}  // namespace
-
-void WriteHitLine(Program& program, std::string_view path, std::string_view separator) {
-  // A file that vanished since its listing has no attributes to show; its
-  // re-find fails too, so its line shows neither date nor time and size 0.
-  const uint8_t attribute = program.finder.FileAttributes(path).value_or(0);
-  OutputStream& out = program.console.out;
-  out.Write(path);
-  out.Write(separator);
-  WriteAttributeLetters(program, attribute);
-  out.Write(" ");
-  std::string working_copy(path);
-  DateTimeOut(program, working_copy, program.state.hit_size);
-  out.Write(MaskFormatter(kHitSizeMask).Number(program.state.hit_size));
-  out.EndLine();
-  program.state.output_row_counter += 1;
-}
-
-void DateTimeOut(Program& program, std::string& path, int64_t& size) {
+// The re-find of DateTimeOut and what it writes; the name found (empty
+// when none) is the finder's, valid until its next find.
+std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view path,
+                                           int64_t& size) {
   Finder& finder = program.finder;
-  path = finder.FindFirstName(path, kOrdinaryFilesMask);
-  if (path.empty()) {
+  const std::string_view name = finder.FindFirstNameView(path, kOrdinaryFilesMask);
+  if (name.empty()) {
     size = 0;
-    return;
+    return name;
   }
   uint16_t segment = 0;
   uint16_t offset = 0;
@@ -80,10 +65,40 @@ void DateTimeOut(Program& program, std::string& path, int64_t& size) {
   const auto date = static_cast<uint16_t>(Little(entry.data() + kCopyDate, 2));
 
   OutputStream& out = program.console.out;
-  out.Write(FmtDate(DigitString(date)));
+  std::array<char, kDateColumnBytes> date_column;
+  std::array<char, kTimeColumnBytes> time_column;
+  out.Write(DateColumnOf(date, date_column));
   out.Write(" ");
-  out.Write(FmtTime(DigitString(time)));
+  out.Write(TimeColumnOf(time, time_column));
   out.Write(" ");
+  return name;
+}
+
+}  // namespace
+
+void WriteHitLine(Program& program, std::string_view path, std::string_view separator) {
+  // A file that vanished since its listing has no attributes to show; its
+  // re-find fails too, so its line shows neither date nor time and size 0.
+  const uint8_t attribute = program.finder.FileAttributes(path).value_or(0);
+  OutputStream& out = program.console.out;
+  out.Write(path);
+  out.Write(separator);
+  WriteAttributeLetters(program, attribute);
+  out.Write(" ");
+  // What DateTimeOut does on a copy of the path, whose bare name is not
+  // wanted here.
+  FindAgainAndWriteDateTime(program, path, program.state.hit_size);
+  // The column of any size below 100,000,000 fits the string's own storage.
+  std::string size_column;
+  MaskFormatter(kHitSizeMask).AppendNumber(program.state.hit_size, size_column);
+  out.Write(size_column);
+  out.EndLine();
+  program.state.output_row_counter += 1;
+}
+
+void DateTimeOut(Program& program, std::string& path, int64_t& size) {
+  // The path is read before the name found replaces it.
+  path.assign(FindAgainAndWriteDateTime(program, path, size));
 }
 
 }  // namespace nameseek

@@ -9,26 +9,26 @@ namespace nameseek {
 namespace {
 
 constexpr uint8_t kOrdinaryFilesMask = 0x20;
-constexpr std::string_view kAllNamesBelow = "\\*.*";
 
 // Fills slots 1 to n of the file list with the directory's ordinary files
-// and returns n. Slots keep their storage from directory to directory.
+// and returns n. Slots keep their storage from directory to directory:
+// each name is found into its slot and the directory put in front.
 size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   Finder& finder = program.finder;
   std::vector<std::string>& list = program.state.file_list;
-  std::string name;
-  std::string pattern;
-  pattern.reserve(directory.size() + kAllNamesBelow.size());
-  pattern.append(directory).append(kAllNamesBelow);
-
   size_t n = 0;
-  for (finder.FindFirstNameInto(pattern, kOrdinaryFilesMask, name); !name.empty();
-       finder.FindNextNameInto(name)) {
+  for (bool first = true;; first = false) {
+    if (list.size() <= n + 1) list.resize(n + 2);
+    std::string& slot = list[n + 1];
+    if (first) {
+      finder.FindFirstNameInDirectoryInto(directory, kOrdinaryFilesMask, slot);
+    } else {
+      finder.FindNextNameInto(slot);
+    }
+    if (slot.empty()) return n;
+    slot.insert(0, 1, '\\').insert(0, directory);
     ++n;
-    if (list.size() <= n) list.resize(n + 1);
-    list[n].assign(directory).append(1, '\\').append(name);
   }
-  return n;
 }
 
 void Alert(Program& program, const std::string& path) {

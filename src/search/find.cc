@@ -17,6 +17,7 @@ constexpr uint16_t kFindNext = 0x4F00;
 constexpr uint8_t kAttributeQueryMask = 0x37;
 
 constexpr std::string_view kAllNames = "*.*";
+constexpr std::string_view kAllNamesBelow = "\\*.*";
 constexpr size_t kPatternBufferBytes = Finder::kLongestPattern + 1;
 
 bool EndsInDriveOrDirectory(std::string_view pattern) {
@@ -63,6 +64,21 @@ void Finder::FindFirstNameInto(std::string_view pattern, uint8_t mask, std::stri
   if (!PutPattern(pattern, suffix)) {
     // A pattern DOS cannot be given fails like one DOS refuses; the scan in
     // progress is over all the same.
+    TakeEntry(false, name);
+    return;
+  }
+  SelectDta(find_dta_);
+  TakeEntry(CallFindFirst(ReduceFindMask(mask)), name);
+}
+
+std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mask) {
+  FindFirstNameInto(pattern, mask, found_name_);
+  return found_name_;
+}
+
+void Finder::FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask,
+                                          std::string& name) {
+  if (!PutPattern(directory, kAllNamesBelow)) {
     TakeEntry(false, name);
     return;
   }

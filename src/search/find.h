@@ -42,6 +42,12 @@ class Finder {
   // (whose storage is reused, so a scan costs no allocation per name).
   void FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name);
   void FindNextNameInto(std::string& name);
+  // As FindFirstNameInto, the name held by the finder until its next find.
+  std::string_view FindFirstNameView(std::string_view pattern, uint8_t mask);
+  // The scan of every name in `directory`: FindFirstNameInto with the
+  // pattern `directory` followed by "\*.*", without that pattern being
+  // built.
+  void FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask, std::string& name);
   // What `count` FindNextName calls would do, results discarded, without a
   // system call per name. False when the scan ended on the way.
   bool SkipNames(uint32_t count);
@@ -81,6 +87,8 @@ class Finder {
   // The REG block of the find operations, apart from the console's.
   Regs regs_;
   std::array<uint8_t, dta::kLongNameBytes> name_bytes_{};
+  // The name of FindFirstNameView, its storage kept from find to find.
+  std::string found_name_;
 };
 
 }  // namespace nameseek

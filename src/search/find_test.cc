@@ -105,6 +105,25 @@ TEST_F(FinderTest, EveryFailureIsTheEmptyName) {
   EXPECT_EQ(finder().FindNextName(), "");
 }
 
+TEST_F(FinderTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
+  machine().SetUnreadable(kDriveC, "D\\SUB");
+  const std::string too_long(Finder::kLongestPattern - 3, 'A');
+  const std::string dirs[] = {"C:", "C:\\D", "C:\\D\\SUB", "C:\\NONE", "C:\\D\\", too_long};
+  for (const std::string& dir : dirs) {
+    for (const uint8_t mask : {0x00, 0x10, 0x16}) {
+      const Names expected = Scan(dir + "\\*.*", mask);
+      Names names;
+      std::string name = "stale";
+      for (finder().FindFirstNameInDirectoryInto(dir, mask, name); !name.empty();
+           finder().FindNextNameInto(name)) {
+        names.push_back(name);
+      }
+      EXPECT_EQ(names, expected) << dir << " " << int{mask};
+    }
+  }
+  EXPECT_FALSE(Scan("C:\\D\\*.*", 0x10).empty());
+}
+
 TEST_F(FinderTest, AFindNextBeforeAnyFindFirstFindsNothing) {
   EXPECT_EQ(finder().FindNextName(), "");
   EXPECT_FALSE(finder().SkipNames(1));

@@ -12,7 +12,6 @@ namespace nameseek {
 namespace {
 
 constexpr uint8_t kDirectoriesAndFilesMask = 0x10;
-constexpr std::string_view kAllNamesBelow = "\\*.*";
 // What a slot holds after the walk of the subdirectory it named.
 constexpr std::string_view kBlankMarker = " ";
 
@@ -35,10 +34,11 @@ bool FoundDirectory(Finder& finder) {
   return (attribute & kAttrDirectory) != 0;
 }
 
-// Runs the scan of `pattern` again up to its `scan_count`-th name, so that
-// the next find next continues after it.
-void Reposition(Finder& finder, const std::string& pattern, int64_t scan_count) {
-  finder.FindFirstName(pattern, kDirectoriesAndFilesMask);
+// Runs the scan of every name in `path` again up to its `scan_count`-th
+// name, so that the next find next continues after it; `name` receives
+// the first.
+void Reposition(Finder& finder, const std::string& path, int64_t scan_count, std::string& name) {
+  finder.FindFirstNameInDirectoryInto(path, kDirectoriesAndFilesMask, name);
   for (int64_t left = scan_count - 1; left > 0;) {
     const auto step = static_cast<uint32_t>(
         std::min<int64_t>(left, std::numeric_limits<uint32_t>::max()));
@@ -54,7 +54,6 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
   Finder& finder = program.finder;
   std::deque<std::string>& table = program.state.directory_table;
   int64_t scan_count = 0;
-  std::string pattern;
 
   while (true) {
     ++scan_count;
@@ -63,8 +62,7 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
       if (path == program.state.current_drive) {
         FileTest(program, path, kRootSeparator, search_text);
       }
-      pattern.assign(path).append(kAllNamesBelow);
-      finder.FindFirstNameInto(pattern, kDirectoriesAndFilesMask, entry);
+      finder.FindFirstNameInDirectoryInto(path, kDirectoriesAndFilesMask, entry);
     } else {
       finder.FindNextNameInto(entry);
     }
@@ -75,8 +73,10 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
     entry.insert(0, 1, '\\').insert(0, path);
     FileTest(program, entry, kSubdirectorySeparator, search_text);
     WalkDir(program, entry, counter, search_text);
-    Reposition(finder, pattern, scan_count);
-    Slot(table, counter + 1) = kBlankMarker;
+    // The name the re-positioning finds first lands where the marker goes.
+    std::string& next = Slot(table, counter + 1);
+    Reposition(finder, path, scan_count, next);
+    next = kBlankMarker;
   }
 }
 
