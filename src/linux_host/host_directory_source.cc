@@ -27,9 +27,9 @@ constexpr size_t kLongestPiece = PATH_MAX / 2;
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-EntryDetails DetailsOf(const struct stat& st) {
+EntryDetails DetailsOf(const struct stat& st, DosTimeCache& times) {
   EntryDetails details;
-  DosDateTime when = DosDateTimeOf(st.st_mtim.tv_sec);
+  const DosDateTime when = times.Of(st.st_mtim.tv_sec);
   details.date = when.date;
   details.time = when.time;
   details.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -261,7 +261,7 @@ void HostDirectorySource::AddEntry(int fd, std::string_view name, unsigned char 
     if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
   }
   if (S_ISREG(st.st_mode)) {
-    out.AddUpperCased(name, kArchiveAttribute | hidden, DetailsOf(st));
+    out.AddUpperCased(name, kArchiveAttribute | hidden, DetailsOf(st, times_));
   } else if (S_ISDIR(st.st_mode) && !link) {
     out.AddUpperCased(name, kDirectoryAttribute | hidden);
   } else {
@@ -301,7 +301,7 @@ std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::str
     // No longer a regular file (replaced since it was listed).
     attribute = static_cast<uint8_t>((attribute & ~kArchiveAttribute) | kSystemAttribute);
   }
-  return DetailsOf(st);
+  return DetailsOf(st, times_);
 }
 
 }  // namespace nameseek

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "linux_host/dos_time_cache.h"
 #include "linux_host/open_path.h"
 #include "machine/directory_listing.h"
 
@@ -80,6 +81,7 @@ class HostDirectorySource : public DirectorySource {
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
   std::array<Drive, 27> drives_;
+  DosTimeCache times_;
   // The directories listed last and their ancestors, on drive open_drive_.
   OpenPath open_path_;
   int open_drive_ = 0;

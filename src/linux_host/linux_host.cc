@@ -167,7 +167,7 @@ void LinuxHost::CheckBreakAtServiceCall() {
 
 void LinuxHost::WriteStandardOutput(std::string_view bytes) {
   // On a shared terminal the screen's bytes go first, as they came first.
-  FlushScreen();
+  if (screen_drawn_) FlushScreen();
   stdout_.Write(bytes);
   ActOnStdoutFailure();
 }
@@ -226,6 +226,7 @@ void LinuxHost::WaitTickChanges(int changes) {
 
 void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
   FlushStdout();
+  screen_drawn_ = true;
   if (display_) {
     display_->PutCells(row, col, cells);
   } else {
@@ -235,6 +236,7 @@ void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
 
 void LinuxHost::ScrollUp(uint8_t attr) {
   FlushStdout();
+  screen_drawn_ = true;
   if (display_) {
     display_->ScrollUp(attr);
   } else {
@@ -245,6 +247,7 @@ void LinuxHost::ScrollUp(uint8_t attr) {
 
 void LinuxHost::ClearDisplay(uint8_t attr) {
   FlushStdout();
+  screen_drawn_ = true;
   if (display_) {
     display_->Clear(attr);
   } else {
@@ -278,6 +281,7 @@ void LinuxHost::RestoreCursor() {
 }
 
 void LinuxHost::FlushScreen() {
+  screen_drawn_ = false;
   if (display_) {
     const std::string bytes = display_->TakeOutput();
     if (!bytes.empty()) tty_->Write(bytes);

@@ -110,6 +110,9 @@ class LinuxHost : public DosMachine {
   ScreenSize size_;
   CursorPos start_cursor_;
   bool stdout_failure_handled_ = false;
+  // True when a screen operation may have drawn what FlushScreen has not
+  // sent yet (the operations that flush at once leave it to their flush).
+  bool screen_drawn_ = true;
   int exit_status_ = 0;
   bool ended_ = false;
 };

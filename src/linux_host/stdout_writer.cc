@@ -13,6 +13,12 @@ StdoutWriter::StdoutWriter(int fd, bool to_terminal, std::function<bool()> stop,
 }
 
 void StdoutWriter::Write(std::string_view bytes) {
+  // Mostly the bytes go to a file or pipe and fit what is left of the buffer.
+  if (!to_terminal_ && failure_ == Failure::kNone && !not_open_ && buffer_.size() <= capacity_ &&
+      bytes.size() <= capacity_ - buffer_.size()) {
+    buffer_.append(bytes);
+    return;
+  }
   if (failure_ != Failure::kNone || bytes.empty()) return;
   if (not_open_) return Fail(EBADF);
   if (to_terminal_) {

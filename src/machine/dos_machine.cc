@@ -78,8 +78,8 @@ void DosMachine::ReadMemory(FarPtr at, std::span<uint8_t> out) {
   if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(out.size()));
   const size_t present =
       linear < memory_.size() ? std::min(out.size(), memory_.size() - linear) : 0;
-  std::copy_n(memory_.begin() + (present ? linear : 0), present, out.begin());
-  std::fill(out.begin() + present, out.end(), 0);
+  if (present != 0) std::memcpy(out.data(), memory_.data() + linear, present);
+  if (present != out.size()) std::memset(out.data() + present, 0, out.size() - present);
 }
 
 void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
@@ -87,7 +87,7 @@ void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
   // Details still to come would land over what the program writes.
   if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(bytes.size()));
   std::span<uint8_t> target = Bytes(linear, bytes.size());
-  std::copy(bytes.begin(), bytes.end(), target.begin());
+  if (!bytes.empty()) std::memcpy(target.data(), bytes.data(), bytes.size());
 }
 
 std::string_view DosMachine::ReadUntil(FarPtr at, char end) {

@@ -129,10 +129,9 @@ void Finder::SelectDta(FarPtr dta) {
 bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
   if (pattern.size() + suffix.size() > kLongestPattern) return false;
   if (pattern.find('\0') != std::string_view::npos) return false;
-  machine_.WriteMemory(pattern_buffer_, Bytes(pattern));
-  machine_.WriteMemory(At(pattern_buffer_, pattern.size()), Bytes(suffix));
-  const uint8_t nul = 0;
-  machine_.WriteMemory(At(pattern_buffer_, pattern.size() + suffix.size()), {&nul, 1});
+  // Put together first, so that memory is written once.
+  pattern_bytes_.assign(pattern).append(suffix).push_back('\0');
+  machine_.WriteMemory(pattern_buffer_, Bytes(pattern_bytes_));
   return true;
 }
 
@@ -178,15 +177,16 @@ void Finder::ReadName(FarPtr dta, std::string& name) {
   // mostly short: the field is read a piece at a time up to the NUL.
   constexpr size_t kNameBytes = dta::kLongNameBytes - 1;
   constexpr size_t kPiece = 64;
-  name.clear();
   for (size_t at = 0; at < kNameBytes; at += kPiece) {
-    const auto piece = std::span(name_bytes_).first(std::min(kPiece, kNameBytes - at));
+    const auto piece = std::span(name_bytes_).subspan(at, std::min(kPiece, kNameBytes - at));
     machine_.ReadMemory(At(dta, dta::kName + at), piece);
     const void* nul = std::memchr(piece.data(), 0, piece.size());
-    const size_t length =
-        nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - piece.data()) : piece.size();
-    name.append(reinterpret_cast<const char*>(piece.data()), length);
-    if (nul) return;
+    if (nul || at + piece.size() == kNameBytes) {
+      const size_t end = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - name_bytes_.data())
+                             : kNameBytes;
+      name.assign(reinterpret_cast<const char*>(name_bytes_.data()), end);
+      return;
+    }
   }
 }
 
