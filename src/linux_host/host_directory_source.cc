@@ -210,6 +210,8 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
     out.Clear();
     return false;
   }
+  // Names that differ only in case upper-case alike; DOS names do not.
+  out.MakeDosNamesDistinct();
   // The directory's subdirectories are opened from it next, and the
   // details asked next are mostly of its entries.
   if (!open_path_.Push(dir, fd)) KeepForDetails(drive, dir, fd);

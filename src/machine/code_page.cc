@@ -118,27 +118,34 @@ char32_t Cp437Glyph(uint8_t b) {
 }  // namespace
 
 // a to z first, a word at a time (no byte of a multi-byte sequence is one
-// of them), then, only when a C3h lead occurs, the seven letters. Invalid
-// bytes are thereby left alone, and every byte stays where it was.
+// of them), the last word overlapping the one before it (its bytes done
+// already are no longer small letters); then, only when a C3h lead occurs,
+// the seven letters. Invalid bytes are thereby left alone, and every byte
+// stays where it was.
 bool UpperCaseBytes(char* text, size_t size) {
   bool latin1 = false;
   bool changed = false;
-  size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    const uint64_t word = LoadWord(text + at);
-    latin1 |= HoldsLatin1Lead(word);
-    const uint64_t letters = LowerCaseLetters(word);
-    if (letters == 0) continue;
-    const uint64_t upper = word ^ (letters >> 2);  // 80h >> 2 is the case bit 20h
-    std::memcpy(text + at, &upper, sizeof upper);
-    changed = true;
-  }
-  for (; at < size; ++at) {
-    const auto b = static_cast<uint8_t>(text[at]);
-    latin1 |= b == kLatin1Lead;
-    if (IsLowerCaseLetter(b)) {
-      text[at] = static_cast<char>(b - 0x20);
-      changed = true;
+  if (size < 8) {
+    for (size_t at = 0; at < size; ++at) {
+      const auto b = static_cast<uint8_t>(text[at]);
+      latin1 |= b == kLatin1Lead;
+      if (IsLowerCaseLetter(b)) {
+        text[at] = static_cast<char>(b - 0x20);
+        changed = true;
+      }
+    }
+  } else {
+    for (size_t at = 0;; at += 8) {
+      if (at + 8 > size) at = size - 8;
+      const uint64_t word = LoadWord(text + at);
+      latin1 |= HoldsLatin1Lead(word);
+      const uint64_t letters = LowerCaseLetters(word);
+      if (letters != 0) {
+        const uint64_t upper = word ^ (letters >> 2);  // 80h >> 2 is the case bit 20h
+        std::memcpy(text + at, &upper, sizeof upper);
+        changed = true;
+      }
+      if (at + 8 == size) break;
     }
   }
   if (latin1) changed |= UpperCaseLatin1(text, size);
@@ -163,23 +170,26 @@ void AssignUpperCase(std::string_view text, std::string& out) {
 void UpdateUpperCase(std::string_view text, size_t same, std::string& upper) {
   size_t from = std::min({same, text.size(), upper.size()});
   if (from > 0 && static_cast<uint8_t>(text[from - 1]) == kLatin1Lead) --from;
-  upper.resize(from);
-  upper.append(text.substr(from));
+  upper.replace(from, std::string::npos, text.substr(from));
   UpperCaseBytes(upper.data() + from, upper.size() - from);
 }
 
 bool IsUpperCased(std::string_view text) {
   bool latin1 = false;
-  size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    const uint64_t word = LoadWord(text.data() + at);
-    if (LowerCaseLetters(word) != 0) return false;
-    latin1 |= HoldsLatin1Lead(word);
-  }
-  for (; at < text.size(); ++at) {
-    const auto b = static_cast<uint8_t>(text[at]);
-    if (IsLowerCaseLetter(b)) return false;
-    latin1 |= b == kLatin1Lead;
+  if (text.size() < 8) {
+    for (const char c : text) {
+      const auto b = static_cast<uint8_t>(c);
+      if (IsLowerCaseLetter(b)) return false;
+      latin1 |= b == kLatin1Lead;
+    }
+  } else {
+    for (size_t at = 0;; at += 8) {
+      if (at + 8 > text.size()) at = text.size() - 8;
+      const uint64_t word = LoadWord(text.data() + at);
+      if (LowerCaseLetters(word) != 0) return false;
+      latin1 |= HoldsLatin1Lead(word);
+      if (at + 8 == text.size()) break;
+    }
   }
   return !latin1 || !HoldsLatin1UpperCasing(text);
 }

@@ -19,9 +19,10 @@ void UpperCaseInPlace(std::string& text);
 bool UpperCaseBytes(char* text, size_t size);
 // Replaces `out` by `text` upper-cased (reusing `out`'s storage).
 void AssignUpperCase(std::string_view text, std::string& out);
-// Makes `upper`, the upper-cased form of a text that shares its first
-// `same` bytes with `text`, the upper-cased form of `text`: only what
-// follows the shared part is upper-cased anew.
+// Makes `upper`, whose first `same` bytes are those of `text` upper-cased
+// (as when it is the upper-cased form of a text that shares them, or when
+// `text` shares them with `upper` itself), the upper-cased form of `text`:
+// only what follows is upper-cased anew.
 void UpdateUpperCase(std::string_view text, size_t same, std::string& upper);
 // True when upper-casing leaves `text` as it is.
 bool IsUpperCased(std::string_view text);

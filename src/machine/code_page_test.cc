@@ -93,6 +93,12 @@ TEST(UpperCaseTest, EveryShortTextFollowsTheOnePassRule) {
     while (same < text.size() && same < before.size() && text[same] == before[same]) ++same;
     UpdateUpperCase(text, same, upper);
     ASSERT_EQ(upper, expected) << round;
+    // From the upper-cased text before, by what the text shares with it.
+    upper = UpperCase(before);
+    same = 0;
+    while (same < text.size() && same < upper.size() && text[same] == upper[same]) ++same;
+    UpdateUpperCase(text, same, upper);
+    ASSERT_EQ(upper, expected) << round;
     ASSERT_EQ(IsUpperCased(text), expected == text) << round;
     ASSERT_TRUE(IsUpperCased(expected)) << round;
     std::string in_place = text;

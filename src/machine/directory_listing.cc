@@ -1,7 +1,9 @@
 #include "machine/directory_listing.h"
 
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "machine/code_page.h"
 
@@ -24,6 +26,7 @@ void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name
   // Most entries have the same name on the disk and in DOS: keep it once.
   uint32_t dos_offset = host_offset;
   if (dos_name != host_name) {
+    dos_name_changed_ = true;
     dos_offset = Checked32(names_.size());
     names_.append(dos_name);
   }
@@ -41,6 +44,7 @@ void DirectoryListing::AddUpperCased(std::string_view host_name, uint8_t attribu
   names_.append(host_name);
   const bool differs = UpperCaseBytes(names_.data() + dos_offset, host_name.size());
   if (!differs) names_.resize(dos_offset);
+  if (differs) dos_name_changed_ = true;
   AddEntry(host_offset, host_name.size(), differs ? dos_offset : host_offset, host_name.size(),
            attribute, details);
 }
@@ -63,6 +67,48 @@ void DirectoryListing::Clear() {
   names_.clear();
   entries_.clear();
   dos_names_upper_cased_ = true;
+  dos_name_changed_ = false;
+}
+
+void DirectoryListing::MakeDosNamesDistinct() {
+  if (!dos_name_changed_ || entries_.size() < 2) return;
+  size_t capacity = 16;
+  while (capacity < entries_.size() * 2) capacity *= 2;
+  name_table_.assign(capacity, 0);
+  const size_t mask = capacity - 1;
+  std::vector<uint32_t> repeated;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    size_t slot = std::hash<std::string_view>{}(DosName(i)) & mask;
+    while (name_table_[slot] != 0 && !SameDosName(name_table_[slot] - 1, i)) slot = (slot + 1) & mask;
+    if (name_table_[slot] == 0) {
+      name_table_[slot] = i + 1;
+    } else {
+      repeated.push_back(i);
+    }
+  }
+  for (uint32_t i : repeated) {
+    const std::string base(DosName(i));
+    std::string name;
+    for (uint64_t n = 2;; ++n) {
+      name = base + "~" + std::to_string(n);
+      if (!DosNameTaken(name)) break;
+    }
+    SetDosName(i, name);
+  }
+}
+
+bool DirectoryListing::DosNameTaken(std::string_view name) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (DosName(i) == name) return true;
+  }
+  return false;
+}
+
+void DirectoryListing::SetDosName(size_t i, std::string_view name) {
+  entries_[i].dos_offset = Checked32(names_.size());
+  entries_[i].dos_length = Checked32(name.size());
+  names_.append(name);
+  dos_name_changed_ = true;
 }
 
 }  // namespace nameseek

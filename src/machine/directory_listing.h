@@ -55,6 +55,13 @@ class DirectoryListing {
   // byte that occurs in no name is not there.
   std::string_view AllNames() const { return names_; }
 
+  // Gives every entry whose DOS name an earlier entry already has (host
+  // names that differ only in case upper-case alike) a DOS name of its own:
+  // the name followed by "~2", "~3" and so on, the first number that no
+  // other entry has. DOS keeps one entry of each name in a directory; so
+  // each host entry is found, listed and walked by a name of its own.
+  void MakeDosNamesDistinct();
+
   // Empties the listing; its storage is kept for the next one.
   void Clear();
 
@@ -70,9 +77,20 @@ class DirectoryListing {
   void AddEntry(uint32_t host_offset, size_t host_length, uint32_t dos_offset, size_t dos_length,
                 uint8_t attribute, const std::optional<EntryDetails>& details);
 
+  // True when the DOS name at `i` equals that at `j`.
+  bool SameDosName(uint32_t i, uint32_t j) const { return DosName(i) == DosName(j); }
+  // True when some entry has `name` as its DOS name.
+  bool DosNameTaken(std::string_view name) const;
+  void SetDosName(size_t i, std::string_view name);
+
   std::string names_;
   std::vector<Entry> entries_;
   bool dos_names_upper_cased_ = true;
+  // True once some entry's DOS name differs from its host name: only then
+  // can two DOS names be the same.
+  bool dos_name_changed_ = false;
+  // Open-addressing table of entry index + 1 (0 = free), reused.
+  std::vector<uint32_t> name_table_;
 };
 
 // Where a machine's directory entries come from.

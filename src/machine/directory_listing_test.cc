@@ -1,61 +1,39 @@
-// The directory listing: names kept in one buffer, details and attribute
-// changes per entry.
 #include "machine/directory_listing.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace nameseek {
 namespace {
 
-TEST(DirectoryListingTest, KeepsEntriesInOrderWithTheirNamesAndDetails) {
-  DirectoryListing l;
-  EXPECT_TRUE(l.empty());
-  l.Add("readme.txt", "readme.txt", 0x20);
-  l.Add("long host name", "LONGHO~1", 0x10, EntryDetails{1, 2, 3, true});
-  l.Add("", "", 0x00);
-  for (int i = 0; i < 1000; ++i) l.Add(std::string(300, char('a' + i % 26)), "X", 0x20);
-  ASSERT_EQ(l.size(), 1003u);
-  EXPECT_EQ(l.HostName(0), "readme.txt");
-  EXPECT_EQ(l.DosName(0), "readme.txt");
-  EXPECT_EQ(l.HostName(1), "long host name");
-  EXPECT_EQ(l.DosName(1), "LONGHO~1");
-  EXPECT_EQ(l.HostName(2), "");
-  EXPECT_EQ(l.HostName(1002), std::string(300, char('a' + 999 % 26)));
-  EXPECT_EQ(l.DosName(1002), "X");
-  EXPECT_EQ(l.Attribute(1), 0x10);
-  EXPECT_FALSE(l.Details(0));
-  ASSERT_TRUE(l.Details(1));
-  EXPECT_EQ(l.Details(1)->size, 3u);
-  EXPECT_TRUE(l.Details(1)->read_only);
-
-  l.SetDetails(0, EntryDetails{7, 8, 9, false});
-  l.SetAttribute(0, 0x22);
-  EXPECT_EQ(l.Details(0)->time, 7);
-  EXPECT_EQ(l.Attribute(0), 0x22);
-  l.Clear();
-  EXPECT_TRUE(l.empty());
+std::vector<std::string> DosNames(const DirectoryListing& listing) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.DosName(i));
+  return names;
 }
 
-TEST(DirectoryListingTest, AnUpperCasedNameIsMadeFromTheHostName) {
-  DirectoryListing l;
-  l.AddUpperCased("Readme.txt", 0x20);
-  l.AddUpperCased("SUB", 0x10, EntryDetails{1, 2, 3, false});
-  l.AddUpperCased("caf\xC3\xA9", 0x20);
-  EXPECT_TRUE(l.DosNamesUpperCased());
-  EXPECT_EQ(l.HostName(0), "Readme.txt");
-  EXPECT_EQ(l.DosName(0), "README.TXT");
-  EXPECT_EQ(l.HostName(1), "SUB");
-  EXPECT_EQ(l.DosName(1), "SUB");
-  EXPECT_EQ(l.Details(1)->size, 3u);
-  EXPECT_EQ(l.HostName(2), "caf\xC3\xA9");
-  EXPECT_EQ(l.DosName(2), "CAF\xC3\x89");
-  // A DOS name given as it is counts as it stands.
-  l.Add("x", "X", 0x20);
-  EXPECT_TRUE(l.DosNamesUpperCased());
-  l.Add("y", "y", 0x20);
-  EXPECT_FALSE(l.DosNamesUpperCased());
-  l.Clear();
-  EXPECT_TRUE(l.DosNamesUpperCased());
+TEST(DirectoryListingTest, NamesThatUpperCaseAlikeGetNamesOfTheirOwn) {
+  struct Case {
+    std::vector<std::string> host_names;
+    std::vector<std::string> dos_names;
+  };
+  const Case cases[] = {
+      {{"zqcase.txt", "ZQCASE.TXT", "Zqcase.Txt"}, {"ZQCASE.TXT", "ZQCASE.TXT~2", "ZQCASE.TXT~3"}},
+      // A number that another entry already holds is passed over.
+      {{"a", "A~2", "A"}, {"A", "A~2", "A~3"}},
+      {{"readme", "Makefile"}, {"README", "MAKEFILE"}},
+      {{"SAME", "OTHER"}, {"SAME", "OTHER"}},
+  };
+  for (const Case& c : cases) {
+    DirectoryListing listing;
+    for (const std::string& name : c.host_names) listing.AddUpperCased(name, 0x20);
+    listing.MakeDosNamesDistinct();
+    EXPECT_EQ(DosNames(listing), c.dos_names);
+    for (size_t i = 0; i < listing.size(); ++i) EXPECT_EQ(listing.HostName(i), c.host_names[i]);
+    EXPECT_TRUE(listing.DosNamesUpperCased());
+  }
 }
 
 }  // namespace

@@ -174,9 +174,10 @@ void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
   std::memset(bytes.data() + dta::kAttribute, 0, dta::kBytes - dta::kAttribute);
   bytes[dta::kAttribute] = attribute;
   std::memcpy(bytes.data() + dta::kName, name.data(), name.size());
-  ClearPending(scan);
-  if (IsSynthesised(pos)) return;
-  if (const auto& known = scan.dir->listing().Details(pos)) {
+  if (IsSynthesised(pos)) {
+    ClearPending(scan);
+  } else if (const auto& known = scan.dir->listing().Details(pos)) {
+    ClearPending(scan);
     WriteDetails(bytes, attribute, *known);
   } else {
     SetPending(scan, pos);

@@ -51,8 +51,9 @@ FindPattern::FindPattern(int drive, std::string_view path) { Assign(drive, path)
 
 void FindPattern::Assign(int drive, std::string_view path) {
   drive_ = drive;
-  const size_t same = CommonPrefixLength(path, path_);
-  path_.assign(path);
+  // The part the path shares with the upper-cased path held is upper-cased
+  // already: upper-casing leaves what it made as it is.
+  const size_t same = CommonPrefixLength(path, upper_);
   UpdateUpperCase(path, same, upper_);
   // The components that end before the first new byte stay as they are.
   while (!parts_.empty() && parts_.back().offset + parts_.back().length >= same) parts_.pop_back();

@@ -54,7 +54,6 @@ class FindPattern {
   void Assign(int drive, std::string_view path);
 
   int drive_ = 0;
-  std::string path_;  // as given
   std::string upper_;
   std::vector<Part> parts_;
 };

@@ -11,24 +11,18 @@ namespace {
 constexpr uint8_t kOrdinaryFilesMask = 0x20;
 
 // Fills slots 1 to n of the file list with the directory's ordinary files
-// and returns n. Slots keep their storage from directory to directory:
-// each name is found into its slot and the directory put in front.
+// and returns n. Slots keep their storage from directory to directory.
 size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   Finder& finder = program.finder;
   std::vector<std::string>& list = program.state.file_list;
   size_t n = 0;
-  for (bool first = true;; first = false) {
-    if (list.size() <= n + 1) list.resize(n + 2);
-    std::string& slot = list[n + 1];
-    if (first) {
-      finder.FindFirstNameInDirectoryInto(directory, kOrdinaryFilesMask, slot);
-    } else {
-      finder.FindNextNameInto(slot);
-    }
-    if (slot.empty()) return n;
-    slot.insert(0, 1, '\\').insert(0, directory);
+  for (std::string_view name = finder.FindFirstNameInDirectoryView(directory, kOrdinaryFilesMask);
+       !name.empty(); name = finder.FindNextNameView()) {
     ++n;
+    if (list.size() <= n) list.resize(n + 1);
+    list[n].assign(directory).append(1, '\\').append(name);
   }
+  return n;
 }
 
 void Alert(Program& program, const std::string& path) {

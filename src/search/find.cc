@@ -76,6 +76,16 @@ std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mas
   return found_name_;
 }
 
+std::string_view Finder::FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask) {
+  FindFirstNameInDirectoryInto(directory, mask, found_name_);
+  return found_name_;
+}
+
+std::string_view Finder::FindNextNameView() {
+  FindNextNameInto(found_name_);
+  return found_name_;
+}
+
 void Finder::FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask,
                                           std::string& name) {
   if (!PutPattern(directory, kAllNamesBelow)) {

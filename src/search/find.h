@@ -42,8 +42,11 @@ class Finder {
   // (whose storage is reused, so a scan costs no allocation per name).
   void FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name);
   void FindNextNameInto(std::string& name);
-  // As FindFirstNameInto, the name held by the finder until its next find.
+  // As FindFirstNameInto, FindFirstNameInDirectoryInto and
+  // FindNextNameInto, the name held by the finder until its next find.
   std::string_view FindFirstNameView(std::string_view pattern, uint8_t mask);
+  std::string_view FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask);
+  std::string_view FindNextNameView();
   // The scan of every name in `directory`: FindFirstNameInto with the
   // pattern `directory` followed by "\*.*", without that pattern being
   // built.
@@ -87,7 +90,7 @@ class Finder {
   // The REG block of the find operations, apart from the console's.
   Regs regs_;
   std::array<uint8_t, dta::kLongNameBytes> name_bytes_{};
-  // The name of FindFirstNameView, its storage kept from find to find.
+  // The name of the View finds, its storage kept from find to find.
   std::string found_name_;
   // The pattern as it goes into the pattern buffer, with its NUL.
   std::string pattern_bytes_;

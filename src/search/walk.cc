@@ -54,29 +54,30 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
   Finder& finder = program.finder;
   std::deque<std::string>& table = program.state.directory_table;
   int64_t scan_count = 0;
+  // Slot counter + 1, which changes only when a subdirectory is entered.
+  std::string* entry = &Slot(table, counter + 1);
 
   while (true) {
     ++scan_count;
-    std::string& entry = Slot(table, counter + 1);
     if (scan_count == 1) {
       if (path == program.state.current_drive) {
         FileTest(program, path, kRootSeparator, search_text);
       }
-      finder.FindFirstNameInDirectoryInto(path, kDirectoriesAndFilesMask, entry);
+      finder.FindFirstNameInDirectoryInto(path, kDirectoriesAndFilesMask, *entry);
     } else {
-      finder.FindNextNameInto(entry);
+      finder.FindNextNameInto(*entry);
     }
-    if (entry.empty()) return;
+    if (entry->empty()) return;
     if (!FoundDirectory(finder)) continue;
 
     ++counter;
-    entry.insert(0, 1, '\\').insert(0, path);
-    FileTest(program, entry, kSubdirectorySeparator, search_text);
-    WalkDir(program, entry, counter, search_text);
+    std::string& subdirectory = entry->insert(0, 1, '\\').insert(0, path);
+    FileTest(program, subdirectory, kSubdirectorySeparator, search_text);
+    WalkDir(program, subdirectory, counter, search_text);
     // The name the re-positioning finds first lands where the marker goes.
-    std::string& next = Slot(table, counter + 1);
-    Reposition(finder, path, scan_count, next);
-    next = kBlankMarker;
+    entry = &Slot(table, counter + 1);
+    Reposition(finder, path, scan_count, *entry);
+    *entry = kBlankMarker;
   }
 }
 

@@ -79,10 +79,31 @@ class Drive:
         with open(path, "wb") as f:
             f.write(b"x" * size)
         os.utime(path, (STAMP, STAMP))
-        dos = b"C:" + b"".join(b"\\" + dos_upper(p) for p in host_dirs + [name])
+        self.groups.setdefault(group, []).append(lambda: self.line(host_dirs, name, size))
+
+    def dos_name(self, host_dirs, name):
+        """The DOS name of entry `name`: its upper case, and for each later
+        entry (in directory order) that upper-cases alike, "~2", "~3"..."""
+        taken, own = set(), {}
+        listed = os.listdir(os.path.join(self.root, *host_dirs))
+        for host in listed:
+            if dos_upper(host) not in taken:
+                taken.add(dos_upper(host)); own[host] = dos_upper(host)
+        for host in listed:
+            if host in own:
+                continue
+            n = 2
+            while dos_upper(host) + b"~%d" % n in taken:
+                n += 1
+            own[host] = dos_upper(host) + b"~%d" % n
+            taken.add(own[host])
+        return own[name]
+
+    def line(self, host_dirs, name, size):
+        parts = host_dirs + [name]
+        dos = b"C:" + b"".join(b"\\" + self.dos_name(parts[:i], parts[i]) for i in range(len(parts)))
         separator = b"  " if host_dirs else b" "
-        line = dos + separator + b"a " + DATE_TIME + b" " + size_field(size)
-        self.groups.setdefault(group, []).append(line)
+        return dos + separator + b"a " + DATE_TIME + b" " + size_field(size)
 
     def deep(self, group, top, levels, width, name):
         """A file at the bottom of `levels` directories of `width`-byte names,
@@ -100,8 +121,8 @@ class Drive:
         os.utime(name, (STAMP, STAMP), dir_fd=fd)
         os.close(fd)
         dos = b"C:" + b"".join(b"\\" + dos_upper(p) for p in dirs + [name])
-        self.groups.setdefault(group, []).append(
-            dos + b"  a " + DATE_TIME + b" " + size_field(size))
+        line = dos + b"  a " + DATE_TIME + b" " + size_field(size)
+        self.groups.setdefault(group, []).append(lambda: line)
         return len(dos)
 
 def make(root, expected):
@@ -153,7 +174,7 @@ def make(root, expected):
     with open(expected, "wb") as f:
         for group, lines in drive.groups.items():
             for line in lines:
-                f.write(b"%s %s\n" % (group.encode(), line.hex().encode()))
+                f.write(b"%s %s\n" % (group.encode(), line().hex().encode()))
 
 def first_directory(line):
     return line.split(b"\\")[1]
@@ -207,8 +228,6 @@ declare -A known=(
   [named-star-dot-star]="a file named \"*.*\" gets the hit line of the directory's first entry"
   [ends-in-separator]="a name ending in \"\\\" (and, by directory order, \":\") is re-found as a pattern with \"*.*\" appended: another file's details"
   [backslash-beside-directory]="a name holding \"\\\" beside a directory of its first part gets the hit line of the file in that directory"
-  [case-files]="files whose names differ only in case all get the first one's details"
-  [case-directories]="directories whose names differ only in case: the first is walked once for each, the others never"
 )
 python3 "$work/names.py" check "$work/expected" "$work/out" >"$work/result" ||
   fail "the check of standard output did not run"
