@@ -1,5 +1,8 @@
 #include "machine/entry_selection.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "machine/dta.h"
 #include "machine/find_pattern.h"
 
@@ -46,6 +49,25 @@ void WildcardNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t m
   }
 }
 
+// A "*.*" scan: every entry that passes the mask. An entry literally named
+// "*.*" (a host may hold one) comes first, so that a find of its own path
+// returns it; the rest follow in directory order.
+EntrySelection EverythingNamedFirst(CachedDirectory& dir, uint8_t mask, ScanPositions& picked) {
+  std::shared_ptr<const ScanPositions> all = dir.AllMatching(mask);
+  constexpr std::string_view kEverything = "*.*";
+  if (dir.listing().AllNames().find(kEverything) == std::string_view::npos) return {all, false};
+  ExactlyNamed(dir, kEverything, mask, picked);
+  if (picked.empty()) return {all, false};
+  const size_t named = picked.size();
+  for (uint32_t pos : *all) {
+    if (std::find(picked.begin(), picked.begin() + static_cast<std::ptrdiff_t>(named), pos) ==
+        picked.begin() + static_cast<std::ptrdiff_t>(named)) {
+      picked.push_back(pos);
+    }
+  }
+  return {nullptr, false};
+}
+
 }  // namespace
 
 EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
@@ -53,7 +75,7 @@ EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper,
   picked.clear();
   // "*.*" is what every listing asks for: an entry of that very name does
   // not take its place, or the directory would list as that one entry.
-  if (final_upper == "*.*") return {dir.AllMatching(mask), false};
+  if (final_upper == "*.*") return EverythingNamedFirst(dir, mask, picked);
   ExactlyNamed(dir, final_upper, mask, picked);
   if (!picked.empty() || !HasWildcards(final_upper)) return {nullptr, true};
   if (final_upper == "*") return {dir.AllMatching(mask), false};

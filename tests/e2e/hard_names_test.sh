@@ -225,7 +225,6 @@ status=$?
 
 # Groups whose failure is a known fault of the program (see the report).
 declare -A known=(
-  [named-star-dot-star]="a file named \"*.*\" gets the hit line of the directory's first entry"
   [ends-in-separator]="a name ending in \"\\\" (and, by directory order, \":\") is re-found as a pattern with \"*.*\" appended: another file's details"
   [backslash-beside-directory]="a name holding \"\\\" beside a directory of its first part gets the hit line of the file in that directory"
 )
