@@ -20,6 +20,9 @@ constexpr std::string_view kAllNames = "*.*";
 constexpr std::string_view kAllNamesBelow = "\\*.*";
 constexpr size_t kPatternBufferBytes = Finder::kLongestPattern + 1;
 
+// "C:\": a pattern no longer than this names a drive or its root.
+constexpr size_t kDriveRootLength = 3;
+
 bool EndsInDriveOrDirectory(std::string_view pattern) {
   return !pattern.empty() && (pattern.back() == ':' || pattern.back() == '\\');
 }
@@ -60,7 +63,17 @@ std::string Finder::FindNextName() {
 }
 
 void Finder::FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name) {
-  const std::string_view suffix = EndsInDriveOrDirectory(pattern) ? kAllNames : std::string_view{};
+  const bool ends_in_separator = EndsInDriveOrDirectory(pattern);
+  // A host name may itself end in "\" or ":": the path of such an entry
+  // names it, and only a path that names nothing lists its directory.
+  if (ends_in_separator && pattern.size() > kDriveRootLength && PutPattern(pattern)) {
+    SelectDta(find_dta_);
+    if (CallFindFirst(ReduceFindMask(mask))) {
+      TakeEntry(true, name);
+      return;
+    }
+  }
+  const std::string_view suffix = ends_in_separator ? kAllNames : std::string_view{};
   if (!PutPattern(pattern, suffix)) {
     // A pattern DOS cannot be given fails like one DOS refuses; the scan in
     // progress is over all the same.

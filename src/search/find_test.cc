@@ -96,6 +96,14 @@ TEST_F(FinderTest, AllNamesAreAppendedAfterAColonOrABackslash) {
   EXPECT_EQ(Scan("C:\\D", 0x10), Names{"D"});
 }
 
+TEST_F(FinderTest, APathEndingInABackslashNamesAnEntryWhoseNameEndsSo) {
+  // A host name may end in "\": its own path finds it, not a listing.
+  machine().AddEntryIn(kDriveC, "D", "Q\\", kAttrArchive, 0, 0, 7);
+  machine().AddEntryIn(kDriveC, "D", "Q\\X", kAttrArchive);
+  EXPECT_EQ(Scan("C:\\D\\Q\\", 0x20), Names{"Q\\"});
+  EXPECT_EQ(Scan("C:\\D\\", 0x20), (Names{"X", "Y", "Z", "Q\\", "Q\\X"}));
+}
+
 TEST_F(FinderTest, EveryFailureIsTheEmptyName) {
   machine().SetUnreadable(kDriveC, "D\\SUB");
   EXPECT_EQ(finder().FindFirstName("C:\\NONE\\*.*", 0x10), "");

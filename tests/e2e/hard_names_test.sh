@@ -225,7 +225,6 @@ status=$?
 
 # Groups whose failure is a known fault of the program (see the report).
 declare -A known=(
-  [ends-in-separator]="a name ending in \"\\\" (and, by directory order, \":\") is re-found as a pattern with \"*.*\" appended: another file's details"
   [backslash-beside-directory]="a name holding \"\\\" beside a directory of its first part gets the hit line of the file in that directory"
 )
 python3 "$work/names.py" check "$work/expected" "$work/out" >"$work/result" ||
