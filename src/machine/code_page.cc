@@ -170,7 +170,8 @@ void AssignUpperCase(std::string_view text, std::string& out) {
 void UpdateUpperCase(std::string_view text, size_t same, std::string& upper) {
   size_t from = std::min({same, text.size(), upper.size()});
   if (from > 0 && static_cast<uint8_t>(text[from - 1]) == kLatin1Lead) --from;
-  upper.replace(from, std::string::npos, text.substr(from));
+  upper.resize(from);
+  upper.append(text.data() + from, text.size() - from);
   UpperCaseBytes(upper.data() + from, upper.size() - from);
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 #include "machine/code_page.h"
+#include "machine/name_hash.h"
 #include "machine/common_prefix.h"
 #include "machine/dta.h"
 #include "machine/find_pattern.h"
@@ -32,6 +32,10 @@ void JoinHostPath(std::string_view parent, std::string_view name, std::string& p
 
 bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::string_view::npos; }
 
+bool HoldsWildcard(std::string_view name) {
+  return name.find('*') != std::string_view::npos || name.find('?') != std::string_view::npos;
+}
+
 }  // namespace
 
 CachedDirectory::CachedDirectory(int drive, std::string host_path, size_t depth,
@@ -53,6 +57,7 @@ void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth)
   slots_.clear();
   next_same_.clear();
   backslash_names_.reset();
+  wildcard_names_.reset();
   DropMaskLists();
 }
 
@@ -91,7 +96,7 @@ std::string_view CachedDirectory::IndexedName(uint32_t i) const {
 // would go.
 size_t CachedDirectory::SlotOf(std::string_view upper) const {
   const size_t mask = slots_.size() - 1;
-  size_t slot = std::hash<std::string_view>{}(upper)&mask;
+  size_t slot = NameHash(upper) & mask;
   while (slots_[slot] != 0 && IndexedName(slots_[slot] - 1) != upper) slot = (slot + 1) & mask;
   return slot;
 }
@@ -134,6 +139,19 @@ bool CachedDirectory::HasNamesWithBackslash() {
     backslash_names_ = found;
   }
   return *backslash_names_;
+}
+
+bool CachedDirectory::HasNamesWithWildcards() {
+  if (!wildcard_names_) {
+    bool found = false;
+    if (HoldsWildcard(listing_.AllNames())) {
+      for (size_t i = 0; i < listing_.size() && !found; ++i) {
+        found = HoldsWildcard(listing_.DosName(i));
+      }
+    }
+    wildcard_names_ = found;
+  }
+  return *wildcard_names_;
 }
 
 std::shared_ptr<const ScanPositions> CachedDirectory::AllMatching(uint8_t mask) {
@@ -203,6 +221,7 @@ void DirectoryCache::Recycle(std::shared_ptr<CachedDirectory> dir) {
 }
 
 void DirectoryCache::CutPath(size_t depth) {
+  if (path_.size() > depth) last_deepest_ = DeepestAnswer{};
   while (path_.size() > depth) {
     Recycle(std::move(path_.back().dir));
     path_.pop_back();
@@ -216,6 +235,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
   if (!root) return nullptr;
   CutPath(0);
   path_.push_back(Level{root, 0, 0, true, false});
+  last_deepest_ = DeepestAnswer{};
   drive_ = drive;
   return root;
 }
@@ -243,6 +263,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
     const bool backslash_names_above =
         above.backslash_names_above || above.dir->HasNamesWithBackslash();
     path_.push_back(Level{child, entry, upper_path_.size(), plain, backslash_names_above});
+    last_deepest_ = DeepestAnswer{};
   }
   return child;
 }
@@ -250,6 +271,10 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
 std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(
     const FindPattern& pattern) {
   if (path_.empty() || drive_ != pattern.drive()) return std::nullopt;
+  DeepestAnswer& last = last_deepest_;
+  if (last.pattern_version == pattern.version() && last.drive == pattern.drive()) {
+    return last.start;
+  }
   const std::string_view path = pattern.path();
   const size_t same = CommonPrefixLength(path, upper_path_);
   // The final name is never a directory of the path.
@@ -264,12 +289,15 @@ std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(
     ++depth;
   }
   const Level& start = path_[depth];
-  return PathStart{start.dir, depth, start.backslash_names_above};
+  last = DeepestAnswer{pattern.version(), pattern.drive(),
+                       PathStart{start.dir, depth, start.backslash_names_above}};
+  return last.start;
 }
 
 void DirectoryCache::Clear() {
   CutPath(0);
   drive_ = 0;
+  last_deepest_ = DeepestAnswer{};
 }
 
 }  // namespace nameseek

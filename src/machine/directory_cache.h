@@ -70,6 +70,8 @@ class CachedDirectory {
   std::optional<uint32_t> FirstDirectoryNamed(std::string_view upper);
   // True when some DOS name holds a "\".
   bool HasNamesWithBackslash();
+  // True when some DOS name holds "*" or "?".
+  bool HasNamesWithWildcards();
 
   // Every position a "*.*" scan with `mask` returns, in order. Shared, so a
   // scan holds it while the directory lists it for the next scan.
@@ -115,6 +117,7 @@ class CachedDirectory {
   std::vector<uint32_t> next_same_;
 
   std::optional<bool> backslash_names_;
+  std::optional<bool> wildcard_names_;
 
   std::vector<MaskList> by_mask_;
   std::vector<std::shared_ptr<ScanPositions>> spare_lists_;
@@ -178,6 +181,14 @@ class DirectoryCache {
   DirectorySource& source_;
   int drive_ = 0;
   std::vector<Level> path_;
+  // The last answer of DeepestOnPath and the pattern it was for; forgotten
+  // whenever the path changes.
+  struct DeepestAnswer {
+    uint64_t pattern_version = 0;  // 0: none
+    int drive = 0;
+    PathStart start;
+  };
+  DeepestAnswer last_deepest_;
   // The upper-cased DOS names of the levels below the root, "\" between
   // them: the path as a pattern spells it.
   std::string upper_path_;

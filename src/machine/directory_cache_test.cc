@@ -197,10 +197,29 @@ TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
   EXPECT_EQ(dir.EntriesNamed("SUB"), (std::vector<uint32_t>{1}));
   EXPECT_TRUE(dir.EntriesNamed("Readme").empty());
   EXPECT_TRUE(dir.HasNamesWithBackslash());
+  EXPECT_FALSE(dir.HasNamesWithWildcards());
   EXPECT_EQ(*dir.AllMatching(0x00), (ScanPositions{0, 2, 3}));
   EXPECT_EQ(*dir.AllMatching(0x10), (ScanPositions{0, 1, 2, 3}));
   dir.SetAttribute(2, 0x02);
   EXPECT_EQ(*dir.AllMatching(0x00), (ScanPositions{0, 3})) << "lists follow a changed attribute";
+}
+
+TEST(CachedDirectoryTest, WildcardsInDosNamesOnlyCount) {
+  const struct {
+    const char* host;
+    const char* dos;
+    bool wildcards;
+  } cases[] = {{"a*b", "A*B", true},
+               {"q?", "Q?", true},
+               {"star*", "STAR", false},
+               {"plain", "PLAIN", false}};
+  for (const auto& c : cases) {
+    DirectoryListing listing;
+    listing.Add("other", "OTHER", 0x20);
+    listing.Add(c.host, c.dos, 0x20);
+    CachedDirectory dir(3, "", 0, std::move(listing));
+    EXPECT_EQ(dir.HasNamesWithWildcards(), c.wildcards) << c.dos;
+  }
 }
 
 }  // namespace

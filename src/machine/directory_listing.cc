@@ -1,11 +1,11 @@
 #include "machine/directory_listing.h"
 
-#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "machine/code_page.h"
+#include "machine/name_hash.h"
 
 namespace nameseek {
 namespace {
@@ -78,7 +78,7 @@ void DirectoryListing::MakeDosNamesDistinct() {
   const size_t mask = capacity - 1;
   std::vector<uint32_t> repeated;
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    size_t slot = std::hash<std::string_view>{}(DosName(i)) & mask;
+    size_t slot = NameHash(DosName(i)) & mask;
     while (name_table_[slot] != 0 && !SameDosName(name_table_[slot] - 1, i)) slot = (slot + 1) & mask;
     if (name_table_[slot] == 0) {
       name_table_[slot] = i + 1;

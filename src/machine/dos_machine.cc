@@ -88,6 +88,7 @@ void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
   if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(bytes.size()));
   std::span<uint8_t> target = Bytes(linear, bytes.size());
   if (!bytes.empty()) std::memcpy(target.data(), bytes.data(), bytes.size());
+  if (finds_) finds_->AfterMemoryWrite(linear, linear + static_cast<uint32_t>(bytes.size()));
 }
 
 std::string_view DosMachine::ReadUntil(FarPtr at, char end) {

@@ -55,7 +55,7 @@ void WildcardNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t m
 EntrySelection EverythingNamedFirst(CachedDirectory& dir, uint8_t mask, ScanPositions& picked) {
   std::shared_ptr<const ScanPositions> all = dir.AllMatching(mask);
   constexpr std::string_view kEverything = "*.*";
-  if (dir.listing().AllNames().find(kEverything) == std::string_view::npos) return {all, false};
+  if (!dir.HasNamesWithWildcards()) return {all, false};
   ExactlyNamed(dir, kEverything, mask, picked);
   if (picked.empty()) return {all, false};
   const size_t named = picked.size();

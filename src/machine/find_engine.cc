@@ -74,6 +74,7 @@ uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t m
   // Whatever happens, the DTA's old scan is over.
   Scan& scan = SlotFor(dta);
   WriteSerial(scan.bytes, 0);
+  WroteInto(scan);
   if (!parsed) return dos_error::kPathNotFound;
 
   Selection selection(*this, scan, mask);
@@ -138,7 +139,23 @@ FindEngine::Scan& FindEngine::SlotFor(uint32_t dta) {
   if (!free) free = &scans_.emplace_back();
   free->dta = dta;
   free->bytes = dta_bytes_(dta);
+  free->name_bytes_in_use = dta::kLongNameBytes;
+  for (Scan& scan : scans_) {
+    scan.overlaps_other = false;
+    for (const Scan& other : scans_) scan.overlaps_other |= Overlap(scan, other);
+  }
   return *free;
+}
+
+bool FindEngine::Overlap(const Scan& a, const Scan& b) {
+  return &a != &b && a.dta < b.dta + dta::kBytes && b.dta < a.dta + dta::kBytes;
+}
+
+void FindEngine::WroteInto(const Scan& scan) {
+  if (!scan.overlaps_other) return;
+  for (Scan& other : scans_) {
+    if (Overlap(scan, other)) other.name_bytes_in_use = dta::kLongNameBytes;
+  }
 }
 
 void FindEngine::Close(Scan& scan) {
@@ -171,9 +188,16 @@ void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
   const std::span<uint8_t> bytes = scan.bytes;
   const std::string_view name = scan.dir->NameAt(pos);
   const uint8_t attribute = scan.dir->AttributeAt(pos) & ~kAttrReadOnly;
-  std::memset(bytes.data() + dta::kAttribute, 0, dta::kBytes - dta::kAttribute);
+  // Every byte from the attribute on is the entry's or 0.
   bytes[dta::kAttribute] = attribute;
+  std::memset(bytes.data() + dta::kTime, 0, dta::kName - dta::kTime);
+  std::memset(bytes.data() + dta::kSizeHigh, 0, dta::kBytes - dta::kSizeHigh);
   std::memcpy(bytes.data() + dta::kName, name.data(), name.size());
+  if (scan.name_bytes_in_use > name.size()) {
+    std::memset(bytes.data() + dta::kName + name.size(), 0, scan.name_bytes_in_use - name.size());
+  }
+  scan.name_bytes_in_use = name.size();
+  WroteInto(scan);
   if (IsSynthesised(pos)) {
     ClearPending(scan);
   } else if (const auto& known = scan.dir->listing().Details(pos)) {
@@ -190,6 +214,7 @@ void FindEngine::FillDetails(Scan& scan) {
   // An entry that vanished keeps time, date and size 0.
   if (const auto details = DetailsOf(*scan.dir, entry)) {
     WriteDetails(scan.bytes, scan.dir->AttributeAt(entry) & ~kAttrReadOnly, *details);
+    WroteInto(scan);
   }
 }
 

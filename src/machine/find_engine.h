@@ -22,7 +22,8 @@ namespace nameseek {
 class FindEngine {
  public:
   // The dta::kBytes bytes of the DTA at linear address `linear`; they stay
-  // where they are for the engine's life.
+  // where they are for the engine's life, and only the engine writes them
+  // but for what AfterMemoryWrite reports.
   using DtaBytes = std::function<std::span<uint8_t>(uint32_t linear)>;
 
   FindEngine(DirectorySource& source, DtaBytes dta_bytes);
@@ -53,6 +54,17 @@ class FindEngine {
     FillDetailsWithin(begin, end);
   }
 
+  // Called after the program (or DOS on its behalf) wrote memory
+  // [begin, end): a DTA's name field there no longer holds only what the
+  // engine put in.
+  void AfterMemoryWrite(uint32_t begin, uint32_t end) {
+    for (Scan& scan : scans_) {
+      if (begin < scan.dta + dta::kSizeHigh && scan.dta + dta::kName < end) {
+        scan.name_bytes_in_use = dta::kLongNameBytes;
+      }
+    }
+  }
+
   // Forgets the directories read so far: the next finds read them again.
   // Open scans keep what they have.
   void ForgetDirectories() { cache_.Clear(); }
@@ -75,6 +87,11 @@ class FindEngine {
     // The entry whose details the DTA still lacks.
     bool details_pending = false;
     uint32_t pending_entry = 0;
+    // How much of the DTA's name field may hold other bytes than 0 (what
+    // follows is known to be 0s, so an entry clears only up to there).
+    size_t name_bytes_in_use = dta::kLongNameBytes;
+    // True when another scan's DTA shares bytes with this one's.
+    bool overlaps_other = false;
 
     const ScanPositions& positions() const { return shared ? *shared : picked; }
   };
@@ -85,6 +102,11 @@ class FindEngine {
   // The slot for a new scan of `dta`, its old scan ended.
   Scan& SlotFor(uint32_t dta);
   void Close(Scan& scan);
+  // True when the DTAs of two different scans share bytes.
+  static bool Overlap(const Scan& a, const Scan& b);
+  // The engine wrote into the DTA of `scan`: the scans whose DTAs overlap
+  // it no longer know their name fields.
+  void WroteInto(const Scan& scan);
   void SetPending(Scan& scan, uint32_t entry);
   void ClearPending(Scan& scan);
   void WriteEntry(Scan& scan, uint32_t pos);

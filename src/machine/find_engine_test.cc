@@ -248,6 +248,38 @@ TEST_F(FindTest, FindNextFailsWhenTheDtaNoLongerHoldsItsScan) {
   EXPECT_FALSE(DosFindNext(m, regs, other_dta));
 }
 
+// Every byte of the DTA from the attribute on is the entry's or 0,
+// whatever stood there: a long name before, bytes the program wrote, or
+// the entries of a scan on a DTA that shares bytes with this one.
+TEST_F(FindTest, TheEntryFieldsHoldNothingButTheEntry) {
+  const std::string long_name(200, 'L');
+  m.AddFile(3, long_name, 0x20, 0x1111, 0x2222, 5);
+  m.AddFile(3, "B", 0x20, 0x3333, 0x4444, 6);
+  m.AddFile(3, "CC", 0x20, 0x5555, 0x6666, 7);
+  const FarPtr shifted{dta.segment, static_cast<uint16_t>(dta.offset + 0x40)};
+  auto expect_only = [&](FarPtr at, std::string_view name, const char* when) {
+    std::array<uint8_t, dta::kBytes> bytes{};
+    m.ReadMemory(at, bytes);
+    std::array<uint8_t, dta::kBytes> expected{};
+    std::copy(bytes.begin(), bytes.begin() + dta::kName, expected.begin());
+    std::copy(name.begin(), name.end(), expected.begin() + dta::kName);
+    std::copy(bytes.begin() + dta::kSizeHigh, bytes.end(), expected.begin() + dta::kSizeHigh);
+    EXPECT_EQ(bytes, expected) << when;
+  };
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\*.*", 0));
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  expect_only(dta, "B", "after a long name");
+  const std::vector<uint8_t> junk(dta::kLongNameBytes, 0xEE);
+  m.WriteMemory(FarPtr{dta.segment, static_cast<uint16_t>(dta.offset + dta::kName)}, junk);
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  expect_only(dta, "CC", "after the program wrote the name field");
+  // A scan on a DTA 40h bytes further on writes into this one's name field.
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\*.*", 0));
+  ASSERT_TRUE(DosFindFirst(m, regs, shifted, "C:\\*.*", 0));
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  expect_only(dta, "B", "after a scan on an overlapping DTA");
+}
+
 TEST_F(FindTest, NamesLongerThanTheNameFieldAreSkipped) {
   const std::string longest(255, 'N');
   const std::string too_long(256, 'L');

@@ -14,6 +14,12 @@ int DriveOfLetter(char c) {
   return upper - 'A' + 1;
 }
 
+// Versions are never reused, by any pattern.
+uint64_t NextVersion() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 // Moves `pos` past one character of `text` (a UTF-8 sequence, or one byte
 // that is not part of one).
 void SkipCharacter(std::string_view text, size_t& pos) { DecodeCharacter(text, pos); }
@@ -54,6 +60,9 @@ void FindPattern::Assign(int drive, std::string_view path) {
   // The part the path shares with the upper-cased path held is upper-cased
   // already: upper-casing leaves what it made as it is.
   const size_t same = CommonPrefixLength(path, upper_);
+  // The same path again, as a scan and its re-positioning ask.
+  if (same == path.size() && same == upper_.size() && !parts_.empty()) return;
+  version_ = NextVersion();
   UpdateUpperCase(path, same, upper_);
   // The components that end before the first new byte stay as they are.
   while (!parts_.empty() && parts_.back().offset + parts_.back().length >= same) parts_.pop_back();

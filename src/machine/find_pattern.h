@@ -37,6 +37,9 @@ class FindPattern {
     return std::string_view(upper_).substr(parts_[i].offset, parts_[i].length);
   }
   std::vector<std::string> components() const;
+  // Changes whenever the path held changes (a parse of the same path
+  // leaves it as it is), to a value no pattern had before.
+  uint64_t version() const { return version_; }
   // The whole path after the drive, upper-cased.
   std::string_view path() const { return upper_; }
   // The first `count` components as they stand in path(), "\" between them.
@@ -54,6 +57,7 @@ class FindPattern {
   void Assign(int drive, std::string_view path);
 
   int drive_ = 0;
+  uint64_t version_ = 0;
   std::string upper_;
   std::vector<Part> parts_;
 };

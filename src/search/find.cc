@@ -152,9 +152,17 @@ void Finder::SelectDta(FarPtr dta) {
 bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
   if (pattern.size() + suffix.size() > kLongestPattern) return false;
   if (pattern.find('\0') != std::string_view::npos) return false;
-  // Put together first, so that memory is written once.
-  pattern_bytes_.assign(pattern).append(suffix).push_back('\0');
-  machine_.WriteMemory(pattern_buffer_, Bytes(pattern_bytes_));
+  machine_.WriteMemory(pattern_buffer_, Bytes(pattern));
+  // The suffix ("\*.*" at most) goes with the NUL in one write.
+  std::array<uint8_t, 8> tail{};
+  const FarPtr after = At(pattern_buffer_, pattern.size());
+  if (suffix.size() >= tail.size()) {
+    machine_.WriteMemory(after, Bytes(suffix));
+    machine_.WriteMemory(At(after, suffix.size()), std::span(tail).first(1));
+    return true;
+  }
+  std::copy(suffix.begin(), suffix.end(), tail.begin());
+  machine_.WriteMemory(after, std::span(tail).first(suffix.size() + 1));
   return true;
 }
 
@@ -203,10 +211,9 @@ void Finder::ReadName(FarPtr dta, std::string& name) {
   for (size_t at = 0; at < kNameBytes; at += kPiece) {
     const auto piece = std::span(name_bytes_).subspan(at, std::min(kPiece, kNameBytes - at));
     machine_.ReadMemory(At(dta, dta::kName + at), piece);
-    const void* nul = std::memchr(piece.data(), 0, piece.size());
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(piece.data(), 0, piece.size()));
     if (nul || at + piece.size() == kNameBytes) {
-      const size_t end = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - name_bytes_.data())
-                             : kNameBytes;
+      const size_t end = nul ? static_cast<size_t>(nul - name_bytes_.data()) : kNameBytes;
       name.assign(reinterpret_cast<const char*>(name_bytes_.data()), end);
       return;
     }

@@ -92,8 +92,6 @@ class Finder {
   std::array<uint8_t, dta::kLongNameBytes> name_bytes_{};
   // The name of the View finds, its storage kept from find to find.
   std::string found_name_;
-  // The pattern as it goes into the pattern buffer, with its NUL.
-  std::string pattern_bytes_;
 };
 
 }  // namespace nameseek
