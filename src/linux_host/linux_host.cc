@@ -157,7 +157,7 @@ uint16_t LinuxHost::DosVersion() { return kDosVersion; }
 uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 
 void LinuxHost::CheckBreakAtServiceCall() {
-  if (!BreakLatched()) return;
+  if (!nameseek::BreakLatched()) return;
   ClearBreak();
   DiscardKeys();
   EndProgram();

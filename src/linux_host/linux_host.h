@@ -24,7 +24,7 @@
 
 namespace nameseek {
 
-class LinuxHost : public DosMachine {
+class LinuxHost final : public DosMachine {
  public:
   // Reads the drives (throws DriveMapError for a malformed NAMESEEK_DRIVES
   // before anything else is taken), installs the signal handlers and sets

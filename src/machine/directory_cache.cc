@@ -56,6 +56,7 @@ void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth)
   upper_offsets_.clear();
   slots_.clear();
   next_same_.clear();
+  recent_ = 0;
   backslash_names_.reset();
   wildcard_names_.reset();
   DropMaskLists();
@@ -112,17 +113,49 @@ std::vector<uint32_t> CachedDirectory::EntriesNamed(std::string_view upper) {
   return out;
 }
 
+std::optional<uint32_t> CachedDirectory::NearbyNamed(std::string_view upper) const {
+  constexpr uint32_t kAfter = 4;
+  constexpr uint32_t kFirst = 4;
+  const auto n = static_cast<uint32_t>(listing_.size());
+  for (uint32_t k = 0; k < kAfter && recent_ + k < n; ++k) {
+    if (listing_.DosName(recent_ + k) == upper) return recent_ + k;
+  }
+  for (uint32_t k = 0; k < kFirst && k < n; ++k) {
+    if (listing_.DosName(k) == upper) return k;
+  }
+  return std::nullopt;
+}
+
 void CachedDirectory::AppendEntriesNamed(std::string_view upper, std::vector<uint32_t>& out) {
+  if (NamesUnique()) {
+    if (const auto near = NearbyNamed(upper)) {
+      recent_ = *near;
+      out.push_back(*near);
+      return;
+    }
+  }
   if (!indexed_) BuildNameIndex();
+  const size_t first = out.size();
   for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
     out.push_back(link - 1);
   }
+  if (out.size() > first) recent_ = out[first];
 }
 
 std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view upper) {
+  if (NamesUnique()) {
+    if (const auto near = NearbyNamed(upper)) {
+      recent_ = *near;
+      if (listing_.Attribute(*near) & kAttrDirectory) return near;
+      return std::nullopt;  // the only entry of that name is no directory
+    }
+  }
   if (!indexed_) BuildNameIndex();
   for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
-    if (listing_.Attribute(link - 1) & kAttrDirectory) return link - 1;
+    if (listing_.Attribute(link - 1) & kAttrDirectory) {
+      recent_ = link - 1;
+      return link - 1;
+    }
   }
   return std::nullopt;
 }

@@ -68,6 +68,9 @@ class CachedDirectory {
   void AppendEntriesNamed(std::string_view upper, std::vector<uint32_t>& out);
   // The first subdirectory whose upper-cased DOS name is `upper`.
   std::optional<uint32_t> FirstDirectoryNamed(std::string_view upper);
+  // Entry `pos` was just returned by a find: a name looked up next is
+  // mostly it or one close after it.
+  void NoteReturned(uint32_t pos) { recent_ = pos; }
   // True when some DOS name holds a "\".
   bool HasNamesWithBackslash();
   // True when some DOS name holds "*" or "?".
@@ -92,6 +95,15 @@ class CachedDirectory {
     std::shared_ptr<ScanPositions> positions;
   };
 
+  // True when every upper-cased name is its entry's alone, so that the
+  // first entry of a name found anywhere is the only one.
+  bool NamesUnique() const {
+    return listing_.DosNamesDistinct() && listing_.DosNamesUpperCased();
+  }
+  // The entry named `upper` among those a run of finds asks for: the one
+  // returned or looked up last, the few after it, and the first few; only
+  // where NamesUnique. Saves building the index for most lookups.
+  std::optional<uint32_t> NearbyNamed(std::string_view upper) const;
   void BuildNameIndex();
   // Entry i's upper-cased name, the index being built.
   std::string_view IndexedName(uint32_t i) const;
@@ -116,6 +128,7 @@ class CachedDirectory {
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> next_same_;
 
+  uint32_t recent_ = 0;
   std::optional<bool> backslash_names_;
   std::optional<bool> wildcard_names_;
 

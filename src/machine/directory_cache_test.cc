@@ -204,6 +204,34 @@ TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
   EXPECT_EQ(*dir.AllMatching(0x00), (ScanPositions{0, 3})) << "lists follow a changed attribute";
 }
 
+// A listing whose DOS names are known to be distinct answers lookups from
+// the entries near the last one found or returned; the answers must be
+// those of its index, wherever the lookups go.
+TEST(CachedDirectoryTest, LookupsNearTheLastEntryAgreeWithTheIndex) {
+  DirectoryListing plain;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = Numbered(i % 3 == 0 ? "sub" : "file", i);
+    plain.AddUpperCased(name, i % 3 == 0 ? kAttrDirectory : kAttrArchive);
+  }
+  DirectoryListing distinct = plain;
+  distinct.MakeDosNamesDistinct();
+  ASSERT_TRUE(distinct.DosNamesDistinct());
+  ASSERT_FALSE(plain.DosNamesDistinct());
+  CachedDirectory by_index(3, "", 0, std::move(plain));
+  CachedDirectory nearby(3, "", 0, std::move(distinct));
+  uint32_t seed = 7;
+  for (int round = 0; round < 500; ++round) {
+    seed = seed * 1103515245 + 12345;
+    const uint32_t returned = (seed >> 16) % 60;
+    if (round % 2 == 0) nearby.NoteReturned(returned);
+    const int which = static_cast<int>((seed >> 8) % 64) - 2;  // some beyond the ends
+    const std::string upper =
+        Numbered(which % 3 == 0 ? "SUB" : "FILE", which < 0 ? 99 : which + (round % 5 == 0));
+    EXPECT_EQ(nearby.EntriesNamed(upper), by_index.EntriesNamed(upper)) << upper;
+    EXPECT_EQ(nearby.FirstDirectoryNamed(upper), by_index.FirstDirectoryNamed(upper)) << upper;
+  }
+}
+
 TEST(CachedDirectoryTest, WildcardsInDosNamesOnlyCount) {
   const struct {
     const char* host;

@@ -10,6 +10,9 @@
 namespace nameseek {
 namespace {
 
+// Up to this many entries, every pair of names is compared.
+constexpr uint32_t kPairwiseEntries = 16;
+
 uint32_t Checked32(size_t value) {
   if (value > std::numeric_limits<uint32_t>::max()) {
     throw std::length_error("directory listing too large");
@@ -53,6 +56,7 @@ void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32
                                 size_t dos_length, uint8_t attribute,
                                 const std::optional<EntryDetails>& details) {
   Checked32(names_.size());
+  dos_names_distinct_ = false;
   Entry e{};
   e.host_offset = host_offset;
   e.host_length = Checked32(host_length);
@@ -68,22 +72,39 @@ void DirectoryListing::Clear() {
   entries_.clear();
   dos_names_upper_cased_ = true;
   dos_name_changed_ = false;
+  dos_names_distinct_ = false;
 }
 
 void DirectoryListing::MakeDosNamesDistinct() {
+  dos_names_distinct_ = true;  // so it is once this is done
   if (!dos_name_changed_ || entries_.size() < 2) return;
-  size_t capacity = 16;
-  while (capacity < entries_.size() * 2) capacity *= 2;
-  name_table_.assign(capacity, 0);
-  const size_t mask = capacity - 1;
   std::vector<uint32_t> repeated;
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    size_t slot = NameHash(DosName(i)) & mask;
-    while (name_table_[slot] != 0 && !SameDosName(name_table_[slot] - 1, i)) slot = (slot + 1) & mask;
-    if (name_table_[slot] == 0) {
-      name_table_[slot] = i + 1;
-    } else {
-      repeated.push_back(i);
+  const auto n = static_cast<uint32_t>(entries_.size());
+  if (n <= kPairwiseEntries) {
+    // Most directories are small: comparing every pair is cheaper than a table.
+    for (uint32_t i = 1; i < n; ++i) {
+      for (uint32_t j = 0; j < i; ++j) {
+        if (SameDosName(j, i)) {
+          repeated.push_back(i);
+          break;
+        }
+      }
+    }
+  } else {
+    size_t capacity = 16;
+    while (capacity < entries_.size() * 2) capacity *= 2;
+    name_table_.assign(capacity, 0);
+    const size_t mask = capacity - 1;
+    for (uint32_t i = 0; i < n; ++i) {
+      size_t slot = NameHash(DosName(i)) & mask;
+      while (name_table_[slot] != 0 && !SameDosName(name_table_[slot] - 1, i)) {
+        slot = (slot + 1) & mask;
+      }
+      if (name_table_[slot] == 0) {
+        name_table_[slot] = i + 1;
+      } else {
+        repeated.push_back(i);
+      }
     }
   }
   for (uint32_t i : repeated) {

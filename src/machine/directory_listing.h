@@ -61,6 +61,9 @@ class DirectoryListing {
   // other entry has. DOS keeps one entry of each name in a directory; so
   // each host entry is found, listed and walked by a name of its own.
   void MakeDosNamesDistinct();
+  // True when no two entries have the same DOS name: after
+  // MakeDosNamesDistinct, until an entry is added.
+  bool DosNamesDistinct() const { return dos_names_distinct_; }
 
   // Empties the listing; its storage is kept for the next one.
   void Clear();
@@ -89,6 +92,7 @@ class DirectoryListing {
   // True once some entry's DOS name differs from its host name: only then
   // can two DOS names be the same.
   bool dos_name_changed_ = false;
+  bool dos_names_distinct_ = false;
   // Open-addressing table of entry index + 1 (0 = free), reused.
   std::vector<uint32_t> name_table_;
 };

@@ -36,5 +36,26 @@ TEST(DirectoryListingTest, NamesThatUpperCaseAlikeGetNamesOfTheirOwn) {
   }
 }
 
+TEST(DirectoryListingTest, ALargeDirectoryGetsTheSameNamesAsASmallOne) {
+  for (const int files : {6, 40}) {  // below and above where a table takes over
+    DirectoryListing listing;
+    std::vector<std::string> expected;
+    for (int i = 0; i < files; ++i) {
+      listing.AddUpperCased("f" + std::to_string(i), 0x20);
+      expected.push_back("F" + std::to_string(i));
+    }
+    listing.AddUpperCased("F3", 0x20);
+    expected.push_back("F3~2");
+    listing.AddUpperCased("f3", 0x20);
+    expected.push_back("F3~3");
+    EXPECT_FALSE(listing.DosNamesDistinct());
+    listing.MakeDosNamesDistinct();
+    EXPECT_EQ(DosNames(listing), expected) << files;
+    EXPECT_TRUE(listing.DosNamesDistinct());
+    listing.AddUpperCased("g", 0x20);
+    EXPECT_FALSE(listing.DosNamesDistinct()) << "an entry added since may repeat a name";
+  }
+}
+
 }  // namespace
 }  // namespace nameseek

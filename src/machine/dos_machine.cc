@@ -76,6 +76,15 @@ std::span<uint8_t> DosMachine::Bytes(uint32_t linear, size_t n) {
 void DosMachine::ReadMemory(FarPtr at, std::span<uint8_t> out) {
   const uint32_t linear = at.Linear();
   if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(out.size()));
+  // Mostly a field of a DTA: a byte, or a piece of a name.
+  if (linear + out.size() <= memory_.size()) {
+    if (out.size() == 1) {
+      out[0] = memory_[linear];
+    } else {
+      std::memcpy(out.data(), memory_.data() + linear, out.size());
+    }
+    return;
+  }
   const size_t present =
       linear < memory_.size() ? std::min(out.size(), memory_.size() - linear) : 0;
   if (present != 0) std::memcpy(out.data(), memory_.data() + linear, present);

@@ -200,7 +200,10 @@ void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
   WroteInto(scan);
   if (IsSynthesised(pos)) {
     ClearPending(scan);
-  } else if (const auto& known = scan.dir->listing().Details(pos)) {
+    return;
+  }
+  scan.dir->NoteReturned(pos);
+  if (const auto& known = scan.dir->listing().Details(pos)) {
     ClearPending(scan);
     WriteDetails(bytes, attribute, *known);
   } else {

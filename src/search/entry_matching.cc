@@ -1,6 +1,7 @@
 #include "search/entry_matching.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "console/keyboard.h"
 #include "report/hit_line.h"
@@ -35,11 +36,27 @@ void Alert(Program& program, const std::string& path) {
 
 }  // namespace
 
+// A word at a time: for each byte below 80h, 1 + 7Fh carries into its
+// top bit when it is 1 or more, and 10 + 76h when it is 10 or more.
 bool HoldsControlCharacter(std::string_view path) {
-  return std::any_of(path.begin(), path.end(), [](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code >= 1 && code <= 9;
-  });
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  auto in_range = [](uint64_t word) {
+    const uint64_t seven_bits = word & (kEveryByte * 0x7F);
+    const uint64_t from_one = seven_bits + kEveryByte * (0x80 - 1);
+    const uint64_t from_ten = seven_bits + kEveryByte * (0x80 - 10);
+    return (from_one & ~from_ten & ~word & (kEveryByte * 0x80)) != 0;
+  };
+  size_t at = 0;
+  for (; at + 8 <= path.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, path.data() + at, sizeof word);
+    if (in_range(word)) return true;
+  }
+  for (; at < path.size(); ++at) {
+    const auto code = static_cast<unsigned char>(path[at]);
+    if (code >= 1 && code <= 9) return true;
+  }
+  return false;
 }
 
 void FileTest(Program& program, const std::string& directory, std::string_view separator,

@@ -132,6 +132,17 @@ TEST_F(FinderTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
   EXPECT_FALSE(Scan("C:\\D\\*.*", 0x10).empty());
 }
 
+TEST_F(FinderTest, NamesOfEveryLengthComeWhole) {
+  Names expected;
+  for (const size_t length : {1, 7, 8, 9, 63, 64, 65, 128, 200, 254, 255}) {
+    std::string name(length, 'N');
+    name.back() = static_cast<char>('0' + length % 10);
+    machine().AddFile(kDriveC, "D\\SUB\\" + name);
+    expected.push_back(name);
+  }
+  EXPECT_EQ(Scan("C:\\D\\SUB\\*.*", 0), expected);
+}
+
 TEST_F(FinderTest, AFindNextBeforeAnyFindFirstFindsNothing) {
   EXPECT_EQ(finder().FindNextName(), "");
   EXPECT_FALSE(finder().SkipNames(1));
