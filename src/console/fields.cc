@@ -145,6 +145,10 @@ void MaskFormatter::FinishPiece(size_t field_end, std::string& piece) {
   position_ = pos < mask_.size() ? pos : 0;
 }
 
+void NumberFieldMask::Append(int64_t value, std::string& out) const {
+  AppendNumberField(value, width_, grouping_, out);
+}
+
 // --- Numbers -----------------------------------------------------------------
 
 std::string FormatNumberField(int64_t value, int width, bool grouping) {
@@ -171,12 +175,17 @@ void AppendNumberField(int64_t value, int width, bool grouping, std::string& out
   if (value < 0) *--at = kMinus;
   const auto length = static_cast<size_t>(end - at);
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+  const auto room = static_cast<size_t>(at - buffer.data());
   if (length > w) {
-    out.push_back(kOverflowMarker);
+    *--at = kOverflowMarker;
+  } else if (w - length <= room) {
+    // The blanks go in front in the buffer, so the field is added at once.
+    at -= w - length;
+    std::fill(at, at + (w - length), kBlank);
   } else {
     out.append(w - length, kBlank);
   }
-  out.append(at, length);
+  out.append(at, static_cast<size_t>(end - at));
 }
 
 std::string NumberText(int64_t value) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,28 @@ class MaskFormatter {
 
   std::string mask_;
   size_t position_ = 0;
+};
+
+// A mask that is one numeric field and nothing else ("##,###,###"), taken
+// apart once: the piece of a number is what MaskFormatter(mask).Number
+// gives, at the cost of the field alone.
+class NumberFieldMask {
+ public:
+  // `mask` is a run of "#" and "," that begins with "#".
+  constexpr explicit NumberFieldMask(std::string_view mask)
+      : width_(static_cast<int>(mask.size())),
+        grouping_(mask.find(',') != std::string_view::npos) {
+    if (mask.empty() || mask.front() != '#' || mask.find_first_not_of("#,") != mask.npos) {
+      throw std::invalid_argument("not a single numeric field");
+    }
+  }
+
+  // Appends the piece of `value` to `out`.
+  void Append(int64_t value, std::string& out) const;
+
+ private:
+  int width_;
+  bool grouping_;
 };
 
 // A number in a numeric field of `width` characters: "-" before the first

@@ -187,6 +187,23 @@ TEST(FormatNumberFieldTest, WidthAndGroupingAsGiven) {
             "           9223372036854775807");
 }
 
+TEST(NumberFieldMaskTest, GivesWhatTheFormatterGivesForItsMask) {
+  const int64_t values[] = {0, 7, 999, 1'000, 99'999'999, 100'000'000, -5, -1'234'567,
+                            std::numeric_limits<int64_t>::max(),
+                            std::numeric_limits<int64_t>::min()};
+  for (const std::string_view mask : {"##,###,###", "#", "####", "#,#", "##,"}) {
+    const NumberFieldMask field(mask);
+    for (const int64_t value : values) {
+      std::string piece = "x";
+      field.Append(value, piece);
+      EXPECT_EQ(piece, "x" + MaskFormatter(mask).Number(value)) << mask << " " << value;
+    }
+  }
+  EXPECT_THROW(NumberFieldMask("&"), std::invalid_argument);
+  EXPECT_THROW(NumberFieldMask("(##)"), std::invalid_argument);
+  EXPECT_THROW(NumberFieldMask(""), std::invalid_argument);
+}
+
 TEST(FormatNumberFieldTest, AppendingKeepsWhatIsThere) {
   std::string out = "size ";
   AppendNumberField(1'000, 6, true, out);

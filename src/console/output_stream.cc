@@ -37,6 +37,13 @@ void OutputStream::Write(std::string_view text) {
   column_ += text.size();
 }
 
+void OutputStream::Write(std::span<const std::string_view> pieces) {
+  if (!open_) return;
+  joined_.clear();
+  for (const std::string_view piece : pieces) joined_.append(piece);
+  Write(joined_);
+}
+
 void OutputStream::EndLine() {
   if (!open_) return;
   machine_.DisplayOutput("\r\n");

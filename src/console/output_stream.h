@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "machine/machine.h"
@@ -21,6 +23,9 @@ class OutputStream {
   // Hands every byte of `text` to standard output; an empty text writes
   // nothing.
   void Write(std::string_view text);
+  // Hands the bytes of every piece of `pieces`, in order, to standard
+  // output at once: what Write of each in turn writes, in one call.
+  void Write(std::span<const std::string_view> pieces);
   // Hands CR LF to standard output.
   void EndLine();
   // Closes the stream; nothing is written.
@@ -34,6 +39,8 @@ class OutputStream {
   Machine& machine_;
   bool open_ = false;
   uint64_t column_ = 0;
+  // The pieces of a Write of several, put together; kept from write to write.
+  std::string joined_;
 };
 
 }  // namespace nameseek

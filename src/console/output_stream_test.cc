@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "test_machine/test_machine.h"
 
@@ -25,6 +28,18 @@ TEST_F(OutputStreamTest, EveryByteToStandardOutputWithCrLfLineEnds) {
   EXPECT_EQ(out.column(), 0u);
   out.EndLine();
   EXPECT_EQ(machine.standard_output(), "C:\\A\a\tB \xC3\xBC\xFF\r\n\r\n");
+}
+
+TEST_F(OutputStreamTest, PiecesGoOutAsOneWrite) {
+  const std::string_view pieces[] = {"C:\\A", "", "  ", "ra", " "};
+  out.Write(pieces);  // not open yet: nothing
+  out.Open("cons:", 1);
+  out.Write(pieces);
+  EXPECT_EQ(out.column(), 9u);
+  out.Write(std::span<const std::string_view>());
+  out.EndLine();
+  EXPECT_EQ(machine.standard_output(), "C:\\A  ra \r\n");
+  EXPECT_EQ(machine.events(), (std::vector<std::string>{"stdout", "stdout"}));
 }
 
 TEST_F(OutputStreamTest, NoLineWidth) {

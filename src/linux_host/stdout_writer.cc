@@ -4,19 +4,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace nameseek {
 
 StdoutWriter::StdoutWriter(int fd, bool to_terminal, std::function<bool()> stop, size_t capacity)
-    : fd_(fd), to_terminal_(to_terminal), stop_(std::move(stop)), capacity_(capacity) {
-  buffer_.reserve(capacity_);
-}
+    : fd_(fd),
+      to_terminal_(to_terminal),
+      stop_(std::move(stop)),
+      capacity_(capacity),
+      buffer_(std::make_unique<char[]>(capacity)) {}
 
 void StdoutWriter::Write(std::string_view bytes) {
   // Mostly the bytes go to a file or pipe and fit what is left of the buffer.
-  if (!to_terminal_ && failure_ == Failure::kNone && !not_open_ && buffer_.size() <= capacity_ &&
-      bytes.size() <= capacity_ - buffer_.size()) {
-    buffer_.append(bytes);
+  if (!to_terminal_ && failure_ == Failure::kNone && !not_open_ &&
+      bytes.size() <= capacity_ - size_) {
+    if (!bytes.empty()) std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
     return;
   }
   if (failure_ != Failure::kNone || bytes.empty()) return;
@@ -30,24 +34,36 @@ void StdoutWriter::Write(std::string_view bytes) {
 }
 
 void StdoutWriter::Append(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > capacity_) Flush();
+  if (size_ + bytes.size() > capacity_) Flush();
   if (failure_ != Failure::kNone) return;
   if (bytes.size() >= capacity_) {
-    buffer_.append(bytes);
-    Flush();
+    // The buffer is empty now: what does not fit it goes out at once.
+    if (!abandoned_) WriteOut(bytes);
     return;
   }
-  buffer_.append(bytes);
+  if (!bytes.empty()) std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+  size_ += bytes.size();
 }
 
 void StdoutWriter::Flush() {
   if (abandoned_) {
-    buffer_.clear();
+    size_ = 0;
     return;
   }
+  const size_t done = WriteOut(std::string_view(buffer_.get(), size_));
+  if (failure_ != Failure::kNone) return;
+  if (abandoned_) {
+    size_ = 0;
+  } else {
+    std::memmove(buffer_.get(), buffer_.get() + done, size_ - done);
+    size_ -= done;
+  }
+}
+
+size_t StdoutWriter::WriteOut(std::string_view bytes) {
   size_t done = 0;
-  while (done < buffer_.size() && failure_ == Failure::kNone) {
-    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size() && failure_ == Failure::kNone) {
+    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
       done += static_cast<size_t>(n);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -60,12 +76,7 @@ void StdoutWriter::Flush() {
       Fail(errno);
     }
   }
-  if (failure_ != Failure::kNone) return;
-  if (abandoned_) {
-    buffer_.clear();
-  } else {
-    buffer_.erase(0, done);
-  }
+  return done;
 }
 
 bool StdoutWriter::ShouldStop() {
@@ -81,8 +92,8 @@ void StdoutWriter::Finish() {
 void StdoutWriter::Fail(int error) {
   failure_ = error == EPIPE ? Failure::kClosedPipe : Failure::kError;
   error_ = error;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  size_ = 0;
+  buffer_.reset();
 }
 
 }  // namespace nameseek

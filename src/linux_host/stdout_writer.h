@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,9 @@ class StdoutWriter {
 
  private:
   void Append(std::string_view bytes);
+  // Writes `bytes` to the descriptor until done, failed or stopped; how
+  // many were written.
+  size_t WriteOut(std::string_view bytes);
   void Fail(int error);
   // True once a signal has stopped a flush; from then on nothing blocks.
   bool ShouldStop();
@@ -58,7 +62,9 @@ class StdoutWriter {
   bool to_terminal_;
   std::function<bool()> stop_;
   size_t capacity_;
-  std::string buffer_;
+  // capacity_ bytes, the first size_ of them waiting.
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
   TerminalTextFilter filter_;
   bool not_open_ = false;
   bool abandoned_ = false;

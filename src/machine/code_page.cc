@@ -118,38 +118,42 @@ char32_t Cp437Glyph(uint8_t b) {
 }  // namespace
 
 // a to z first, a word at a time (no byte of a multi-byte sequence is one
-// of them), the last word overlapping the one before it (its bytes done
-// already are no longer small letters); then, only when a C3h lead occurs,
-// the seven letters. Invalid bytes are thereby left alone, and every byte
-// stays where it was.
-bool UpperCaseBytes(char* text, size_t size) {
-  bool latin1 = false;
-  bool changed = false;
+// of them), the last word overlapping the one before it (written twice
+// alike; in place, its bytes done already are no longer small letters);
+// then, only when a byte is not ASCII, the seven letters. Invalid bytes
+// are thereby left alone, and every byte stays where it was.
+bool CopyUpperCased(std::string_view text, char* out) {
+  const size_t size = text.size();
+  const char* in = text.data();
+  uint64_t high = 0;     // the top bits of every byte: is any byte not ASCII?
+  uint64_t letters = 0;  // was any byte a small letter?
   if (size < 8) {
     for (size_t at = 0; at < size; ++at) {
-      const auto b = static_cast<uint8_t>(text[at]);
-      latin1 |= b == kLatin1Lead;
-      if (IsLowerCaseLetter(b)) {
-        text[at] = static_cast<char>(b - 0x20);
-        changed = true;
-      }
+      const auto b = static_cast<uint8_t>(in[at]);
+      const bool small = IsLowerCaseLetter(b);
+      high |= b;
+      letters |= small;
+      out[at] = static_cast<char>(b - (small ? 0x20 : 0));
     }
   } else {
     for (size_t at = 0;; at += 8) {
       if (at + 8 > size) at = size - 8;
-      const uint64_t word = LoadWord(text + at);
-      latin1 |= HoldsLatin1Lead(word);
-      const uint64_t letters = LowerCaseLetters(word);
-      if (letters != 0) {
-        const uint64_t upper = word ^ (letters >> 2);  // 80h >> 2 is the case bit 20h
-        std::memcpy(text + at, &upper, sizeof upper);
-        changed = true;
-      }
+      const uint64_t word = LoadWord(in + at);
+      const uint64_t small = LowerCaseLetters(word);
+      high |= word;
+      letters |= small;
+      const uint64_t upper = word ^ (small >> 2);  // 80h >> 2 is the case bit 20h
+      std::memcpy(out + at, &upper, sizeof upper);
       if (at + 8 == size) break;
     }
   }
-  if (latin1) changed |= UpperCaseLatin1(text, size);
+  bool changed = letters != 0;
+  if (high & kHighBits) changed |= UpperCaseLatin1(out, size);
   return changed;
+}
+
+bool UpperCaseBytes(char* text, size_t size) {
+  return CopyUpperCased(std::string_view(text, size), text);
 }
 
 std::string UpperCase(std::string_view text) {
@@ -171,7 +175,7 @@ void UpdateUpperCase(std::string_view text, size_t same, std::string& upper) {
   size_t from = std::min({same, text.size(), upper.size()});
   if (from > 0 && static_cast<uint8_t>(text[from - 1]) == kLatin1Lead) --from;
   upper.resize(from);
-  upper.append(text.data() + from, text.size() - from);
+  upper.append(text.substr(from));
   UpperCaseBytes(upper.data() + from, upper.size() - from);
 }
 

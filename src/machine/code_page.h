@@ -17,6 +17,10 @@ std::string UpperCase(std::string_view text);
 void UpperCaseInPlace(std::string& text);
 // Upper-cases the `size` bytes at `text` in place; true when a byte changed.
 bool UpperCaseBytes(char* text, size_t size);
+// Writes `text` upper-cased to `out`, which has room for text.size()
+// bytes and is either `text` itself or apart from it; true when a byte
+// changed.
+bool CopyUpperCased(std::string_view text, char* out);
 // Replaces `out` by `text` upper-cased (reusing `out`'s storage).
 void AssignUpperCase(std::string_view text, std::string& out);
 // Makes `upper`, whose first `same` bytes are those of `text` upper-cased

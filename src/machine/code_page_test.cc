@@ -104,6 +104,9 @@ TEST(UpperCaseTest, EveryShortTextFollowsTheOnePassRule) {
     std::string in_place = text;
     ASSERT_EQ(UpperCaseBytes(in_place.data(), in_place.size()), expected != text) << round;
     ASSERT_EQ(in_place, expected) << round;
+    std::string copy(text.size(), '?');
+    ASSERT_EQ(CopyUpperCased(text, copy.data()), expected != text) << round;
+    ASSERT_EQ(copy, expected) << round;
     before = text;
   }
 }

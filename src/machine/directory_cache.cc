@@ -1,14 +1,13 @@
 #include "machine/directory_cache.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "machine/code_page.h"
-#include "machine/name_hash.h"
 #include "machine/common_prefix.h"
 #include "machine/dta.h"
 #include "machine/find_pattern.h"
+#include "machine/name_hash.h"
 
 namespace nameseek {
 namespace {

@@ -166,6 +166,10 @@ class DirectoryCache {
   // when the path is not on that drive.
   std::optional<PathStart> DeepestOnPath(const FindPattern& pattern);
 
+  // Takes back a directory that a scan let go of: its storage serves a
+  // later directory when nothing else holds it (the path among others).
+  void GiveBack(std::shared_ptr<CachedDirectory> dir) { Recycle(std::move(dir)); }
+
   // Forgets every directory (the disk changed under the cache).
   void Clear();
 

@@ -1,5 +1,6 @@
 #include "machine/directory_listing.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -25,13 +26,13 @@ uint32_t Checked32(size_t value) {
 void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
                            std::optional<EntryDetails> details) {
   const uint32_t host_offset = Checked32(names_.size());
-  names_.append(host_name);
+  if (!host_name.empty()) std::memcpy(Extend(host_name.size()), host_name.data(), host_name.size());
   // Most entries have the same name on the disk and in DOS: keep it once.
   uint32_t dos_offset = host_offset;
   if (dos_name != host_name) {
     dos_name_changed_ = true;
     dos_offset = Checked32(names_.size());
-    names_.append(dos_name);
+    if (!dos_name.empty()) std::memcpy(Extend(dos_name.size()), dos_name.data(), dos_name.size());
   }
   if (dos_names_upper_cased_) dos_names_upper_cased_ = IsUpperCased(dos_name);
   AddEntry(host_offset, host_name.size(), dos_offset, dos_name.size(), attribute, details);
@@ -39,13 +40,14 @@ void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name
 
 void DirectoryListing::AddUpperCased(std::string_view host_name, uint8_t attribute,
                                      std::optional<EntryDetails> details) {
+  const size_t n = host_name.size();
   const uint32_t host_offset = Checked32(names_.size());
-  names_.append(host_name);
-  // The DOS name is made in place after the host name, and dropped again
-  // when it is the same.
-  const uint32_t dos_offset = Checked32(names_.size());
-  names_.append(host_name);
-  const bool differs = UpperCaseBytes(names_.data() + dos_offset, host_name.size());
+  // The DOS name is made after the host name, and dropped again when it is
+  // the same.
+  const uint32_t dos_offset = Checked32(host_offset + n);
+  char* at = Extend(2 * n);
+  if (n != 0) std::memcpy(at, host_name.data(), n);
+  const bool differs = CopyUpperCased(host_name, at + n);
   if (!differs) names_.resize(dos_offset);
   if (differs) dos_name_changed_ = true;
   AddEntry(host_offset, host_name.size(), differs ? dos_offset : host_offset, host_name.size(),
@@ -55,16 +57,11 @@ void DirectoryListing::AddUpperCased(std::string_view host_name, uint8_t attribu
 void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32_t dos_offset,
                                 size_t dos_length, uint8_t attribute,
                                 const std::optional<EntryDetails>& details) {
+  // Both names lie within the buffer: when its size fits, so do they.
   Checked32(names_.size());
   dos_names_distinct_ = false;
-  Entry e{};
-  e.host_offset = host_offset;
-  e.host_length = Checked32(host_length);
-  e.dos_offset = dos_offset;
-  e.dos_length = Checked32(dos_length);
-  e.attribute = attribute;
-  e.details = details;
-  entries_.push_back(e);
+  entries_.push_back(Entry{host_offset, static_cast<uint32_t>(host_length), dos_offset,
+                           static_cast<uint32_t>(dos_length), attribute, details});
 }
 
 void DirectoryListing::Clear() {
@@ -128,7 +125,7 @@ bool DirectoryListing::DosNameTaken(std::string_view name) const {
 void DirectoryListing::SetDosName(size_t i, std::string_view name) {
   entries_[i].dos_offset = Checked32(names_.size());
   entries_[i].dos_length = Checked32(name.size());
-  names_.append(name);
+  if (!name.empty()) std::memcpy(Extend(name.size()), name.data(), name.size());
   dos_name_changed_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nameseek {
@@ -23,10 +24,10 @@ struct EntryDetails {
 // allocations, not one per entry.
 class DirectoryListing {
  public:
-  // Adds an entry. `host_name` is the name on the disk; `dos_name` the
-  // name a find returns. `attribute` holds every bit but read-only, which
-  // comes with the details. `details`, when known already, saves the closer
-  // look.
+  // Adds an entry (its names lie outside the listing's own). `host_name`
+  // is the name on the disk; `dos_name` the name a find returns.
+  // `attribute` holds every bit but read-only, which comes with the
+  // details. `details`, when known already, saves the closer look.
   void Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
            std::optional<EntryDetails> details = std::nullopt);
   // Adds an entry whose DOS name is its host name upper-cased.
@@ -53,7 +54,7 @@ class DirectoryListing {
 
   // The bytes of every name, host and DOS names alike, in one buffer: a
   // byte that occurs in no name is not there.
-  std::string_view AllNames() const { return names_; }
+  std::string_view AllNames() const { return std::string_view(names_.data(), names_.size()); }
 
   // Gives every entry whose DOS name an earlier entry already has (host
   // names that differ only in case upper-case alike) a DOS name of its own:
@@ -86,7 +87,30 @@ class DirectoryListing {
   bool DosNameTaken(std::string_view name) const;
   void SetDosName(size_t i, std::string_view name);
 
-  std::string names_;
+  // Grows without filling what it adds: the bytes are written at once.
+  template <typename T>
+  struct UnfilledAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnfilledAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
+  // Room for `n` more name bytes at the end; where they go.
+  char* Extend(size_t n) {
+    const size_t at = names_.size();
+    names_.resize(at + n);
+    return names_.data() + at;
+  }
+
+  std::vector<char, UnfilledAllocator<char>> names_;
   std::vector<Entry> entries_;
   bool dos_names_upper_cased_ = true;
   // True once some entry's DOS name differs from its host name: only then

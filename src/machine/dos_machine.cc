@@ -80,7 +80,7 @@ void DosMachine::ReadMemory(FarPtr at, std::span<uint8_t> out) {
   if (linear + out.size() <= memory_.size()) {
     if (out.size() == 1) {
       out[0] = memory_[linear];
-    } else {
+    } else if (!out.empty()) {
       std::memcpy(out.data(), memory_.data() + linear, out.size());
     }
     return;

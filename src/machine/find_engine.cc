@@ -23,10 +23,6 @@ void WriteSerial(std::span<uint8_t> dta, uint32_t serial) {
   Put32(dta, dta::kReserved + 4, ~serial);
 }
 
-bool HoldsSerial(std::span<const uint8_t> dta, uint32_t serial) {
-  return Get32(dta, dta::kReserved) == serial && Get32(dta, dta::kReserved + 4) == ~serial;
-}
-
 void WriteDetails(std::span<uint8_t> dta, uint8_t attribute, const EntryDetails& d) {
   dta[dta::kAttribute] = static_cast<uint8_t>(attribute | (d.read_only ? kAttrReadOnly : 0));
   Put16(dta, dta::kTime, d.time);
@@ -52,7 +48,7 @@ class FindEngine::Selection : public FinalNameTry {
     if (empty) {
       return HasWildcards(final_upper) ? dos_error::kNoMoreFiles : dos_error::kFileNotFound;
     }
-    scan_.dir = dir;
+    if (scan_.dir != dir) engine_.cache_.GiveBack(std::exchange(scan_.dir, dir));
     scan_.shared = std::move(selection.shared);
     return 0;
   }
@@ -75,7 +71,10 @@ uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t m
   Scan& scan = SlotFor(dta);
   WriteSerial(scan.bytes, 0);
   WroteInto(scan);
-  if (!parsed) return dos_error::kPathNotFound;
+  if (!parsed) {
+    Close(scan);
+    return dos_error::kPathNotFound;
+  }
 
   Selection selection(*this, scan, mask);
   if (uint16_t error = ResolvePath(cache_, pattern_, selection)) {
@@ -88,13 +87,6 @@ uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t m
   scan.next = 0;
   WriteSerial(scan.bytes, scan.serial);
   WriteEntry(scan, scan.positions()[scan.next++]);
-  return 0;
-}
-
-uint16_t FindEngine::FindNext(uint32_t dta) {
-  Scan* scan = ScanOf(dta);
-  if (!scan || scan->next >= scan->positions().size()) return dos_error::kNoMoreFiles;
-  WriteEntry(*scan, scan->positions()[scan->next++]);
   return 0;
 }
 
@@ -118,20 +110,15 @@ void FindEngine::FillDetailsWithin(uint32_t begin, uint32_t end) {
   }
 }
 
-FindEngine::Scan* FindEngine::ScanOf(uint32_t dta) {
-  for (Scan& scan : scans_) {
-    if (scan.dta != dta) continue;
-    if (!scan.open || !HoldsSerial(scan.bytes, scan.serial)) return nullptr;
-    return &scan;
-  }
-  return nullptr;
-}
-
 FindEngine::Scan& FindEngine::SlotFor(uint32_t dta) {
   Scan* free = nullptr;
   for (Scan& scan : scans_) {
     if (scan.dta == dta) {
-      Close(scan);
+      // Over, though its directory is let go only when another takes its
+      // place (mostly it is the same again).
+      scan.open = false;
+      scan.next = 0;
+      ClearPending(scan);
       return scan;
     }
     if (!scan.open && !free) free = &scan;
@@ -160,15 +147,19 @@ void FindEngine::WroteInto(const Scan& scan) {
 
 void FindEngine::Close(Scan& scan) {
   scan.open = false;
-  scan.dir.reset();
   scan.shared.reset();
+  cache_.GiveBack(std::move(scan.dir));
+  scan.dir.reset();
   scan.picked.clear();
   scan.next = 0;
   ClearPending(scan);
 }
 
 void FindEngine::SetPending(Scan& scan, uint32_t entry) {
-  if (!scan.details_pending) pending_.push_back(static_cast<size_t>(&scan - scans_.data()));
+  if (!scan.details_pending) {
+    pending_.push_back(static_cast<size_t>(&scan - scans_.data()));
+    only_pending_dta_ = scans_[pending_.front()].dta;
+  }
   scan.details_pending = true;
   scan.pending_entry = entry;
 }
@@ -180,6 +171,7 @@ void FindEngine::ClearPending(Scan& scan) {
   const auto it = std::find(pending_.begin(), pending_.end(), index);
   *it = pending_.back();
   pending_.pop_back();
+  if (!pending_.empty()) only_pending_dta_ = scans_[pending_.front()].dta;
 }
 
 // The name and the attribute byte go in at once; the rest when the program
@@ -206,6 +198,8 @@ void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
   if (const auto& known = scan.dir->listing().Details(pos)) {
     ClearPending(scan);
     WriteDetails(bytes, attribute, *known);
+  } else if (scan.details_pending) {
+    scan.pending_entry = pos;  // the scan waits already
   } else {
     SetPending(scan, pos);
   }

@@ -14,8 +14,10 @@
 
 #include "machine/directory_cache.h"
 #include "machine/directory_listing.h"
+#include "machine/dos_errors.h"
 #include "machine/dta.h"
 #include "machine/find_pattern.h"
+#include "machine/little_endian.h"
 
 namespace nameseek {
 
@@ -39,7 +41,12 @@ class FindEngine {
   uint16_t FindFirst(uint32_t dta, std::string_view pattern, uint8_t mask, int current_drive);
   // Function 4Fh on the DTA at `dta`: 0, or 12h at the end of the scan or
   // when the DTA holds no scan (its reserved bytes were changed).
-  uint16_t FindNext(uint32_t dta);
+  uint16_t FindNext(uint32_t dta) {
+    Scan* scan = ScanOf(dta);
+    if (!scan || scan->next >= scan->positions().size()) return dos_error::kNoMoreFiles;
+    WriteEntry(*scan, scan->positions()[scan->next++]);
+    return 0;
+  }
   // What `count` FindNext calls would do, stopping at the first failure;
   // true when all succeeded. Costs the same whatever the count.
   bool RepeatFindNext(uint32_t dta, uint32_t count);
@@ -50,7 +57,7 @@ class FindEngine {
   void BeforeMemoryAccess(uint32_t begin, uint32_t end) {
     if (pending_.empty()) return;
     // Mostly one DTA waits, and the program reads its name or attribute.
-    if (pending_.size() == 1 && !TouchesDetails(scans_[pending_.front()].dta, begin, end)) return;
+    if (pending_.size() == 1 && !TouchesDetails(only_pending_dta_, begin, end)) return;
     FillDetailsWithin(begin, end);
   }
 
@@ -98,7 +105,19 @@ class FindEngine {
   class Selection;
 
   // The open scan of `dta` whose serial the DTA still holds.
-  Scan* ScanOf(uint32_t dta);
+  Scan* ScanOf(uint32_t dta) {
+    for (Scan& scan : scans_) {
+      if (scan.dta != dta) continue;
+      return scan.open && HoldsSerial(scan) ? &scan : nullptr;
+    }
+    return nullptr;
+  }
+  // True when the DTA of `scan` still holds its serial, followed by its
+  // complement (so that stray bytes are not taken for a scan).
+  static bool HoldsSerial(const Scan& scan) {
+    return Get32(scan.bytes, dta::kReserved) == scan.serial &&
+           Get32(scan.bytes, dta::kReserved + 4) == ~scan.serial;
+  }
   // The slot for a new scan of `dta`, its old scan ended.
   Scan& SlotFor(uint32_t dta);
   void Close(Scan& scan);
@@ -126,8 +145,10 @@ class FindEngine {
   DirectoryCache cache_;
   DtaBytes dta_bytes_;
   std::vector<Scan> scans_;
-  // The indexes in scans_ of the scans whose DTA lacks details.
+  // The indexes in scans_ of the scans whose DTA lacks details, and the
+  // DTA of the first of them.
   std::vector<size_t> pending_;
+  uint32_t only_pending_dta_ = 0;
   FindPattern pattern_;
   uint32_t next_serial_ = 0x4E530001;
 };

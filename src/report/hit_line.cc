@@ -2,6 +2,8 @@
 
 #include <array>
 #include <limits>
+#include <span>
+#include <string_view>
 
 #include "console/fields.h"
 #include "machine/dta.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr uint8_t kOrdinaryFilesMask = 0x20;
 constexpr size_t kAttributeLetters = 6;
+// The size column's mask, taken apart once.
+constexpr NumberFieldMask kSizeField(kHitSizeMask);
 
 // The 22 bytes of the DTA from its attribute byte on.
 constexpr size_t kEntryCopyBytes = 22;
@@ -29,10 +33,18 @@ FarPtr At(uint16_t segment, uint16_t offset, size_t field) {
   return FarPtr{segment, static_cast<uint16_t>(offset + field)};
 }
 
-void WriteAttributeLetters(Program& program, uint8_t attribute) {
+// The path, the separator, the attribute letters of the bits set and a
+// blank: what the line starts with.
+size_t LineStart(Program& program, std::string_view path, std::string_view separator,
+                 uint8_t attribute, std::array<std::string_view, kAttributeLetters + 3>& pieces) {
+  size_t n = 0;
+  pieces[n++] = path;
+  pieces[n++] = separator;
   for (size_t bit = 0; bit < kAttributeLetters; ++bit) {
-    if (attribute & (1u << bit)) program.console.out.Write(program.state.attribute_letters[bit]);
+    if (attribute & (1u << bit)) pieces[n++] = program.state.attribute_letters[bit];
   }
+  pieces[n++] = " ";
+  return n;
 }
 
 int64_t HeldInRange(uint64_t size) {
@@ -67,10 +79,9 @@ std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view pa
   OutputStream& out = program.console.out;
   std::array<char, kDateColumnBytes> date_column;
   std::array<char, kTimeColumnBytes> time_column;
-  out.Write(DateColumnOf(date, date_column));
-  out.Write(" ");
-  out.Write(TimeColumnOf(time, time_column));
-  out.Write(" ");
+  const std::string_view columns[] = {DateColumnOf(date, date_column), " ",
+                                      TimeColumnOf(time, time_column), " "};
+  out.Write(columns);
   return name;
 }
 
@@ -81,16 +92,15 @@ void WriteHitLine(Program& program, std::string_view path, std::string_view sepa
   // re-find fails too, so its line shows neither date nor time and size 0.
   const uint8_t attribute = program.finder.FileAttributes(path).value_or(0);
   OutputStream& out = program.console.out;
-  out.Write(path);
-  out.Write(separator);
-  WriteAttributeLetters(program, attribute);
-  out.Write(" ");
+  std::array<std::string_view, kAttributeLetters + 3> pieces;
+  const size_t n = LineStart(program, path, separator, attribute, pieces);
+  out.Write(std::span(pieces).first(n));
   // What DateTimeOut does on a copy of the path, whose bare name is not
   // wanted here.
   FindAgainAndWriteDateTime(program, path, program.state.hit_size);
   // The column of any size below 100,000,000 fits the string's own storage.
   std::string size_column;
-  MaskFormatter(kHitSizeMask).AppendNumber(program.state.hit_size, size_column);
+  kSizeField.Append(program.state.hit_size, size_column);
   out.Write(size_column);
   out.EndLine();
   program.state.output_row_counter += 1;

@@ -10,6 +10,18 @@ namespace nameseek {
 namespace {
 
 constexpr uint8_t kOrdinaryFilesMask = 0x20;
+// Room a new slot of the file list starts with: most paths fit it, so a
+// slot seldom grows as the walk goes deeper.
+constexpr size_t kPathRoom = 128;
+
+// `path` becomes `directory`, "\" and `name`, in its own storage.
+void JoinPath(std::string_view directory, std::string_view name, std::string& path) {
+  path.resize(directory.size() + 1 + name.size());
+  char* at = path.data();
+  if (!directory.empty()) std::memcpy(at, directory.data(), directory.size());
+  at[directory.size()] = '\\';
+  if (!name.empty()) std::memcpy(at + directory.size() + 1, name.data(), name.size());
+}
 
 // Fills slots 1 to n of the file list with the directory's ordinary files
 // and returns n. Slots keep their storage from directory to directory.
@@ -20,8 +32,11 @@ size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   for (std::string_view name = finder.FindFirstNameInDirectoryView(directory, kOrdinaryFilesMask);
        !name.empty(); name = finder.FindNextNameView()) {
     ++n;
-    if (list.size() <= n) list.resize(n + 1);
-    list[n].assign(directory).append(1, '\\').append(name);
+    if (list.size() <= n) {
+      list.resize(n + 1);
+      list[n].reserve(kPathRoom);
+    }
+    JoinPath(directory, name, list[n]);
   }
   return n;
 }
@@ -36,8 +51,8 @@ void Alert(Program& program, const std::string& path) {
 
 }  // namespace
 
-// A word at a time: for each byte below 80h, 1 + 7Fh carries into its
-// top bit when it is 1 or more, and 10 + 76h when it is 10 or more.
+// A word at a time: adding 7Fh to a byte below 80h sets its top bit
+// exactly when it is 1 or more, adding 76h when it is 10 or more.
 bool HoldsControlCharacter(std::string_view path) {
   constexpr uint64_t kEveryByte = 0x0101010101010101;
   auto in_range = [](uint64_t word) {

@@ -88,68 +88,53 @@ std::string Finder::FindNextName() {
 }
 
 void Finder::FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name) {
+  // The pattern is in the machine's memory before `name` (which it may be)
+  // changes.
+  name.assign(FindFirstNameView(pattern, mask));
+}
+
+void Finder::FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask,
+                                          std::string& name) {
+  name.assign(FindFirstNameInDirectoryView(directory, mask));
+}
+
+void Finder::FindNextNameInto(std::string& name) { name.assign(FindNextNameView()); }
+
+std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mask) {
   const bool ends_in_separator = EndsInDriveOrDirectory(pattern);
   // A host name may itself end in "\" or ":": the path of such an entry
   // names it, and only a path that names nothing lists its directory.
   if (ends_in_separator && pattern.size() > kDriveRootLength && PutPattern(pattern)) {
     SelectDta(find_dta_);
-    if (CallFindFirst(ReduceFindMask(mask))) {
-      TakeEntry(true, name);
-      return;
-    }
+    if (CallScanFindFirst(ReduceFindMask(mask))) return TakeEntry(true);
   }
   const std::string_view suffix = ends_in_separator ? kAllNames : std::string_view{};
-  if (!PutPattern(pattern, suffix)) {
-    // A pattern DOS cannot be given fails like one DOS refuses; the scan in
-    // progress is over all the same.
-    TakeEntry(false, name);
-    return;
-  }
+  // A pattern DOS cannot be given fails like one DOS refuses; the scan in
+  // progress is over all the same.
+  if (!PutPattern(pattern, suffix)) return TakeEntry(false);
   SelectDta(find_dta_);
-  TakeEntry(CallFindFirst(ReduceFindMask(mask)), name);
-}
-
-std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mask) {
-  FindFirstNameInto(pattern, mask, found_name_);
-  return found_name_;
+  return TakeEntry(CallScanFindFirst(ReduceFindMask(mask)));
 }
 
 std::string_view Finder::FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask) {
-  FindFirstNameInDirectoryInto(directory, mask, found_name_);
-  return found_name_;
+  if (!PutPattern(directory, kAllNamesBelow)) return TakeEntry(false);
+  SelectDta(find_dta_);
+  return TakeEntry(CallScanFindFirst(ReduceFindMask(mask)));
 }
 
 std::string_view Finder::FindNextNameView() {
-  FindNextNameInto(found_name_);
-  return found_name_;
-}
-
-void Finder::FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask,
-                                          std::string& name) {
-  if (!PutPattern(directory, kAllNamesBelow)) {
-    TakeEntry(false, name);
-    return;
-  }
-  SelectDta(find_dta_);
-  TakeEntry(CallFindFirst(ReduceFindMask(mask)), name);
-}
-
-void Finder::FindNextNameInto(std::string& name) {
   // A volume label ends its scan: there is only one.
-  if (!scan_open_ || (last_attribute_ & kAttrVolume)) {
-    name.clear();
-    return;
-  }
+  if (!scan_open_ || returned_volume_) return {};
   SelectDta(find_dta_);
-  TakeEntry(CallFindNext(), name);
+  return TakeEntry(CallFindNext());
 }
 
 bool Finder::SkipNames(uint32_t count) {
   if (count == 0) return true;
-  if (!scan_open_ || (last_attribute_ & kAttrVolume)) return false;
+  if (!scan_open_ || returned_volume_) return false;
   SelectDta(find_dta_);
   scan_open_ = machine_.RepeatFindNext(count);
-  last_attribute_ = scan_open_ ? ReadAttribute(find_dta_) : 0;
+  returned_volume_ = scan_open_ && ReturnedVolume();
   return scan_open_;
 }
 
@@ -177,17 +162,13 @@ void Finder::SelectDta(FarPtr dta) {
 bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
   if (pattern.size() + suffix.size() > kLongestPattern) return false;
   if (pattern.find('\0') != std::string_view::npos) return false;
-  machine_.WriteMemory(pattern_buffer_, Bytes(pattern));
-  // The suffix ("\*.*" at most) goes with the NUL in one write.
-  std::array<uint8_t, 8> tail{};
-  const FarPtr after = At(pattern_buffer_, pattern.size());
-  if (suffix.size() >= tail.size()) {
-    machine_.WriteMemory(after, Bytes(suffix));
-    machine_.WriteMemory(At(after, suffix.size()), std::span(tail).first(1));
-    return true;
-  }
-  std::copy(suffix.begin(), suffix.end(), tail.begin());
-  machine_.WriteMemory(after, std::span(tail).first(suffix.size() + 1));
+  // Put together first, so that memory is written once.
+  pattern_bytes_.resize(pattern.size() + suffix.size() + 1);
+  char* at = pattern_bytes_.data();
+  if (!pattern.empty()) std::memcpy(at, pattern.data(), pattern.size());
+  if (!suffix.empty()) std::memcpy(at + pattern.size(), suffix.data(), suffix.size());
+  at[pattern.size() + suffix.size()] = '\0';
+  machine_.WriteMemory(pattern_buffer_, Bytes(pattern_bytes_));
   return true;
 }
 
@@ -200,26 +181,36 @@ bool Finder::CallFindFirst(uint8_t reduced_mask) {
   return (regs_.flags & kCarryFlag) == 0;
 }
 
+bool Finder::CallScanFindFirst(uint8_t reduced_mask) {
+  volume_scan_ = reduced_mask == kAttrVolume;
+  return CallFindFirst(reduced_mask);
+}
+
+bool Finder::ReturnedVolume() {
+  // Only a scan for volume labels returns one: no other needs the look.
+  return volume_scan_ && (ReadAttribute(find_dta_) & kAttrVolume) != 0;
+}
+
 bool Finder::CallFindNext() {
   regs_.ax = kFindNext;
   machine_.Intr(kDosService, regs_);
   return (regs_.flags & kCarryFlag) == 0;
 }
 
-void Finder::TakeEntry(bool found, std::string& name) {
+std::string_view Finder::TakeEntry(bool found) {
   while (found) {
-    ReadName(find_dta_, name);
+    const std::string_view name = ReadName(find_dta_);
     if (!IsDotEntry(name)) {
-      last_attribute_ = ReadAttribute(find_dta_);
+      returned_volume_ = ReturnedVolume();
       scan_open_ = true;
-      return;
+      return name;
     }
     found = CallFindNext();
   }
   // The scan is over: further finds next would fail as this one did.
   scan_open_ = false;
-  last_attribute_ = 0;
-  name.clear();
+  returned_volume_ = false;
+  return {};
 }
 
 uint8_t Finder::ReadAttribute(FarPtr dta) {
@@ -228,7 +219,7 @@ uint8_t Finder::ReadAttribute(FarPtr dta) {
   return attribute;
 }
 
-void Finder::ReadName(FarPtr dta, std::string& name) {
+std::string_view Finder::ReadName(FarPtr dta) {
   // The field holds at most 255 bytes of name before its NUL. Names are
   // mostly short: the field is read a piece at a time up to the NUL.
   constexpr size_t kNameBytes = dta::kLongNameBytes - 1;
@@ -239,8 +230,7 @@ void Finder::ReadName(FarPtr dta, std::string& name) {
     machine_.ReadMemory(At(dta, dta::kName + at), std::span(name_bytes_.data() + at, piece));
     const size_t nul = FirstNul(name_bytes_.data() + at, piece);
     if (nul < piece || at + piece == kNameBytes) {
-      name.assign(reinterpret_cast<const char*>(name_bytes_.data()), at + nul);
-      return;
+      return std::string_view(reinterpret_cast<const char*>(name_bytes_.data()), at + nul);
     }
     at += piece;
   }

@@ -42,15 +42,15 @@ class Finder {
   // (whose storage is reused, so a scan costs no allocation per name).
   void FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name);
   void FindNextNameInto(std::string& name);
+  // The scan of every name in `directory`: FindFirstNameInto with the
+  // pattern `directory` followed by "\*.*", without that pattern being
+  // built.
+  void FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask, std::string& name);
   // As FindFirstNameInto, FindFirstNameInDirectoryInto and
   // FindNextNameInto, the name held by the finder until its next find.
   std::string_view FindFirstNameView(std::string_view pattern, uint8_t mask);
   std::string_view FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask);
   std::string_view FindNextNameView();
-  // The scan of every name in `directory`: FindFirstNameInto with the
-  // pattern `directory` followed by "\*.*", without that pattern being
-  // built.
-  void FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask, std::string& name);
   // What `count` FindNextName calls would do, results discarded, without a
   // system call per name. False when the scan ended on the way.
   bool SkipNames(uint32_t count);
@@ -67,31 +67,40 @@ class Finder {
  private:
   // Function 1Ah: `dta` becomes the current DTA.
   void SelectDta(FarPtr dta);
-  // Puts `pattern` and its NUL into the pattern buffer; false when it does
-  // not fit or holds a NUL of its own.
+  // Puts `pattern`, `suffix` and a NUL into the pattern buffer; false when
+  // they do not fit or the pattern holds a NUL of its own.
   bool PutPattern(std::string_view pattern, std::string_view suffix = {});
   // Function 4Eh on the pattern buffer, or 4Fh; true when an entry was found.
   bool CallFindFirst(uint8_t reduced_mask);
   bool CallFindNext();
+  // Function 4Eh for a scan of the find operations.
+  bool CallScanFindFirst(uint8_t reduced_mask);
+  // True when the entry the scan returned last is a volume label.
+  bool ReturnedVolume();
   // After a find: the entry in the find DTA, "." and ".." passed over with
-  // further finds; the name (empty at the end) goes into `name`.
-  void TakeEntry(bool found, std::string& name);
+  // further finds; its name (empty at the end), held in name_bytes_.
+  std::string_view TakeEntry(bool found);
   uint8_t ReadAttribute(FarPtr dta);
-  void ReadName(FarPtr dta, std::string& name);
+  // The name in the name field of the DTA at `dta`, read into name_bytes_.
+  std::string_view ReadName(FarPtr dta);
 
   Machine& machine_;
   FarPtr find_dta_;
   FarPtr attribute_dta_;
   FarPtr pattern_buffer_;
-  uint8_t last_attribute_ = 0;
+  // The open scan is for volume labels (mask 08h): the only kind that can
+  // return one. Whether the entry it returned last was one.
+  bool volume_scan_ = false;
+  bool returned_volume_ = false;
   // False once the scan has ended (or none was started): a find next then
   // finds nothing without asking DOS.
   bool scan_open_ = false;
   // The REG block of the find operations, apart from the console's.
   Regs regs_;
+  // The name field as read last: the name of the View finds.
   std::array<uint8_t, dta::kLongNameBytes> name_bytes_{};
-  // The name of the View finds, its storage kept from find to find.
-  std::string found_name_;
+  // The pattern as it goes into the pattern buffer, with its NUL.
+  std::string pattern_bytes_;
 };
 
 }  // namespace nameseek
