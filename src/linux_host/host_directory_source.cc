@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "linux_host/dos_time.h"
+#include "linux_host/signals.h"
 
 namespace nameseek {
 namespace {
@@ -37,13 +39,18 @@ EntryDetails DetailsOf(const struct stat& st, DosTimeCache& times) {
   return details;
 }
 
+// The type of the file system that `fd` lies on; 0 when unknown.
+unsigned long FileSystemType(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return 0;
+  return static_cast<unsigned long>(fs.f_type);
+}
+
 // File systems that give every directory of a mount the device of the
 // mount's root (unlike btrfs subvolumes, or network file systems that
 // mount more below a directory when it is entered).
-bool KeepsOneDevicePerMount(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
+bool KeepsOneDevicePerMount(unsigned long type) {
+  switch (type) {
     case EXT4_SUPER_MAGIC:  // also ext2 and ext3
     case XFS_SUPER_MAGIC:
     case TMPFS_MAGIC:
@@ -60,6 +67,25 @@ bool KeepsOneDevicePerMount(int fd) {
       return false;
   }
 }
+
+// File systems whose directory reads stop only at the end of the directory
+// or when the next entry does not fit the buffer. (Others, FUSE and
+// network file systems among them, may hand out a directory a piece at a
+// time.)
+bool FillsEveryRead(unsigned long type) {
+  switch (type) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Room for the longest record a directory read can give: its header, a
+// name of NAME_MAX bytes, the NUL and the padding to 8 bytes.
+constexpr size_t kLongestRecord = (offsetof(struct dirent64, d_name) + NAME_MAX + 1 + 7) / 8 * 8;
 
 void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);
@@ -198,14 +224,17 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
     if (dir.empty()) {
       entry->device = st.st_dev;
       entry->device_known = true;
-      entry->one_device_per_mount = KeepsOneDevicePerMount(fd);
+      const unsigned long type = FileSystemType(fd);
+      entry->one_device_per_mount = KeepsOneDevicePerMount(type);
+      entry->fills_every_read = FillsEveryRead(type);
     } else if (st.st_dev != entry->device) {
       // A mount point: that file system is a drive of its own, or none.
       close(fd);
       return true;
     }
   }
-  if (!ReadEntries(fd, out)) {
+  // Every directory listed lies on the root's file system.
+  if (!ReadEntries(fd, entry->fills_every_read, out)) {
     close(fd);
     out.Clear();
     return false;
@@ -218,9 +247,14 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
   return true;
 }
 
-bool HostDirectorySource::ReadEntries(int fd, DirectoryListing& out) {
+bool HostDirectorySource::ReadEntries(int fd, bool fills_every_read, DirectoryListing& out) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
+  // A read that a signal interrupts may stop early; a signal runs one of
+  // the run's handlers (a stopped process one when it is continued), which
+  // counts it.
+  const bool short_read_ends = fills_every_read && SignalsWatched();
   for (;;) {
+    const uint32_t signals_before = SignalsTaken();
     ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
@@ -229,6 +263,12 @@ bool HostDirectorySource::ReadEntries(int fd, DirectoryListing& out) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
       AddEntry(fd, record->d_name, record->d_type, out);
       pos += record->d_reclen;
+    }
+    // Where the next entry would have fitted, there was none: the read
+    // that would only say so is saved.
+    if (short_read_ends && static_cast<size_t>(got) + kLongestRecord <= kReadBufferBytes &&
+        SignalsTaken() == signals_before) {
+      return true;
     }
   }
 }

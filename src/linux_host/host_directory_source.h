@@ -60,6 +60,9 @@ class HostDirectorySource : public DirectorySource {
     // the device of its root: a directory opened without leaving the
     // root's mount then needs no look at its device.
     bool one_device_per_mount = false;
+    // True when the root's file system ends a directory read only at the
+    // directory's end or a full buffer.
+    bool fills_every_read = false;
     bool use_noatime = true;
   };
 
@@ -75,7 +78,10 @@ class HostDirectorySource : public DirectorySource {
   int OpenDirectory(Drive& drive, std::string_view dir, int flags);
   int OpenLongPath(Drive& drive, std::string_view dir, int flags);
   int OpenOnce(int at, const char* path, Drive& drive, int flags);
-  bool ReadEntries(int fd, DirectoryListing& out);
+  // Reads every entry of the open directory `fd` into `out`; false when a
+  // read fails. `fills_every_read`: the file system is one that ends a
+  // read early only at the directory's end.
+  bool ReadEntries(int fd, bool fills_every_read, DirectoryListing& out);
   void AddEntry(int fd, std::string_view name, unsigned char type, DirectoryListing& out);
   void KeepForDetails(int drive, std::string_view dir, int fd);
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);

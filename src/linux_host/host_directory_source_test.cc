@@ -1,4 +1,5 @@
 #include "linux_host/host_directory_source.h"
+#include "linux_host/signals.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,9 +7,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -270,6 +275,55 @@ TEST_F(HostDirectorySourceTest, ReadsDirectoriesLargerThanOneRead) {
   ASSERT_TRUE(source_.ReadDirectory(kDrive, "many", listing));
   EXPECT_EQ(listing.size(), static_cast<size_t>(kFiles));
   EXPECT_EQ(ByHostName(listing).size(), static_cast<size_t>(kFiles));
+}
+
+// A signal can end a directory read early, as if the directory ended
+// there; with the run's handlers installed no listing may come up short.
+TEST_F(HostDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) {
+  // On tmpfs too, where this host trusts a read that leaves room to spare.
+  MakeDirectory("t");
+  if (mount("tmpfs", Path("t").c_str(), "tmpfs", 0, "size=16m") == 0) mounted_ = Path("t");
+  const std::string bases[] = {"", "t/"};
+  struct Directory {
+    std::string path;
+    int files;
+  };
+  std::vector<Directory> directories;
+  for (const std::string& base : bases) {
+    for (const int files : {3, 400, 2500}) {
+      const std::string path = base + "d" + std::to_string(files);
+      MakeDirectory(path);
+      for (int i = 0; i < files; ++i) MakeFile(path + "/" + std::to_string(i) + std::string(90, 'n'));
+      directories.push_back({path, files});
+    }
+  }
+  RunSignals signals(TerminalHooks{});
+  const pthread_t reader = pthread_self();
+  std::atomic<bool> done{false};
+  std::thread storm([&] {
+    while (!done) {
+      pthread_kill(reader, SIGCONT);
+      usleep(20);
+    }
+  });
+  int short_listings = 0;
+  for (int round = 0; round < 10; ++round) {
+    for (const std::string& base : bases) {
+      HostDirectorySource source;  // the tmpfs as a drive of its own
+      source.SetDrive(kDrive, Path(base));
+      DirectoryListing root;
+      ASSERT_TRUE(source.ReadDirectory(kDrive, "", root));
+      for (const Directory& d : directories) {
+        if (d.path.rfind(base, 0) != 0 || (base.empty() && d.path[0] == 't')) continue;
+        DirectoryListing listing;
+        ASSERT_TRUE(source.ReadDirectory(kDrive, d.path.substr(base.size()), listing));
+        if (listing.size() != static_cast<size_t>(d.files)) ++short_listings;
+      }
+    }
+  }
+  done = true;
+  storm.join();
+  EXPECT_EQ(short_listings, 0);
 }
 
 TEST_F(HostDirectorySourceTest, ReadsPathsLongerThanTheHostTakesAtOnce) {

@@ -5,6 +5,8 @@
 // is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
 #pragma once
 
+#include <cstdint>
+
 namespace nameseek {
 
 // Async-signal-safe functions that give the terminal back and take it again.
@@ -39,5 +41,11 @@ void LatchBreak();
 bool EndRequested();
 // A SIGHUP has come: the terminal is gone.
 bool HangupReceived();
+// How many signals the run's handlers have taken (their count wraps).
+uint32_t SignalsTaken();
+// True while the run's handlers are installed. Then every signal that can
+// cut a system call short is counted: the others end the process or are
+// ignored, and a stopped process takes SIGCONT when it is continued.
+bool SignalsWatched();
 
 }  // namespace nameseek

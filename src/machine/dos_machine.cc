@@ -100,6 +100,18 @@ void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
   if (finds_) finds_->AfterMemoryWrite(linear, linear + static_cast<uint32_t>(bytes.size()));
 }
 
+std::string_view DosMachine::ReadText(FarPtr at, size_t limit) {
+  const uint32_t linear = at.Linear();
+  limit = std::min<size_t>(limit, kAddressLimit - std::min(linear, kAddressLimit));
+  if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(limit));
+  // What lies beyond the memory written so far reads as zeros: the text ends there.
+  if (linear >= memory_.size()) return {};
+  const auto* first = reinterpret_cast<const char*>(memory_.data() + linear);
+  const size_t available = std::min(limit, memory_.size() - linear);
+  const void* stop = std::memchr(first, 0, available);
+  return std::string_view(first, stop ? static_cast<const char*>(stop) - first : available);
+}
+
 std::string_view DosMachine::ReadUntil(FarPtr at, char end) {
   const uint32_t start = at.Linear();
   if (start >= memory_.size()) return {};
@@ -112,7 +124,7 @@ std::string_view DosMachine::ReadUntil(FarPtr at, char end) {
 // --- Interrupts --------------------------------------------------------------
 
 void DosMachine::Intr(uint8_t vector, Regs& regs) {
-  if (VectorIsNull(vector)) return;
+  if (null_vectors_[vector]) return;
   switch (vector) {
     case 0x21:
       CheckBreakAtServiceCall();

@@ -5,6 +5,7 @@
 // the hooks below.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ class DosMachine : public Machine {
   FarPtr Allocate(size_t bytes) override;
   void ReadMemory(FarPtr at, std::span<uint8_t> out) override;
   void WriteMemory(FarPtr at, std::span<const uint8_t> bytes) override;
+  std::string_view ReadText(FarPtr at, size_t limit) override;
   void DisplayOutput(std::string_view bytes) override;
 
  protected:
@@ -70,8 +72,9 @@ class DosMachine : public Machine {
   virtual DirectorySource& Directories() = 0;
   // Takes the bytes of function 02h and 09h to standard output.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
-  // A vector with no handler (the test machine can null one).
-  virtual bool VectorIsNull(uint8_t /*vector*/) { return false; }
+  // Makes `vector` one with no handler, or gives its handler back (the
+  // test machine can null one).
+  void SetVectorNull(uint8_t vector, bool null) { null_vectors_[vector] = null; }
   // Acts on a pending break at a DOS service call, when the machine has
   // BREAK ON. The program's end is reached by throwing ProgramEnd.
   virtual void CheckBreakAtServiceCall() {}
@@ -109,6 +112,8 @@ class DosMachine : public Machine {
   // Grows as it is written, within storage reserved for the whole address
   // space: the bytes never move, so a span of them stays valid.
   std::vector<uint8_t> memory_;
+  // The vectors with no handler; looked at on every interrupt.
+  std::bitset<256> null_vectors_;
   uint32_t next_free_ = 0;
   FarPtr dta_{};
   std::unique_ptr<FindEngine> finds_;

@@ -312,5 +312,18 @@ TEST_F(DosMachineTest, AllocatedBlocksAreParagraphAlignedZeroFilledAndApart) {
   EXPECT_THROW(m.Allocate(2 << 20), std::bad_alloc);
 }
 
+TEST_F(DosMachineTest, TextsEndAtTheirNulAtTheLimitOrWhereMemoryEnds) {
+  const FarPtr block = m.Allocate(32);
+  const std::string_view written("NAME.TXT\0REST", 13);
+  m.WriteMemory(block, {reinterpret_cast<const uint8_t*>(written.data()), written.size()});
+  const auto at = [&](uint16_t offset) { return FarPtr{block.segment, offset}; };
+  EXPECT_EQ(m.ReadText(block, 255), "NAME.TXT");
+  EXPECT_EQ(m.ReadText(block, 4), "NAME");
+  EXPECT_EQ(m.ReadText(at(8), 255), "");
+  // Past the last byte written, memory reads as zeros.
+  EXPECT_EQ(m.ReadText(at(9), 255), "REST");
+  EXPECT_EQ(m.ReadText(FarPtr{0xF000, 0xFFF0}, 255), "");
+}
+
 }  // namespace
 }  // namespace nameseek

@@ -46,6 +46,10 @@ class Machine {
   virtual FarPtr Allocate(size_t bytes) = 0;
   virtual void ReadMemory(FarPtr at, std::span<uint8_t> out) = 0;
   virtual void WriteMemory(FarPtr at, std::span<const uint8_t> bytes) = 0;
+  // The bytes from `at` up to the first 0 byte, at most `limit` of them, as
+  // ReadMemory would give them: a view of the machine's memory, valid until
+  // those bytes are next written (by the program or by a DOS call).
+  virtual std::string_view ReadText(FarPtr at, size_t limit) = 0;
 
   // The command tail of the program segment prefix: the text from offset
   // 81h, without its closing carriage return (normally with a leading

@@ -1,7 +1,6 @@
 #include "search/find.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <span>
 
@@ -29,30 +28,6 @@ bool EndsInDriveOrDirectory(std::string_view pattern) {
 }
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
-
-// Where the first 0 byte among the first `size` of `bytes` stands, or
-// `size` when none does. Looks a word at a time: the bytes up to `size`
-// rounded up to 8 must be readable.
-size_t FirstNul(const uint8_t* bytes, size_t size) {
-  constexpr uint64_t kEveryByte = 0x0101010101010101;
-  for (size_t at = 0; at < size; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + at, sizeof word);
-    // Not 0 exactly when some byte of the word is 0; a flag can be false
-    // only above a true one, so on a little-endian host the lowest flag
-    // marks the first 0.
-    const uint64_t flags = (word - kEveryByte) & ~word & (kEveryByte * 0x80);
-    if (flags == 0) continue;
-    size_t first = at;
-    if constexpr (std::endian::native == std::endian::little) {
-      first += static_cast<size_t>(std::countr_zero(flags)) / 8;
-    } else {
-      while (bytes[first] != 0) ++first;
-    }
-    return std::min(first, size);
-  }
-  return size;
-}
 
 FarPtr At(FarPtr base, size_t offset) {
   return FarPtr{base.segment, static_cast<uint16_t>(base.offset + offset)};
@@ -220,20 +195,8 @@ uint8_t Finder::ReadAttribute(FarPtr dta) {
 }
 
 std::string_view Finder::ReadName(FarPtr dta) {
-  // The field holds at most 255 bytes of name before its NUL. Names are
-  // mostly short: the field is read a piece at a time up to the NUL.
-  constexpr size_t kNameBytes = dta::kLongNameBytes - 1;
-  constexpr size_t kPiece = 64;
-  size_t at = 0;
-  while (true) {
-    const size_t piece = std::min(kPiece, kNameBytes - at);
-    machine_.ReadMemory(At(dta, dta::kName + at), std::span(name_bytes_.data() + at, piece));
-    const size_t nul = FirstNul(name_bytes_.data() + at, piece);
-    if (nul < piece || at + piece == kNameBytes) {
-      return std::string_view(reinterpret_cast<const char*>(name_bytes_.data()), at + nul);
-    }
-    at += piece;
-  }
+  // The field holds at most 255 bytes of name before its NUL.
+  return machine_.ReadText(At(dta, dta::kName), dta::kLongNameBytes - 1);
 }
 
 }  // namespace nameseek

@@ -47,7 +47,8 @@ class Finder {
   // built.
   void FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask, std::string& name);
   // As FindFirstNameInto, FindFirstNameInDirectoryInto and
-  // FindNextNameInto, the name held by the finder until its next find.
+  // FindNextNameInto, the name held by the finder (in its DTA) until its
+  // next find.
   std::string_view FindFirstNameView(std::string_view pattern, uint8_t mask);
   std::string_view FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask);
   std::string_view FindNextNameView();
@@ -78,10 +79,10 @@ class Finder {
   // True when the entry the scan returned last is a volume label.
   bool ReturnedVolume();
   // After a find: the entry in the find DTA, "." and ".." passed over with
-  // further finds; its name (empty at the end), held in name_bytes_.
+  // further finds; its name (empty at the end), in the DTA.
   std::string_view TakeEntry(bool found);
   uint8_t ReadAttribute(FarPtr dta);
-  // The name in the name field of the DTA at `dta`, read into name_bytes_.
+  // The name in the name field of the DTA at `dta`, where it lies.
   std::string_view ReadName(FarPtr dta);
 
   Machine& machine_;
@@ -97,8 +98,6 @@ class Finder {
   bool scan_open_ = false;
   // The REG block of the find operations, apart from the console's.
   Regs regs_;
-  // The name field as read last: the name of the View finds.
-  std::array<uint8_t, dta::kLongNameBytes> name_bytes_{};
   // The pattern as it goes into the pattern buffer, with its NUL.
   std::string pattern_bytes_;
 };

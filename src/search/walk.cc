@@ -35,10 +35,9 @@ bool FoundDirectory(Finder& finder) {
 }
 
 // Runs the scan of every name in `path` again up to its `scan_count`-th
-// name, so that the next find next continues after it; `name` receives
-// the first.
-void Reposition(Finder& finder, const std::string& path, int64_t scan_count, std::string& name) {
-  finder.FindFirstNameInDirectoryInto(path, kDirectoriesAndFilesMask, name);
+// name, so that the next find next continues after it.
+void Reposition(Finder& finder, const std::string& path, int64_t scan_count) {
+  finder.FindFirstNameInDirectoryView(path, kDirectoriesAndFilesMask);
   for (int64_t left = scan_count - 1; left > 0;) {
     const auto step = static_cast<uint32_t>(
         std::min<int64_t>(left, std::numeric_limits<uint32_t>::max()));
@@ -59,24 +58,31 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
 
   while (true) {
     ++scan_count;
+    std::string_view name;
     if (scan_count == 1) {
       if (path == program.state.current_drive) {
         FileTest(program, path, kRootSeparator, search_text);
       }
-      finder.FindFirstNameInDirectoryInto(path, kDirectoriesAndFilesMask, *entry);
+      name = finder.FindFirstNameInDirectoryView(path, kDirectoriesAndFilesMask);
     } else {
-      finder.FindNextNameInto(*entry);
+      name = finder.FindNextNameView();
     }
-    if (entry->empty()) return;
+    if (name.empty()) {
+      entry->clear();
+      return;
+    }
+    // A file's name would be replaced in the slot by the next name before
+    // anything reads it: only a directory's is put there.
     if (!FoundDirectory(finder)) continue;
 
     ++counter;
-    std::string& subdirectory = entry->insert(0, 1, '\\').insert(0, path);
+    std::string& subdirectory = entry->assign(path).append(1, '\\').append(name);
     FileTest(program, subdirectory, kSubdirectorySeparator, search_text);
     WalkDir(program, subdirectory, counter, search_text);
-    // The name the re-positioning finds first lands where the marker goes.
+    // The name the re-positioning finds first would land where the marker
+    // goes.
     entry = &Slot(table, counter + 1);
-    Reposition(finder, path, scan_count, *entry);
+    Reposition(finder, path, scan_count);
     *entry = kBlankMarker;
   }
 }

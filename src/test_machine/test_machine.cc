@@ -66,11 +66,7 @@ void TestMachine::SetDosVersion(uint8_t major, uint8_t minor) {
 }
 
 void TestMachine::SetVectorNull(uint8_t vector, bool null) {
-  if (null) {
-    null_vectors_.insert(vector);
-  } else {
-    null_vectors_.erase(vector);
-  }
+  DosMachine::SetVectorNull(vector, null);
 }
 
 void TestMachine::AddFile(int drive, std::string_view path, uint8_t attr, uint16_t date,

@@ -138,7 +138,6 @@ class TestMachine : public DosMachine {
   uint16_t MaxMemoryParagraphs() override { return max_paragraphs_; }
   DirectorySource& Directories() override;
   void WriteStandardOutput(std::string_view bytes) override;
-  bool VectorIsNull(uint8_t vector) override { return null_vectors_.count(vector) != 0; }
   void CheckBreakAtServiceCall() override;
 
  private:
@@ -155,7 +154,6 @@ class TestMachine : public DosMachine {
   uint16_t dos_version_ = 0x0005;  // low byte major, high byte minor, as AX returns
   uint16_t max_paragraphs_ = 0xA000;
   std::string command_tail_;
-  std::set<uint8_t> null_vectors_;
   bool break_on_services_ = false;
   std::unique_ptr<Tree> tree_;
   int directory_reads_ = 0;
