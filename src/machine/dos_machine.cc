@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -36,6 +37,26 @@ void SetCarry(Regs& regs, bool carry) {
 void Fail(Regs& regs, uint16_t error) {
   SetCarry(regs, true);
   regs.ax = error;
+}
+
+// Where the first 0 byte of `bytes` stands, or `size` when none does.
+// Texts read are mostly short names: a word at a time finds their end
+// sooner than a library call would.
+size_t FirstZeroByte(const uint8_t* bytes, size_t size) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= size; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      // A flag can be wrong only above a true one: the lowest marks the
+      // first 0.
+      const uint64_t zero = (word - kEveryByte) & ~word & (kEveryByte * 0x80);
+      if (zero != 0) return at + static_cast<size_t>(std::countr_zero(zero)) / 8;
+    }
+  }
+  const void* stop = std::memchr(bytes + at, 0, size - at);
+  return stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - bytes) : size;
 }
 
 int DriveOfLetter(char c) {
@@ -106,10 +127,9 @@ std::string_view DosMachine::ReadText(FarPtr at, size_t limit) {
   if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(limit));
   // What lies beyond the memory written so far reads as zeros: the text ends there.
   if (linear >= memory_.size()) return {};
-  const auto* first = reinterpret_cast<const char*>(memory_.data() + linear);
   const size_t available = std::min(limit, memory_.size() - linear);
-  const void* stop = std::memchr(first, 0, available);
-  return std::string_view(first, stop ? static_cast<const char*>(stop) - first : available);
+  return std::string_view(reinterpret_cast<const char*>(memory_.data() + linear),
+                          FirstZeroByte(memory_.data() + linear, available));
 }
 
 std::string_view DosMachine::ReadUntil(FarPtr at, char end) {

@@ -41,6 +41,22 @@ size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   return n;
 }
 
+// Whether `text` holds `part`. The texts here are a name and the few bytes
+// before it: a plain loop beats a library search's start-up.
+bool Holds(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  if (part.empty()) return true;
+  const char first = part.front();
+  const size_t last = text.size() - part.size();
+  for (size_t at = 0; at <= last; ++at) {
+    if (text[at] != first) continue;
+    size_t k = 1;
+    while (k < part.size() && text[at + k] == part[k]) ++k;
+    if (k == part.size()) return true;
+  }
+  return false;
+}
+
 void Alert(Program& program, const std::string& path) {
   Beep(program.console.machine);
   Screen& screen = program.console.screen;
@@ -89,7 +105,7 @@ void FileTest(Program& program, const std::string& directory, std::string_view s
     if (directory_alerts || HoldsControlCharacter(path.substr(directory.size()))) {
       Alert(program, list[slot]);
     }
-    if (directory_hits || path.substr(match_from).find(search_text) != std::string_view::npos) {
+    if (directory_hits || Holds(path.substr(match_from), search_text)) {
       WriteHitLine(program, path, separator);
     }
   }
