@@ -160,7 +160,15 @@ void DosMachine::Intr(uint8_t vector, Regs& regs) {
 
 void DosMachine::DosService(Regs& regs) {
   SetCarry(regs, false);
-  switch (HighByte(regs.ax)) {
+  const uint8_t function = HighByte(regs.ax);
+  // The calls of a scan, one or more per entry, are told apart by plain
+  // tests, which the processor predicts better than the jump of a switch.
+  if (function == 0x4F) return FindNext(regs);
+  if (function == 0x1A) {
+    dta_ = FarPtr{regs.ds, regs.dx};
+    return;
+  }
+  switch (function) {
     case 0x02: {
       const char byte = static_cast<char>(LowByte(regs.dx));
       WriteStandardOutput(std::string_view(&byte, 1));
