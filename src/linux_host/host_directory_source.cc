@@ -214,6 +214,11 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
   if (!dir.empty() && !KnowRootDevice(*entry)) return false;
   bool same_device = false;
   int fd = OpenForListing(drive, *entry, dir, same_device);
+  if (fd < 0 && errno == EMFILE) {
+    // Descriptors dropped from the path wait to be closed together.
+    open_path_.CloseDropped();
+    fd = OpenForListing(drive, *entry, dir, same_device);
+  }
   if (fd < 0) return false;
   if (!same_device) {
     struct stat st;

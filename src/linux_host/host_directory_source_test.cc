@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <pthread.h>
@@ -429,6 +430,41 @@ TEST_F(HostDirectorySourceTest, AnUnreadableDirectoryCannotBeRead) {
   if (child == 0) {
     if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(9);
     _exit(check());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Descriptors of directories left behind are closed in batches; where the
+// process may hold only a few, a walk still reads every directory.
+TEST_F(HostDirectorySourceTest, ReadsOnWhenDescriptorsRunShort) {
+  constexpr int kSiblings = 150;
+  for (int i = 0; i < kSiblings; ++i) {
+    MakeDirectory("s" + std::to_string(i));
+    MakeFile("s" + std::to_string(i) + "/f");
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for the walk's own descriptors and a few more, fewer than a batch.
+    int highest = open("/", O_PATH | O_CLOEXEC);
+    struct rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(highest + 12);
+    close(highest);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(9);
+    HostDirectorySource source;
+    source.SetDrive(kDrive, root_);
+    DirectoryListing listing;
+    if (!source.ReadDirectory(kDrive, "", listing)) _exit(2);
+    for (int i = 0; i < kSiblings; ++i) {
+      DirectoryListing sibling;
+      if (!source.ReadDirectory(kDrive, "s" + std::to_string(i), sibling)) _exit(3);
+      if (sibling.size() != 1) _exit(4);
+    }
+    _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

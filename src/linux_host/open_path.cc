@@ -1,7 +1,5 @@
 #include "linux_host/open_path.h"
 
-#include <unistd.h>
-
 namespace nameseek {
 namespace {
 
@@ -42,11 +40,14 @@ int OpenPath::Find(std::string_view dir) const {
   return -1;
 }
 
-void OpenPath::Clear() { CutTo(0); }
+void OpenPath::Clear() {
+  CutTo(0);
+  dropped_.Flush();
+}
 
 void OpenPath::CutTo(size_t count) {
   while (levels_.size() > count) {
-    close(levels_.back().fd);
+    dropped_.Close(levels_.back().fd);
     levels_.pop_back();
   }
   path_.resize(levels_.empty() ? 0 : levels_.back().end);

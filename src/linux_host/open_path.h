@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "linux_host/descriptor_batch.h"
+
 namespace nameseek {
 
 class OpenPath {
@@ -30,7 +32,8 @@ class OpenPath {
     std::string_view rest;
   };
   // Drops the kept directories that do not lead to `dir` (`dir` itself
-  // among them) and gives the start for `dir`.
+  // among them) and gives the start for `dir`. The descriptors dropped are
+  // closed a batch at a time, by Clear at the latest.
   Start StartFor(std::string_view dir);
 
   // Keeps `fd`, the descriptor of directory `dir`, which lies below every
@@ -42,8 +45,10 @@ class OpenPath {
   // The descriptor of directory `dir` when it is kept, else -1.
   int Find(std::string_view dir) const;
 
-  // Closes every kept directory.
+  // Closes every kept directory, and every one dropped.
   void Clear();
+  // Closes the descriptors dropped so far (when descriptors run short).
+  void CloseDropped() { dropped_.Flush(); }
 
  private:
   struct Level {
@@ -54,6 +59,7 @@ class OpenPath {
   void CutTo(size_t count);
 
   std::vector<Level> levels_;
+  DescriptorBatch dropped_;
   // The deepest kept directory's path; each level's path is a prefix.
   std::string path_;
 };

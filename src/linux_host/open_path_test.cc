@@ -50,16 +50,19 @@ TEST(OpenPathTest, EachDirectoryStartsFromItsDeepestKeptAncestor) {
   start = path.StartFor("usr/sharex");
   EXPECT_EQ(start.fd, usr);
   EXPECT_EQ(start.rest, "sharex");
-  EXPECT_FALSE(IsOpen(share));
   EXPECT_EQ(path.Find("usr/share"), -1);
 
   // A directory read again starts from its parent.
   start = path.StartFor("usr");
   EXPECT_EQ(start.fd, root);
   EXPECT_EQ(start.rest, "usr");
-  EXPECT_FALSE(IsOpen(usr));
   EXPECT_TRUE(IsOpen(root));
 
+  // What was dropped is closed by the time the path is cleared.
+  path.CloseDropped();
+  EXPECT_FALSE(IsOpen(share));
+  EXPECT_FALSE(IsOpen(usr));
+  EXPECT_TRUE(IsOpen(root));
   path.Clear();
   EXPECT_FALSE(IsOpen(root));
   EXPECT_EQ(path.StartFor("usr").fd, -1);

@@ -5,9 +5,11 @@
 #include <iterator>
 
 namespace nameseek {
+
+volatile std::sig_atomic_t signal_state::break_latch = 0;
+
 namespace {
 
-volatile sig_atomic_t g_break = 0;
 volatile sig_atomic_t g_end_requested = 0;
 volatile sig_atomic_t g_hangup = 0;
 // Lock-free, so safe in a handler; unsigned, so that it may wrap.
@@ -25,7 +27,7 @@ void Count() { g_signals_taken.fetch_add(1, std::memory_order_relaxed); }
 
 void OnBreak(int signal) {
   Count();
-  g_break = 1;
+  signal_state::break_latch = 1;
   if (signal != SIGINT) g_end_requested = 1;
   if (signal == SIGHUP) g_hangup = 1;
 }
@@ -80,7 +82,7 @@ void (*HandlerOf(int signal))(int) {
 
 RunSignals::RunSignals(TerminalHooks hooks) {
   g_hooks = hooks;
-  g_break = 0;
+  signal_state::break_latch = 0;
   g_end_requested = 0;
   g_hangup = 0;
   for (size_t i = 0; i < std::size(kHandled); ++i) {
@@ -105,9 +107,8 @@ void RunSignals::Restore() {
   g_watched = 0;
 }
 
-bool BreakLatched() { return g_break != 0; }
-void ClearBreak() { g_break = 0; }
-void LatchBreak() { g_break = 1; }
+void ClearBreak() { signal_state::break_latch = 0; }
+void LatchBreak() { signal_state::break_latch = 1; }
 bool EndRequested() { return g_end_requested != 0; }
 bool HangupReceived() { return g_hangup != 0; }
 uint32_t SignalsTaken() { return g_signals_taken.load(std::memory_order_relaxed); }

@@ -5,6 +5,7 @@
 // is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace nameseek {
@@ -31,8 +32,14 @@ class RunSignals {
   bool installed_ = false;
 };
 
+namespace signal_state {
+// Set by the handlers of Ctrl+C, SIGTERM and SIGHUP; read through
+// BreakLatched, which every DOS service call asks.
+extern volatile std::sig_atomic_t break_latch;
+}  // namespace signal_state
+
 // The break latch.
-bool BreakLatched();
+inline bool BreakLatched() { return signal_state::break_latch != 0; }
 void ClearBreak();
 // Sets the latch as Ctrl+C would (for the run's own use and tests).
 void LatchBreak();

@@ -168,6 +168,11 @@ void DosMachine::DosService(Regs& regs) {
     dta_ = FarPtr{regs.ds, regs.dx};
     return;
   }
+  if (function == 0x2F) {
+    regs.es = dta_.segment;
+    regs.bx = dta_.offset;
+    return;
+  }
   switch (function) {
     case 0x02: {
       const char byte = static_cast<char>(LowByte(regs.dx));

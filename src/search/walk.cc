@@ -76,6 +76,8 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
     if (!FoundDirectory(finder)) continue;
 
     ++counter;
+    // The slot holds the path for the rest of the run: just its size.
+    entry->reserve(path.size() + 1 + name.size());
     std::string& subdirectory = entry->assign(path).append(1, '\\').append(name);
     FileTest(program, subdirectory, kSubdirectorySeparator, search_text);
     WalkDir(program, subdirectory, counter, search_text);
