@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "machine/machine.h"
+#include "search/file_list.h"
 #include "search/find.h"
 
 namespace nameseek {
@@ -20,9 +21,9 @@ struct State {
   // Paths of the directories entered on a drive, and the names their scans
   // returned. A deque: slots are passed by reference and the table grows.
   std::deque<std::string> directory_table;
-  // Full paths of one directory's ordinary files, from slot 1 on; reused
-  // from directory to directory.
-  std::vector<std::string> file_list;
+  // One directory's ordinary files, from slot 1 on; reused from directory
+  // to directory.
+  FileList file_list;
   // Time of day at start-up, seconds since midnight.
   float start_time = 0;
   std::string program_name;

@@ -1,7 +1,9 @@
 #include "search/entry_matching.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "report/hit_line.h"
@@ -10,39 +12,22 @@ namespace nameseek {
 namespace {
 
 constexpr uint8_t kOrdinaryFilesMask = 0x20;
-// Room a new slot of the file list starts with: most paths fit it, so a
-// slot seldom grows as the walk goes deeper.
-constexpr size_t kPathRoom = 128;
 
-// `path` becomes `directory`, "\" and `name`, in its own storage.
-void JoinPath(std::string_view directory, std::string_view name, std::string& path) {
-  path.resize(directory.size() + 1 + name.size());
-  char* at = path.data();
-  if (!directory.empty()) std::memcpy(at, directory.data(), directory.size());
-  at[directory.size()] = '\\';
-  if (!name.empty()) std::memcpy(at + directory.size() + 1, name.data(), name.size());
-}
-
-// Fills slots 1 to n of the file list with the directory's ordinary files
-// and returns n. Slots keep their storage from directory to directory.
+// Fills the file list with the directory's ordinary files and returns how
+// many there are.
 size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   Finder& finder = program.finder;
-  std::vector<std::string>& list = program.state.file_list;
-  size_t n = 0;
+  FileList& list = program.state.file_list;
+  list.Clear();
   for (std::string_view name = finder.FindFirstNameInDirectoryView(directory, kOrdinaryFilesMask);
        !name.empty(); name = finder.FindNextNameView()) {
-    ++n;
-    if (list.size() <= n) {
-      list.resize(n + 1);
-      list[n].reserve(kPathRoom);
-    }
-    JoinPath(directory, name, list[n]);
+    list.Add(name);
   }
-  return n;
+  return list.size();
 }
 
-// Whether `text` holds `part`. The texts here are a name and the few bytes
-// before it: a plain loop beats a library search's start-up.
+// Whether `text` holds `part`. The texts here are names: a plain loop beats
+// a library search's start-up.
 bool Holds(std::string_view text, std::string_view part) {
   if (part.size() > text.size()) return false;
   if (part.empty()) return true;
@@ -56,6 +41,36 @@ bool Holds(std::string_view text, std::string_view part) {
   }
   return false;
 }
+
+// The matches of a search text in "directory\name" that begin before the
+// name and end after the directory: each leaves some part of the text,
+// perhaps none, for the start of the name. Worked out once per directory.
+class MatchesAcrossTheSeparator {
+ public:
+  MatchesAcrossTheSeparator(std::string_view directory, std::string_view text) {
+    const size_t most = std::min(text.size(), directory.size() + 1);
+    for (size_t length = 1; length <= most; ++length) {
+      // A match that begins `length` bytes before the name: the text's
+      // first `length` bytes are the directory's last `length - 1` and the
+      // separator.
+      if (text[length - 1] != '\\') continue;
+      if (directory.substr(directory.size() - (length - 1)) != text.substr(0, length - 1)) continue;
+      rests_.push_back(text.substr(length));
+    }
+  }
+
+  // True when such a match goes on into `name`.
+  bool In(std::string_view name) const {
+    for (const std::string_view rest : rests_) {
+      if (name.starts_with(rest)) return true;
+    }
+    return false;
+  }
+
+ private:
+  // What such matches leave for the start of the name.
+  std::vector<std::string_view> rests_;
+};
 
 void Alert(Program& program, const std::string& path) {
   Beep(program.console.machine);
@@ -93,21 +108,20 @@ bool HoldsControlCharacter(std::string_view path) {
 void FileTest(Program& program, const std::string& directory, std::string_view separator,
               std::string_view search_text) {
   const size_t n = ListOrdinaryFiles(program, directory);
-  const std::vector<std::string>& list = program.state.file_list;
+  FileList& list = program.state.file_list;
   // Every path is the directory, "\" and a name: the directory is looked
-  // at once, and each path only from where a match could still begin.
+  // at once, and each name with what a match may bring from before it.
   const bool directory_alerts = HoldsControlCharacter(directory);
   const bool directory_hits = directory.find(search_text) != std::string::npos;
-  const size_t match_from =
-      directory.size() + 1 > search_text.size() ? directory.size() + 1 - search_text.size() : 0;
+  const MatchesAcrossTheSeparator across(directory, search_text);
   for (size_t slot = 1; slot <= n; ++slot) {
-    const std::string_view path = list[slot];
-    if (directory_alerts || HoldsControlCharacter(path.substr(directory.size()))) {
-      Alert(program, list[slot]);
-    }
-    if (directory_hits || Holds(path.substr(match_from), search_text)) {
-      WriteHitLine(program, path, separator);
-    }
+    const std::string_view name = list.Name(slot);
+    const bool alert = directory_alerts || HoldsControlCharacter(name);
+    const bool hit = directory_hits || Holds(name, search_text) || across.In(name);
+    if (!alert && !hit) continue;
+    const std::string& path = list.PathOf(directory, slot);
+    if (alert) Alert(program, path);
+    if (hit) WriteHitLine(program, path, separator);
   }
 }
 

@@ -25,6 +25,10 @@ TEST(EntryMatchingTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
   } const cases[] = {
       {"DOS\\E", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\E.BAT", "C:\\DOS\\EDIT.RO"}},
       {"S\\EDIT.C", {"C:\\DOS\\EDIT.COM"}},
+      {"DOS\\", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\edit.exe", "C:\\DOS\\FORMAT.COM", "C:\\DOS\\E.BAT",
+                 "C:\\DOS\\EDIT.RO"}},
+      {"\\E", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\E.BAT", "C:\\DOS\\EDIT.RO"}},
+      {"S\\EDIT.COM\\", {}},
       {"C:\\DOS\\FORMAT.COM", {"C:\\DOS\\FORMAT.COM"}},
       {"OS", {"C:\\DOS\\EDIT.COM", "C:\\DOS\\edit.exe", "C:\\DOS\\FORMAT.COM", "C:\\DOS\\E.BAT",
               "C:\\DOS\\EDIT.RO"}},
