@@ -1,4 +1,5 @@
 // nameseek: finds files by a piece of their path, on the Linux host.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <exception>
@@ -16,6 +17,16 @@ constexpr int kBadDriveMap = 2;
 // Exit status for a run that stopped on an error of its own.
 constexpr int kFailed = 1;
 
+// The walk's listings come and go at the top of the heap: kept, with room
+// to grow, its pages are touched once rather than given back to the kernel
+// and faulted in again for the next directory.
+void KeepTheHeap() {
+  constexpr int kTopPad = 32 << 20;
+  constexpr int kTrimThreshold = 256 << 20;
+  mallopt(M_TOP_PAD, kTopPad);
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
 void Complain(const std::string& what) {
   const std::string line = "nameseek: " + what + "\n";
   if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
@@ -26,6 +37,7 @@ void Complain(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepTheHeap();
   try {
     nameseek::LinuxHost host(argc, argv);
     int status = 0;

@@ -11,8 +11,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include "linux_host/dos_time.h"
 #include "linux_host/signals.h"
@@ -86,6 +88,19 @@ bool FillsEveryRead(unsigned long type) {
 // Room for the longest record a directory read can give: its header, a
 // name of NAME_MAX bytes, the NUL and the padding to 8 bytes.
 constexpr size_t kLongestRecord = (offsetof(struct dirent64, d_name) + NAME_MAX + 1 + 7) / 8 * 8;
+
+// The length of a record's name. Records are padded to 8 bytes after the
+// name's NUL, so the NUL lies in the record's last 8 bytes; the padding
+// after it may hold anything.
+size_t NameLength(const struct dirent64& record) {
+  constexpr size_t kNameAt = offsetof(struct dirent64, d_name);
+  const auto* bytes = reinterpret_cast<const char*>(&record);
+  const size_t end = record.d_reclen;
+  for (size_t at = std::max(kNameAt, end >= 8 ? end - 8 : 0); at < end; ++at) {
+    if (bytes[at] == '\0') return at - kNameAt;
+  }
+  return std::strlen(record.d_name);  // a record not laid out so
+}
 
 void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);
@@ -266,7 +281,7 @@ bool HostDirectorySource::ReadEntries(int fd, bool fills_every_read, DirectoryLi
     if (got == 0) return true;
     for (ssize_t pos = 0; pos < got;) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
-      AddEntry(fd, record->d_name, record->d_type, out);
+      AddEntry(fd, std::string_view(record->d_name, NameLength(*record)), record->d_type, out);
       pos += record->d_reclen;
     }
     // Where the next entry would have fitted, there was none: the read
