@@ -1,6 +1,5 @@
 #include "machine/directory_listing.h"
 
-#include <array>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -79,13 +78,10 @@ void DirectoryListing::MakeDosNamesDistinct() {
   std::vector<uint32_t> repeated;
   const auto n = static_cast<uint32_t>(entries_.size());
   if (n <= kPairwiseEntries) {
-    // Most directories are small: comparing every pair is cheaper than a
-    // table, and the names themselves only where their hashes agree.
-    std::array<uint64_t, kPairwiseEntries> hashes;
-    for (uint32_t i = 0; i < n; ++i) hashes[i] = NameHash(DosName(i));
+    // Most directories are small: comparing every pair is cheaper than a table.
     for (uint32_t i = 1; i < n; ++i) {
       for (uint32_t j = 0; j < i; ++j) {
-        if (hashes[j] == hashes[i] && SameDosName(j, i)) {
+        if (SameDosName(j, i)) {
           repeated.push_back(i);
           break;
         }
