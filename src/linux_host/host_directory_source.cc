@@ -14,10 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "linux_host/dos_time.h"
-#include "linux_host/signals.h"
 
 namespace nameseek {
 namespace {
@@ -70,24 +71,14 @@ bool KeepsOneDevicePerMount(unsigned long type) {
   }
 }
 
-// File systems whose directory reads stop only at the end of the directory
-// or when the next entry does not fit the buffer. (Others, FUSE and
-// network file systems among them, may hand out a directory a piece at a
-// time.)
-bool FillsEveryRead(unsigned long type) {
-  switch (type) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
+// Whether a directory read on a file system of `type` says where the
+// directory ends: ext4 (ext2 and ext3 through the same driver) gives the
+// last record of the read that reaches the end of an indexed directory
+// (every directory of one block is read as one) the end's own position.
+bool MarksDirectoryEnd(unsigned long type) { return type == EXT4_SUPER_MAGIC; }
 
-// Room for the longest record a directory read can give: its header, a
-// name of NAME_MAX bytes, the NUL and the padding to 8 bytes.
-constexpr size_t kLongestRecord = (offsetof(struct dirent64, d_name) + NAME_MAX + 1 + 7) / 8 * 8;
+// That position, for a process with 64-bit directory positions.
+constexpr int64_t kExt4DirectoryEnd = std::numeric_limits<int64_t>::max();
 
 // The length of a record's name. Records are padded to 8 bytes after the
 // name's NUL, so the NUL lies in the record's last 8 bytes; the padding
@@ -246,7 +237,7 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
       entry->device_known = true;
       const unsigned long type = FileSystemType(fd);
       entry->one_device_per_mount = KeepsOneDevicePerMount(type);
-      entry->fills_every_read = FillsEveryRead(type);
+      entry->marks_directory_end = MarksDirectoryEnd(type);
     } else if (st.st_dev != entry->device) {
       // A mount point: that file system is a drive of its own, or none.
       close(fd);
@@ -254,7 +245,7 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
     }
   }
   // Every directory listed lies on the root's file system.
-  if (!ReadEntries(fd, entry->fills_every_read, out)) {
+  if (!ReadEntries(fd, entry->marks_directory_end, out)) {
     close(fd);
     out.Clear();
     return false;
@@ -267,29 +258,24 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
   return true;
 }
 
-bool HostDirectorySource::ReadEntries(int fd, bool fills_every_read, DirectoryListing& out) {
+bool HostDirectorySource::ReadEntries(int fd, bool marks_directory_end, DirectoryListing& out) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
-  // A read that a signal interrupts may stop early; a signal runs one of
-  // the run's handlers (a stopped process one when it is continued), which
-  // counts it.
-  const bool short_read_ends = fills_every_read && SignalsWatched();
   for (;;) {
-    const uint32_t signals_before = SignalsTaken();
     ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
+    const struct dirent64* last = nullptr;
     for (ssize_t pos = 0; pos < got;) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
       AddEntry(fd, std::string_view(record->d_name, NameLength(*record)), record->d_type, out);
+      last = record;
       pos += record->d_reclen;
     }
-    // Where the next entry would have fitted, there was none: the read
-    // that would only say so is saved.
-    if (short_read_ends && static_cast<size_t>(got) + kLongestRecord <= kReadBufferBytes &&
-        SignalsTaken() == signals_before) {
-      return true;
-    }
+    // A read that reached the end says so: the read that would only find
+    // nothing more is saved. (A read cut short, by a full buffer, a signal
+    // or a freeze, leaves the position of the next entry there instead.)
+    if (marks_directory_end && last != nullptr && last->d_off == kExt4DirectoryEnd) return true;
   }
 }
 

@@ -60,9 +60,9 @@ class HostDirectorySource : public DirectorySource {
     // the device of its root: a directory opened without leaving the
     // root's mount then needs no look at its device.
     bool one_device_per_mount = false;
-    // True when the root's file system ends a directory read only at the
-    // directory's end or a full buffer.
-    bool fills_every_read = false;
+    // True when the root's file system marks the read that reaches the
+    // end of a directory.
+    bool marks_directory_end = false;
     bool use_noatime = true;
   };
 
@@ -79,9 +79,9 @@ class HostDirectorySource : public DirectorySource {
   int OpenLongPath(Drive& drive, std::string_view dir, int flags);
   int OpenOnce(int at, const char* path, Drive& drive, int flags);
   // Reads every entry of the open directory `fd` into `out`; false when a
-  // read fails. `fills_every_read`: the file system is one that ends a
-  // read early only at the directory's end.
-  bool ReadEntries(int fd, bool fills_every_read, DirectoryListing& out);
+  // read fails. `marks_directory_end`: the file system marks the read that
+  // reaches the end, so that no read is needed to learn it.
+  bool ReadEntries(int fd, bool marks_directory_end, DirectoryListing& out);
   void AddEntry(int fd, std::string_view name, unsigned char type, DirectoryListing& out);
   void KeepForDetails(int drive, std::string_view dir, int fd);
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);

@@ -279,9 +279,9 @@ TEST_F(HostDirectorySourceTest, ReadsDirectoriesLargerThanOneRead) {
 }
 
 // A signal can end a directory read early, as if the directory ended
-// there; with the run's handlers installed no listing may come up short.
+// there; no listing may come up short for it (on ext4, where this host
+// takes the end from the read itself, and on tmpfs, where it reads on).
 TEST_F(HostDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) {
-  // On tmpfs too, where this host trusts a read that leaves room to spare.
   MakeDirectory("t");
   if (mount("tmpfs", Path("t").c_str(), "tmpfs", 0, "size=16m") == 0) mounted_ = Path("t");
   const std::string bases[] = {"", "t/"};

@@ -1,6 +1,5 @@
 #include "linux_host/signals.h"
 
-#include <atomic>
 #include <csignal>
 #include <iterator>
 
@@ -12,21 +11,13 @@ namespace {
 
 volatile sig_atomic_t g_end_requested = 0;
 volatile sig_atomic_t g_hangup = 0;
-// Lock-free, so safe in a handler; unsigned, so that it may wrap.
-std::atomic<uint32_t> g_signals_taken{0};
-static_assert(std::atomic<uint32_t>::is_always_lock_free);
-volatile sig_atomic_t g_watched = 0;
 TerminalHooks g_hooks;
 
 // The signals the run handles, and the handlers they had before.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGQUIT};
 struct sigaction g_previous[std::size(kHandled)];
 
-// Every handler counts its signal first.
-void Count() { g_signals_taken.fetch_add(1, std::memory_order_relaxed); }
-
 void OnBreak(int signal) {
-  Count();
   signal_state::break_latch = 1;
   if (signal != SIGINT) g_end_requested = 1;
   if (signal == SIGHUP) g_hangup = 1;
@@ -49,21 +40,17 @@ void ActByDefault(int signal, void (*handler)(int)) {
 }
 
 void OnStop(int signal) {
-  Count();
   if (g_hooks.give_back) g_hooks.give_back();
   ActByDefault(signal, OnStop);
   // Here the process has been continued.
-  Count();
   if (g_hooks.take_again) g_hooks.take_again();
 }
 
 void OnContinue(int) {
-  Count();
   if (g_hooks.take_again) g_hooks.take_again();
 }
 
 void OnQuit(int signal) {
-  Count();
   if (g_hooks.give_back) g_hooks.give_back();
   ActByDefault(signal, OnQuit);
 }
@@ -94,7 +81,6 @@ RunSignals::RunSignals(TerminalHooks hooks) {
     sigaction(kHandled[i], &action, &g_previous[i]);
   }
   installed_ = true;
-  g_watched = 1;
 }
 
 RunSignals::~RunSignals() { Restore(); }
@@ -104,14 +90,11 @@ void RunSignals::Restore() {
   for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &g_previous[i], nullptr);
   g_hooks = {};
   installed_ = false;
-  g_watched = 0;
 }
 
 void ClearBreak() { signal_state::break_latch = 0; }
 void LatchBreak() { signal_state::break_latch = 1; }
 bool EndRequested() { return g_end_requested != 0; }
 bool HangupReceived() { return g_hangup != 0; }
-uint32_t SignalsTaken() { return g_signals_taken.load(std::memory_order_relaxed); }
-bool SignalsWatched() { return g_watched != 0; }
 
 }  // namespace nameseek

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <csignal>
-#include <cstdint>
 
 namespace nameseek {
 
@@ -48,11 +47,5 @@ void LatchBreak();
 bool EndRequested();
 // A SIGHUP has come: the terminal is gone.
 bool HangupReceived();
-// How many signals the run's handlers have taken (their count wraps).
-uint32_t SignalsTaken();
-// True while the run's handlers are installed. Then every signal that can
-// cut a system call short is counted: the others end the process or are
-// ignored, and a stopped process takes SIGCONT when it is continued.
-bool SignalsWatched();
 
 }  // namespace nameseek
