@@ -129,7 +129,9 @@ TEST_F(LinuxHostPtyTest, CtrlCDuringAWalkEndsTheRunWithTheTerminalBack) {
     for (int j = 0; j < 20; ++j) std::ofstream(dir + "/f" + std::to_string(j));
   }
   auto run = Run({"f1"});
-  ASSERT_TRUE(run->WaitFor([](const VirtualTerminal& t) { return FindRow(t, "Searching for F1") > 0; }));
+  // The first hit lines show that the walk has begun (they push the
+  // banner off the screen soon).
+  ASSERT_TRUE(run->WaitFor([](const VirtualTerminal& t) { return FindRow(t, "\\F1") > 0; }));
   run->Type("\x03");
   ExpectNormalExit(*run);
 }
