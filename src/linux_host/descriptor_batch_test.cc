@@ -8,16 +8,10 @@
 
 #include <vector>
 
+#include "linux_host/descriptor_test_util.h"
+
 namespace nameseek {
 namespace {
-
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-
-int NewDescriptor() {
-  const int fd = open("/", O_PATH | O_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  return fd;
-}
 
 TEST(DescriptorBatchTest, ClosesWhatItTookAndLeavesTheRestOpen) {
   // Numbered one after another, with descriptors in use among them.

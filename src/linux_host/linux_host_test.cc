@@ -44,11 +44,11 @@ class LinuxHostPtyTest : public ::testing::Test {
     if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
   }
   void AddFile(const std::string& name) { std::ofstream(root_ + "/" + name) << "x"; }
-  // A run on the temporary directory as drive `spec` ("C" or "D:cdrom").
-  std::unique_ptr<PtyRun> Run(std::vector<std::string> args, const std::string& spec = "C") {
+  // A run on the temporary directory as drive `drive` ("C" or "D:cdrom").
+  std::unique_ptr<PtyRun> Run(std::vector<std::string> args, const std::string& drive = "C") {
     auto run = std::make_unique<PtyRun>(NAMESEEK_BINARY, args,
                                         std::vector<std::pair<std::string, std::string>>{
-                                            {"NAMESEEK_DRIVES", spec + "=" + root_}});
+                                            {"NAMESEEK_DRIVES", drive + "=" + root_}});
     EXPECT_TRUE(run->started());
     return run;
   }

@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "linux_host/descriptor_test_util.h"
+
 namespace nameseek {
 namespace {
-
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-
-// A descriptor to keep: any open one will do, the path never opens it.
-int NewDescriptor() {
-  const int fd = open("/", O_PATH | O_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  return fd;
-}
 
 TEST(OpenPathTest, EachDirectoryStartsFromItsDeepestKeptAncestor) {
   OpenPath path;

@@ -160,30 +160,22 @@ std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view up
 }
 
 bool CachedDirectory::HasNamesWithBackslash() {
-  if (!backslash_names_) {
-    // Mostly no name at all holds one: one look at every byte settles it.
-    bool found = false;
-    if (HoldsBackslash(listing_.AllNames())) {
-      for (size_t i = 0; i < listing_.size() && !found; ++i) {
-        found = HoldsBackslash(listing_.DosName(i));
-      }
-    }
-    backslash_names_ = found;
-  }
+  if (!backslash_names_) backslash_names_ = SomeDosNameHolds(HoldsBackslash);
   return *backslash_names_;
 }
 
 bool CachedDirectory::HasNamesWithWildcards() {
-  if (!wildcard_names_) {
-    bool found = false;
-    if (HoldsWildcard(listing_.AllNames())) {
-      for (size_t i = 0; i < listing_.size() && !found; ++i) {
-        found = HoldsWildcard(listing_.DosName(i));
-      }
-    }
-    wildcard_names_ = found;
-  }
+  if (!wildcard_names_) wildcard_names_ = SomeDosNameHolds(HoldsWildcard);
   return *wildcard_names_;
+}
+
+bool CachedDirectory::SomeDosNameHolds(bool (*holds)(std::string_view)) const {
+  // Mostly no name at all holds one: one look at every byte settles it.
+  if (!holds(listing_.AllNames())) return false;
+  for (size_t i = 0; i < listing_.size(); ++i) {
+    if (holds(listing_.DosName(i))) return true;
+  }
+  return false;
 }
 
 std::shared_ptr<const ScanPositions> CachedDirectory::AllMatching(uint8_t mask) {
