@@ -7,16 +7,10 @@
 #   hard_big_trees_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_big_trees_test.sh /path/to/nameseek}")
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-trees.XXXXXX")
+here=$(dirname "$(realpath "$0")")
+. "$here/hard_common.sh"
+hard_start hard-trees "$@"
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # "make KIND DIR" builds a tree; "check KIND OUT" prints "ok ..." when the
 # hit lines on standard output are exactly one for each of its files.
@@ -103,5 +97,4 @@ for kind in files side-by-side nested; do
   rm -rf "${work:?}/$kind"
 done
 
-echo "big trees: $failures failure(s)"
-[ "$failures" = 0 ]
+hard_finish "big trees"

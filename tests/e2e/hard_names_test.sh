@@ -10,20 +10,10 @@
 #   hard_names_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_names_test.sh /path/to/nameseek}")
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-names.XXXXXX")
+here=$(dirname "$(realpath "$0")")
+. "$here/hard_common.sh"
+hard_start hard-names "$@"
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-faults=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-# A fault of the program that is known and reported: the case is shown and
-# the suite stays green until it is mended.
-known_fault() { echo "KNOWN FAULT: $*"; faults=$((faults + 1)); }
 
 # The fixture and the checks: "make DIR" builds the drive and writes the
 # expected hit lines, group by group; "check OUT" compares standard output
@@ -251,5 +241,4 @@ else
   pass "the screen's lines hold no raw control code"
 fi
 
-echo "names: $failures failure(s), $faults known fault(s)"
-[ "$failures" = 0 ]
+hard_finish "names"

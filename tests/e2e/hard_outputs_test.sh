@@ -12,17 +12,11 @@
 #   hard_outputs_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_outputs_test.sh /path/to/nameseek}")
 here=$(dirname "$(realpath "$0")")
-export TZ=UTC0 LC_ALL=C.UTF-8 TERM=xterm
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-outputs.XXXXXX")
+. "$here/hard_common.sh"
+hard_start hard-outputs "$@"
+export TERM=xterm
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 python3 - "$work" <<'PYTHON'
 import os, sys
@@ -126,5 +120,4 @@ cmp -s <(sed '$d' "$work/reference") <(sed '$d' "$work/out") &&
 timeout $limit setsid -w "$bin" c <&- >&- 2>&-
 expect "all three closed: exit status (standard output lost)" 1 $?
 
-echo "outputs: $failures failure(s)"
-[ "$failures" = 0 ]
+hard_finish "outputs"

@@ -9,17 +9,11 @@
 #   hard_permissions_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_permissions_test.sh /path/to/nameseek}")
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-permissions.XXXXXX")
+here=$(dirname "$(realpath "$0")")
+. "$here/hard_common.sh"
+hard_start hard-permissions "$@"
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then
@@ -79,5 +73,4 @@ else
   pass "no message and no question"
 fi
 
-echo "permissions: $failures failure(s)"
-[ "$failures" = 0 ]
+hard_finish "permissions"

@@ -10,18 +10,12 @@
 #   hard_read_only_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_read_only_test.sh /path/to/nameseek}")
 here=$(dirname "$(realpath "$0")")
-export TZ=UTC0 LC_ALL=C.UTF-8 TERM=xterm
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-read-only.XXXXXX")
+. "$here/hard_common.sh"
+hard_start hard-read-only "$@"
+export TERM=xterm
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 tree="$work/tree"
 python3 - "$tree" <<'PYTHON'
@@ -116,5 +110,4 @@ for d in cwd home tmp; do
     fail "the runs wrote to their $d: $(ls -A "$work/$d")"; fi
 done
 
-echo "read only: $failures failure(s)"
-[ "$failures" = 0 ]
+hard_finish "read only"

@@ -8,22 +8,12 @@
 #   hard_signals_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_signals_test.sh /path/to/nameseek}")
 here=$(dirname "$(realpath "$0")")
+. "$here/hard_common.sh"
+hard_start hard-signals "$@"
+export TERM=xterm
 pty=("python3" "$here/hard_pty.py")
-export TZ=UTC0 LC_ALL=C.UTF-8 TERM=xterm
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-signals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-faults=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-# A fault of the program that is known and reported: the case is shown and
-# the suite stays green until it is mended.
-known_fault() { echo "KNOWN FAULT: $*"; faults=$((faults + 1)); }
 
 # C: 100,000 files, all hits: a walk long enough to be broken into.
 # D: names that raise an alert each, whose beeps hold the run for minutes.
@@ -40,6 +30,19 @@ for i in range(300):
 os.makedirs(work + "/e")
 open(work + "/e/zq-disc.txt", "w").close()
 PYTHON
+# await_end TENTHS WHAT: waits up to TENTHS tenths of a second for the run
+# $pid to end; one that does not is a failure and is killed. Its exit
+# status goes to `status`.
+await_end() {
+  for _ in $(seq 1 "$1"); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    fail "$2: the run does not end"
+    kill -KILL $pid
+  fi
+  wait $pid
+  status=$?
+}
+
 # The walk of C: and D: cannot end before a signal that comes during it.
 walk="C=$work/c;D=$work/d"
 beeps="D=$work/d"
@@ -55,13 +58,7 @@ for sig in TERM HUP INT; do
   pid=$!
   for _ in $(seq 1 600); do [ -s "$work/out" ] && break; sleep 0.05; done
   kill -$sig $pid
-  for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then
-    fail "no terminal, SIG$sig during the walk: the run does not end"
-    kill -KILL $pid
-  fi
-  wait $pid
-  status=$?
+  await_end 300 "no terminal, SIG$sig during the walk"
   if [ $status = 0 ] && cut_short "$work/out"; then
     pass "no terminal, SIG$sig during the walk ends the run, status 0"
   else
@@ -74,13 +71,7 @@ NAMESEEK_DRIVES=$beeps setsid -w "$bin" zq d: </dev/null >"$work/out" 2>"$work/e
 pid=$!
 for _ in $(seq 1 600); do grep -aq 'ZQ-ALERT' "$work/err" && break; sleep 0.05; done
 kill -TERM $pid
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then
-  fail "no terminal, SIGTERM during a beep: the run does not end"
-  kill -KILL $pid
-fi
-wait $pid
-status=$?
+await_end 100 "no terminal, SIGTERM during a beep"
 alerts=$(grep -ac 'ZQ-ALERT' "$work/err")
 if [ $status = 0 ] && [ "$alerts" -lt 300 ]; then
   pass "no terminal, SIGTERM during a beep ends the run ($alerts of 300 alerts), status 0"
@@ -202,5 +193,4 @@ NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 15 --stdout "$work/fifo" --screen "$
 exec 3<&-
 ended_well "Ctrl+C while standard output is held"
 
-echo "signals: $failures failure(s), $faults known fault(s)"
-[ "$failures" = 0 ]
+hard_finish "signals"

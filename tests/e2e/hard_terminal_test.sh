@@ -10,22 +10,16 @@
 #   hard_terminal_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_terminal_test.sh /path/to/nameseek}")
 here=$(dirname "$(realpath "$0")")
-export TZ=UTC0 LC_ALL=C.UTF-8 TERM=xterm
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-terminal.XXXXXX")
+. "$here/hard_common.sh"
+hard_start hard-terminal "$@"
+export TERM=xterm
 socket="nameseek-hard-$$"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # "make DIR" builds the drive and writes each name's visible form, one a
 # line, to DIR.visible; "stream FILE" checks the bytes sent to the
@@ -211,5 +205,4 @@ else
   fi
 fi
 
-echo "terminal: $failures failure(s)"
-[ "$failures" = 0 ]
+hard_finish "terminal"

@@ -13,16 +13,10 @@
 #   hard_tree_changes_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "${1:?usage: hard_tree_changes_test.sh /path/to/nameseek}")
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-hard-changes.XXXXXX")
+here=$(dirname "$(realpath "$0")")
+. "$here/hard_common.sh"
+hard_start hard-changes "$@"
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 cat >"$work/changes.py" <<'PYTHON'
 import array, fcntl, os, re, shutil, subprocess, sys, termios, time
@@ -223,5 +217,4 @@ for case in files directory churn; do
   report <"$work/verdicts"
 done
 
-echo "tree changes: $failures failure(s)"
-[ "$failures" = 0 ]
+hard_finish "tree changes"
