@@ -182,13 +182,6 @@ void DosMachine::DosService(Regs& regs) {
     }
     case 0x09:
       return PrintString(regs);
-    case 0x1A:
-      dta_ = FarPtr{regs.ds, regs.dx};
-      return;
-    case 0x2F:
-      regs.es = dta_.segment;
-      regs.bx = dta_.offset;
-      return;
     case 0x30:
       regs.ax = DosVersion();
       return;
@@ -201,8 +194,6 @@ void DosMachine::DosService(Regs& regs) {
       return ResizeMemory(regs);
     case 0x4E:
       return FindFirst(regs);
-    case 0x4F:
-      return FindNext(regs);
     case 0x73:
       if (LowByte(regs.ax) == 0x03) return ExtendedFreeSpace(regs);
       break;

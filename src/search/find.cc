@@ -51,29 +51,10 @@ Finder::Finder(Machine& machine)
       pattern_buffer_(machine.Allocate(kPatternBufferBytes)) {}
 
 std::string Finder::FindFirstName(std::string_view pattern, uint8_t mask) {
-  std::string name;
-  FindFirstNameInto(pattern, mask, name);
-  return name;
+  return std::string(FindFirstNameView(pattern, mask));
 }
 
-std::string Finder::FindNextName() {
-  std::string name;
-  FindNextNameInto(name);
-  return name;
-}
-
-void Finder::FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name) {
-  // The pattern is in the machine's memory before `name` (which it may be)
-  // changes.
-  name.assign(FindFirstNameView(pattern, mask));
-}
-
-void Finder::FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask,
-                                          std::string& name) {
-  name.assign(FindFirstNameInDirectoryView(directory, mask));
-}
-
-void Finder::FindNextNameInto(std::string& name) { name.assign(FindNextNameView()); }
+std::string Finder::FindNextName() { return std::string(FindNextNameView()); }
 
 std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mask) {
   const bool ends_in_separator = EndsInDriveOrDirectory(pattern);

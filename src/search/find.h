@@ -38,17 +38,11 @@ class Finder {
   std::string FindFirstName(std::string_view pattern, uint8_t mask);
   // Continues the open scan; the empty string at its end.
   std::string FindNextName();
-  // As FindFirstName and FindNextName, with the result put into `name`
-  // (whose storage is reused, so a scan costs no allocation per name).
-  void FindFirstNameInto(std::string_view pattern, uint8_t mask, std::string& name);
-  void FindNextNameInto(std::string& name);
-  // The scan of every name in `directory`: FindFirstNameInto with the
-  // pattern `directory` followed by "\*.*", without that pattern being
+  // As FindFirstName and FindNextName, the name held by the finder (in its
+  // DTA) until its next find, so that a scan costs no allocation per name.
+  // FindFirstNameInDirectoryView is the scan of every name in `directory`:
+  // the pattern `directory` followed by "\*.*", without that pattern being
   // built.
-  void FindFirstNameInDirectoryInto(std::string_view directory, uint8_t mask, std::string& name);
-  // As FindFirstNameInto, FindFirstNameInDirectoryInto and
-  // FindNextNameInto, the name held by the finder (in its DTA) until its
-  // next find.
   std::string_view FindFirstNameView(std::string_view pattern, uint8_t mask);
   std::string_view FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask);
   std::string_view FindNextNameView();

@@ -121,10 +121,9 @@ TEST_F(FinderTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
     for (const uint8_t mask : {0x00, 0x10, 0x16}) {
       const Names expected = Scan(dir + "\\*.*", mask);
       Names names;
-      std::string name = "stale";
-      for (finder().FindFirstNameInDirectoryInto(dir, mask, name); !name.empty();
-           finder().FindNextNameInto(name)) {
-        names.push_back(name);
+      for (std::string_view name = finder().FindFirstNameInDirectoryView(dir, mask);
+           !name.empty(); name = finder().FindNextNameView()) {
+        names.emplace_back(name);
       }
       EXPECT_EQ(names, expected) << dir << " " << int{mask};
     }
