@@ -232,13 +232,13 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string_vie
     dir->Reset(drive, host_path, depth);
   }
   if (!source_.ReadDirectory(drive, dir->host_path(), dir->listing())) {
-    Recycle(std::move(dir));
+    GiveBack(std::move(dir));
     return nullptr;
   }
   return dir;
 }
 
-void DirectoryCache::Recycle(std::shared_ptr<CachedDirectory> dir) {
+void DirectoryCache::GiveBack(std::shared_ptr<CachedDirectory> dir) {
   if (dir && dir.use_count() == 1 && spares_.size() < kSpareDirectories) {
     spares_.push_back(std::move(dir));
   }
@@ -247,7 +247,7 @@ void DirectoryCache::Recycle(std::shared_ptr<CachedDirectory> dir) {
 void DirectoryCache::CutPath(size_t depth) {
   if (path_.size() > depth) last_deepest_ = DeepestAnswer{};
   while (path_.size() > depth) {
-    Recycle(std::move(path_.back().dir));
+    GiveBack(std::move(path_.back().dir));
     path_.pop_back();
   }
   upper_path_.resize(path_.empty() ? 0 : path_.back().upper_end);

@@ -171,7 +171,7 @@ class DirectoryCache {
 
   // Takes back a directory that a scan let go of: its storage serves a
   // later directory when nothing else holds it (the path among others).
-  void GiveBack(std::shared_ptr<CachedDirectory> dir) { Recycle(std::move(dir)); }
+  void GiveBack(std::shared_ptr<CachedDirectory> dir);
 
   // Forgets every directory (the disk changed under the cache).
   void Clear();
@@ -195,8 +195,6 @@ class DirectoryCache {
   std::shared_ptr<CachedDirectory> Read(int drive, std::string_view host_path, size_t depth);
   // Drops the levels from `depth` down.
   void CutPath(size_t depth);
-  // Keeps `dir`'s storage for a later directory when nothing else holds it.
-  void Recycle(std::shared_ptr<CachedDirectory> dir);
 
   DirectorySource& source_;
   int drive_ = 0;

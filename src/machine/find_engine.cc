@@ -148,8 +148,7 @@ void FindEngine::WroteInto(const Scan& scan) {
 void FindEngine::Close(Scan& scan) {
   scan.open = false;
   scan.shared.reset();
-  cache_.GiveBack(std::move(scan.dir));
-  scan.dir.reset();
+  cache_.GiveBack(std::move(scan.dir));  // which leaves scan.dir empty
   scan.picked.clear();
   scan.next = 0;
   ClearPending(scan);
