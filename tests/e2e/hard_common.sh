@@ -1,0 +1,30 @@
+# What every hard_*_test.sh begins and ends with: the installed binary, an
+# environment of its own, a work directory, and the tally of the checks.
+# Sourced:  . "$here/hard_common.sh"; hard_start TAG "$@"; ...; hard_finish NAME
+
+# hard_start TAG BINARY: `bin` the binary, `work` a new directory named after
+# TAG (the caller's trap removes it), no drive map from outside.
+hard_start() {
+  bin=$(realpath "${2:?usage: $(basename "$0") /path/to/nameseek}")
+  export TZ=UTC0 LC_ALL=C.UTF-8
+  unset NAMESEEK_DRIVES
+  work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-$1.XXXXXX")
+  failures=0
+  faults=0
+}
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+# A fault of the program that is known and reported: the case is shown and
+# the suite stays green until it is mended.
+known_fault() { echo "KNOWN FAULT: $*"; faults=$((faults + 1)); }
+
+# hard_finish NAME: the tally; the status is 0 when no check failed.
+hard_finish() {
+  if [ "$faults" = 0 ]; then
+    echo "$1: $failures failure(s)"
+  else
+    echo "$1: $failures failure(s), $faults known fault(s)"
+  fi
+  [ "$failures" = 0 ]
+}
