@@ -5,10 +5,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
-#include <linux/openat2.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,18 +18,20 @@
 #include <limits>
 
 #include "linux_host/dos_time.h"
+#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {
 
 // Large enough that most directories come in one read.
 constexpr size_t kReadBufferBytes = 256 * 1024;
-// Paths longer than this are opened a piece at a time.
-constexpr size_t kLongestDirectPath = PATH_MAX - 1;
-constexpr size_t kLongestPiece = PATH_MAX / 2;
-
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// Descriptors the rest of the process may need beside the walk's (the
+// standard ones, the terminal, a batch of closes waiting): a limit below
+// this keeps fewer directories open.
+constexpr size_t kDescriptorsForTheRest = 10;
 
 EntryDetails DetailsOf(const struct stat& st, DosTimeCache& times) {
   EntryDetails details;
@@ -47,28 +48,6 @@ unsigned long FileSystemType(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return 0;
   return static_cast<unsigned long>(fs.f_type);
-}
-
-// File systems that give every directory of a mount the device of the
-// mount's root (unlike btrfs subvolumes, or network file systems that
-// mount more below a directory when it is entered).
-bool KeepsOneDevicePerMount(unsigned long type) {
-  switch (type) {
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case RAMFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case MSDOS_SUPER_MAGIC:
-    case EXFAT_SUPER_MAGIC:
-    case ISOFS_SUPER_MAGIC:
-    case UDF_SUPER_MAGIC:
-    case SQUASHFS_MAGIC:
-    case EROFS_SUPER_MAGIC_V1:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Whether a directory read on a file system of `type` says where the
@@ -98,9 +77,32 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
+// How many directories the walk keeps open, by the process's limit.
+size_t DirectoryBudget() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return OpenPath::kMostLevels;
+  }
+  const auto soft = static_cast<size_t>(limit.rlim_cur);
+  const size_t spare = soft > kDescriptorsForTheRest ? soft - kDescriptorsForTheRest : 0;
+  return std::clamp<size_t>(spare / 2, 2, OpenPath::kMostLevels);
+}
+
+void JoinPath(std::string_view dir, std::string_view name, std::string& out) {
+  out.assign(dir);
+  if (!out.empty()) out.push_back('/');
+  out.append(name);
+}
+
+bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::string_view::npos; }
+
 }  // namespace
 
-HostDirectorySource::HostDirectorySource() = default;
+DescriptorsExhausted::DescriptorsExhausted()
+    : std::runtime_error(
+          "too few file descriptors to walk the directories; raise the limit (ulimit -n)") {}
+
+HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
 
 HostDirectorySource::~HostDirectorySource() { CloseIfOpen(details_fd_); }
 
@@ -111,8 +113,22 @@ void HostDirectorySource::SetDrive(int drive, std::string root) {
   entry = Drive{};
   entry.present = true;
   entry.root = std::move(root);
-  if (details_drive_ == drive) CloseIfOpen(details_fd_);
+  if (details_drive_ == drive) CloseDetails();
   if (open_drive_ == drive) open_path_.Clear();
+}
+
+void HostDirectorySource::SetMountPoints(int drive, std::vector<std::string> below_root) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return;
+  std::sort(below_root.begin(), below_root.end());
+  below_root.erase(std::unique(below_root.begin(), below_root.end()), below_root.end());
+  entry->holding_mounts.clear();
+  for (const std::string& point : below_root) {
+    const size_t slash = point.rfind('/');
+    entry->holding_mounts.push_back(slash == std::string::npos ? "" : point.substr(0, slash));
+  }
+  std::sort(entry->holding_mounts.begin(), entry->holding_mounts.end());
+  entry->mount_points = std::move(below_root);
 }
 
 HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
@@ -120,132 +136,63 @@ HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
   return &drives_[drive];
 }
 
-bool HostDirectorySource::KnowRootDevice(Drive& drive) {
-  if (drive.device_known) return true;
-  struct stat st;
-  if (stat(drive.root.c_str(), &st) != 0) return false;
-  drive.device = st.st_dev;
-  drive.device_known = true;
+void HostDirectorySource::Walking(int drive) {
+  if (open_drive_ == drive) return;
+  open_path_.Clear();
+  open_drive_ = drive;
+}
+
+int HostDirectorySource::OpenRoot(const Drive& drive, int flags) {
+  if ((flags & O_PATH) == 0 && root_noatime_usable_) {
+    const int fd = open(drive.root.c_str(), flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    root_noatime_usable_ = false;  // not the owner: the host does not allow it
+  }
+  return open(drive.root.c_str(), flags);
+}
+
+bool HostDirectorySource::GiveBackDescriptor() {
+  if (open_path_.GiveBackOne()) return true;
+  if (details_fd_ < 0) return false;
+  CloseDetails();
   return true;
 }
 
-int HostDirectorySource::OpenOnce(int at, const char* path, Drive& drive, int flags) {
-  // The program never changes a drive, not even the access times of the
-  // directories it reads, where the host lets it say so.
-  if ((flags & O_PATH) == 0 && drive.use_noatime) {
-    int fd = openat(at, path, flags | O_NOATIME);
-    if (fd >= 0 || errno != EPERM) return fd;
-    drive.use_noatime = false;  // not the owner: the host does not allow it
-  }
-  return openat(at, path, flags);
+OpenPath::Start HostDirectorySource::AnchorFor(Drive& drive, std::string_view dir) {
+  OpenPath::Start start = open_path_.StartFor(dir);
+  if (start.fd >= 0) return start;
+  const int root = OpenRoot(drive, kLookFlags);
+  if (root < 0) return start;
+  open_path_.Push("", root);
+  return open_path_.StartFor(dir);
 }
 
 int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int flags) {
-  // The last name is not followed: a link to a directory is never entered.
-  if (!dir.empty()) flags |= O_NOFOLLOW;
-  path_.assign(drive.root);
-  if (!dir.empty()) {
-    if (path_.back() != '/') path_.push_back('/');
-    path_.append(dir);
-  }
-  if (path_.size() <= kLongestDirectPath) {
-    int fd = OpenOnce(AT_FDCWD, path_.c_str(), drive, flags);
-    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  }
-  return OpenLongPath(drive, dir, flags);
-}
-
-// Opens a directory whose path is too long for one call: from the root, a
-// piece of the path at a time.
-int HostDirectorySource::OpenLongPath(Drive& drive, std::string_view dir, int flags) {
-  int at = open(drive.root.c_str(), kLookFlags);
-  size_t pos = 0;
-  while (at >= 0 && pos < dir.size()) {
-    size_t end = pos;
-    while (end < dir.size()) {
-      size_t slash = dir.find('/', end + 1);
-      if (slash == std::string_view::npos) slash = dir.size();
-      if (slash - pos > kLongestPiece && end > pos) break;
-      end = slash;
+  for (;;) {
+    int fd;
+    if (dir.empty()) {
+      open_path_.StartFor(dir);  // nothing kept leads to the root
+      fd = OpenRoot(drive, flags);
+    } else {
+      const OpenPath::Start start = AnchorFor(drive, dir);
+      fd = start.fd >= 0 ? opener_.Open(start.fd, start.rest, flags) : -1;
     }
-    path_.assign(dir.substr(pos, end - pos));
-    bool last = end >= dir.size();
-    int next = OpenOnce(at, path_.c_str(), drive, last ? flags : kLookFlags | O_NOFOLLOW);
-    int saved = errno;
-    close(at);
-    errno = saved;
-    at = next;
-    pos = end + 1;
+    if (fd >= 0 || errno != EMFILE) return fd;
+    if (!GiveBackDescriptor()) throw DescriptorsExhausted();
   }
-  return at;
-}
-
-int HostDirectorySource::OpenWithinMount(int at, const char* path, Drive& drive, int flags) {
-  struct open_how how {};
-  how.flags = static_cast<uint64_t>(flags | (drive.use_noatime ? O_NOATIME : 0));
-  how.resolve = RESOLVE_NO_XDEV;
-  return static_cast<int>(syscall(SYS_openat2, at, path, &how, sizeof how));
-}
-
-int HostDirectorySource::OpenForListing(int drive, Drive& entry, std::string_view dir,
-                                        bool& same_device) {
-  same_device = false;
-  if (open_drive_ != drive) {
-    open_path_.Clear();
-    open_drive_ = drive;
-  }
-  const OpenPath::Start start = open_path_.StartFor(dir);
-  if (start.fd < 0) return OpenDirectory(entry, dir, kListFlags);
-  // The last name is not followed: a link to a directory is never entered.
-  const int flags = kListFlags | O_NOFOLLOW;
-  path_.assign(start.rest);
-  if (entry.one_device_per_mount && within_mount_usable_) {
-    const int fd = OpenWithinMount(start.fd, path_.c_str(), entry, flags);
-    if (fd >= 0) {
-      same_device = true;
-      return fd;
-    }
-    if (errno == ENOSYS) within_mount_usable_ = false;
-    // Any other failure (another mount on the way, a missing name) is
-    // settled by the plain open.
-  }
-  int fd = OpenOnce(start.fd, path_.c_str(), entry, flags);
-  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  return OpenLongPath(entry, dir, flags);
 }
 
 bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return false;
-  if (!dir.empty() && !KnowRootDevice(*entry)) return false;
-  bool same_device = false;
-  int fd = OpenForListing(drive, *entry, dir, same_device);
-  if (fd < 0 && errno == EMFILE) {
-    // Descriptors dropped from the path wait to be closed together.
-    open_path_.CloseDropped();
-    fd = OpenForListing(drive, *entry, dir, same_device);
+  Walking(drive);
+  const int fd = OpenDirectory(*entry, dir, kListFlags);
+  if (fd < 0) {
+    // A mount point: that file system is a drive of its own, or none.
+    return errno == EXDEV;
   }
-  if (fd < 0) return false;
-  if (!same_device) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-      close(fd);
-      return false;
-    }
-    if (dir.empty()) {
-      entry->device = st.st_dev;
-      entry->device_known = true;
-      const unsigned long type = FileSystemType(fd);
-      entry->one_device_per_mount = KeepsOneDevicePerMount(type);
-      entry->marks_directory_end = MarksDirectoryEnd(type);
-    } else if (st.st_dev != entry->device) {
-      // A mount point: that file system is a drive of its own, or none.
-      close(fd);
-      return true;
-    }
-  }
-  // Every directory listed lies on the root's file system.
-  if (!ReadEntries(fd, entry->marks_directory_end, out)) {
+  if (dir.empty()) entry->marks_directory_end = MarksDirectoryEnd(FileSystemType(fd));
+  if (!ReadEntries(fd, *entry, dir, out)) {
     close(fd);
     out.Clear();
     return false;
@@ -254,12 +201,21 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
   out.MakeDosNamesDistinct();
   // The directory's subdirectories are opened from it next, and the
   // details asked next are mostly of its entries.
-  if (!open_path_.Push(dir, fd)) KeepForDetails(drive, dir, fd);
+  open_path_.Push(dir, fd);
   return true;
 }
 
-bool HostDirectorySource::ReadEntries(int fd, bool marks_directory_end, DirectoryListing& out) {
+bool HostDirectorySource::IsMountPoint(const Drive& drive, std::string_view dir,
+                                       std::string_view name) {
+  JoinPath(dir, name, path_);
+  return std::binary_search(drive.mount_points.begin(), drive.mount_points.end(), path_);
+}
+
+bool HostDirectorySource::ReadEntries(int fd, const Drive& drive, std::string_view dir,
+                                      DirectoryListing& out) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
+  const bool holds_mounts = std::binary_search(drive.holding_mounts.begin(),
+                                               drive.holding_mounts.end(), dir);
   for (;;) {
     ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
@@ -268,53 +224,82 @@ bool HostDirectorySource::ReadEntries(int fd, bool marks_directory_end, Director
     const struct dirent64* last = nullptr;
     for (ssize_t pos = 0; pos < got;) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
-      AddEntry(fd, std::string_view(record->d_name, NameLength(*record)), record->d_type, out);
+      const std::string_view name(record->d_name, NameLength(*record));
+      const bool mount_point = holds_mounts && IsMountPoint(drive, dir, name);
+      AddEntry(fd, name, record->d_type, mount_point, out);
       last = record;
       pos += record->d_reclen;
     }
     // A read that reached the end says so: the read that would only find
     // nothing more is saved. (A read cut short, by a full buffer, a signal
     // or a freeze, leaves the position of the next entry there instead.)
-    if (marks_directory_end && last != nullptr && last->d_off == kExt4DirectoryEnd) return true;
+    if (drive.marks_directory_end && last != nullptr && last->d_off == kExt4DirectoryEnd) {
+      return true;
+    }
   }
 }
 
 void HostDirectorySource::AddEntry(int fd, std::string_view name, unsigned char type,
-                                   DirectoryListing& out) {
+                                   bool mount_point, DirectoryListing& out) {
   if (name == "." || name == "..") return;
-  const uint8_t hidden = name[0] == '.' ? kHiddenAttribute : 0;
-  switch (type) {
-    case DT_DIR:
-      out.AddUpperCased(name, kDirectoryAttribute | hidden);
-      return;
-    case DT_REG:
-      out.AddUpperCased(name, kArchiveAttribute | hidden);
-      return;
-    case DT_LNK:
-    case DT_UNKNOWN:
-      break;
-    case DT_WHT:
-      return;
-    default:  // devices, FIFOs, sockets
-      out.AddUpperCased(name, kSystemAttribute | hidden);
-      return;
-  }
-  // Only here is the entry looked at closer. `name` ends in a NUL byte
-  // inside the read buffer.
-  struct stat st;
-  bool link = type == DT_LNK;
-  if (fstatat(fd, name.data(), &st, link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return;  // dangling
-  if (!link && S_ISLNK(st.st_mode)) {
-    link = true;
-    if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
-  }
-  if (S_ISREG(st.st_mode)) {
-    out.AddUpperCased(name, kArchiveAttribute | hidden, DetailsOf(st, times_));
-  } else if (S_ISDIR(st.st_mode) && !link) {
-    out.AddUpperCased(name, kDirectoryAttribute | hidden);
+  uint8_t attribute = name[0] == '.' ? kHiddenAttribute : 0;
+  std::optional<EntryDetails> details;
+  if (mount_point) {
+    // Known from the mount table: never looked at, since a look would ask
+    // the file system mounted there.
+    attribute |= type == DT_DIR || type == DT_UNKNOWN ? kDirectoryAttribute : kSystemAttribute;
   } else {
-    out.AddUpperCased(name, kSystemAttribute | hidden);
+    switch (type) {
+      case DT_DIR:
+        attribute |= kDirectoryAttribute;
+        break;
+      case DT_REG:
+        attribute |= kArchiveAttribute;
+        break;
+      case DT_WHT:
+        return;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        // Only here is the entry looked at closer. `name` ends in a NUL
+        // byte inside the read buffer.
+        struct stat st;
+        bool link = type == DT_LNK;
+        if (fstatat(fd, name.data(), &st, link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return;  // dangling
+        if (!link && S_ISLNK(st.st_mode)) {
+          link = true;
+          if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
+        }
+        if (S_ISREG(st.st_mode)) {
+          attribute |= kArchiveAttribute;
+          details = DetailsOf(st, times_);
+        } else if (S_ISDIR(st.st_mode) && !link) {
+          attribute |= kDirectoryAttribute;
+        } else {
+          attribute |= kSystemAttribute;
+        }
+        break;
+      }
+      default:  // devices, FIFOs, sockets
+        attribute |= kSystemAttribute;
+        break;
+    }
   }
+  if (!HoldsBackslash(name)) {
+    out.AddUpperCased(name, attribute, details);
+    return;
+  }
+  // A DOS path names one entry: a name holding "\" must not read as a
+  // path of two names.
+  dos_name_.clear();
+  for (const char c : name) {
+    if (c == '\\') {
+      dos_name_.append(kBackslashStandIn);
+    } else {
+      dos_name_.push_back(c);
+    }
+  }
+  UpperCaseInPlace(dos_name_);
+  out.Add(name, dos_name_, attribute, details);
 }
 
 void HostDirectorySource::KeepForDetails(int drive, std::string_view dir, int fd) {
@@ -324,15 +309,37 @@ void HostDirectorySource::KeepForDetails(int drive, std::string_view dir, int fd
   details_dir_.assign(dir);
 }
 
+void HostDirectorySource::CloseDetails() {
+  CloseIfOpen(details_fd_);
+  details_drive_ = 0;
+  details_dir_.clear();
+}
+
 int HostDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_view dir) {
   if (open_drive_ == drive) {
     if (const int kept = open_path_.Find(dir); kept >= 0) return kept;
   }
   if (details_fd_ >= 0 && details_drive_ == drive && details_dir_ == dir) return details_fd_;
-  int fd = OpenDirectory(entry, dir, kLookFlags);
-  if (fd < 0) return -1;
-  KeepForDetails(drive, dir, fd);
-  return fd;
+  CloseDetails();
+  for (;;) {
+    // Whatever the walk keeps stays kept: its next directories are opened
+    // from there.
+    OpenPath::Start start{-1, dir};
+    if (open_drive_ == drive) start = open_path_.NearestFor(dir);
+    int fd;
+    if (start.fd >= 0) {
+      fd = opener_.Open(start.fd, start.rest, kLookFlags);
+    } else {
+      Walking(drive);
+      fd = OpenDirectory(entry, dir, kLookFlags);
+    }
+    if (fd >= 0) {
+      KeepForDetails(drive, dir, fd);
+      return fd;
+    }
+    if (errno != EMFILE) return -1;
+    if (!GiveBackDescriptor()) throw DescriptorsExhausted();
+  }
 }
 
 std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::string_view dir,

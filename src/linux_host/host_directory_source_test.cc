@@ -380,17 +380,19 @@ TEST_F(HostDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
   EXPECT_TRUE(source_.ReadDirectory(kDrive, "mnt/sub", below));
   EXPECT_TRUE(below.empty());
 
-  // A directory of the drive's own file system mounted elsewhere in it is
-  // read as it is.
+  // So is a bind mount of the drive's own file system, or of its own
+  // root: what it shows is listed where it lies, or outside the drive.
   MakeDirectory("data");
   MakeFile("data/kept.txt");
-  MakeDirectory("bound");
-  if (mount(Path("data").c_str(), Path("bound").c_str(), nullptr, MS_BIND, nullptr) == 0) {
+  for (const std::string& source : {Path("data"), root_}) {
+    MakeDirectory("bound");
+    ASSERT_EQ(mount(source.c_str(), Path("bound").c_str(), nullptr, MS_BIND, nullptr), 0);
     DirectoryListing bound;
-    EXPECT_TRUE(source_.ReadDirectory(kDrive, "bound", bound));
-    ASSERT_EQ(bound.size(), 1u);
-    EXPECT_EQ(bound.DosName(0), "KEPT.TXT");
+    const bool read = source_.ReadDirectory(kDrive, "bound", bound);
     umount2(Path("bound").c_str(), MNT_DETACH);
+    rmdir(Path("bound").c_str());
+    EXPECT_TRUE(read) << source;
+    EXPECT_TRUE(bound.empty()) << source;
   }
 
   // That file system as a drive of its own is read.

@@ -1,5 +1,7 @@
 #include "linux_host/open_path.h"
 
+#include <unistd.h>
+
 namespace nameseek {
 namespace {
 
@@ -21,14 +23,31 @@ OpenPath::Start OpenPath::StartFor(std::string_view dir) {
   CutTo(keep);
   if (keep == 0) return Start{-1, dir};
   const size_t end = levels_.back().end;
-  return Start{levels_.back().fd, dir.substr(end == 0 ? 0 : end + 1)};
+  // The root's path is empty: what follows it has no "/" to skip.
+  const bool root = end == 0;
+  return Start{levels_.back().fd, dir.substr(root ? 0 : end + 1)};
 }
 
-bool OpenPath::Push(std::string_view dir, int fd) {
-  if (levels_.size() >= kMostLevels) return false;
+OpenPath::Start OpenPath::NearestFor(std::string_view dir) const {
+  for (size_t i = levels_.size(); i-- > 0;) {
+    const size_t end = levels_[i].end;
+    if (LiesBelow(dir, std::string_view(path_).substr(0, end))) {
+      return Start{levels_[i].fd, dir.substr(end == 0 ? 0 : end + 1)};
+    }
+  }
+  return Start{-1, dir};
+}
+
+void OpenPath::Push(std::string_view dir, int fd) {
+  if (levels_.size() >= budget_) {
+    if (levels_.size() > 1) {
+      DropLevel(1);
+    } else {
+      DropLevel(0);
+    }
+  }
   path_.assign(dir);
   levels_.push_back(Level{fd, dir.size()});
-  return true;
 }
 
 int OpenPath::Find(std::string_view dir) const {
@@ -43,6 +62,23 @@ int OpenPath::Find(std::string_view dir) const {
 void OpenPath::Clear() {
   CutTo(0);
   dropped_.Flush();
+}
+
+bool OpenPath::GiveBackOne() {
+  if (dropped_.waiting() > 0) {
+    dropped_.Flush();
+    return true;
+  }
+  if (levels_.size() < 2) return false;
+  close(levels_[1].fd);
+  levels_.erase(levels_.begin() + 1);
+  return true;
+}
+
+void OpenPath::DropLevel(size_t i) {
+  dropped_.Close(levels_[i].fd);
+  levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (levels_.empty()) path_.clear();
 }
 
 void OpenPath::CutTo(size_t count) {

@@ -18,15 +18,15 @@ TEST(OpenPathTest, EachDirectoryStartsFromItsDeepestKeptAncestor) {
   OpenPath path;
   EXPECT_EQ(path.StartFor("").fd, -1);
   const int root = NewDescriptor();
-  ASSERT_TRUE(path.Push("", root));
+  path.Push("", root);
   const int usr = NewDescriptor();
   EXPECT_EQ(path.StartFor("usr").fd, root);
-  ASSERT_TRUE(path.Push("usr", usr));
+  path.Push("usr", usr);
   const int share = NewDescriptor();
   OpenPath::Start start = path.StartFor("usr/share");
   EXPECT_EQ(start.fd, usr);
   EXPECT_EQ(start.rest, "share");
-  ASSERT_TRUE(path.Push("usr/share", share));
+  path.Push("usr/share", share);
   EXPECT_EQ(path.Find(""), root);
   EXPECT_EQ(path.Find("usr"), usr);
   EXPECT_EQ(path.Find("usr/share"), share);
@@ -51,8 +51,9 @@ TEST(OpenPathTest, EachDirectoryStartsFromItsDeepestKeptAncestor) {
   EXPECT_EQ(start.rest, "usr");
   EXPECT_TRUE(IsOpen(root));
 
-  // What was dropped is closed by the time the path is cleared.
-  path.CloseDropped();
+  // What was dropped is closed by the time the path is cleared, or when
+  // descriptors run short.
+  EXPECT_TRUE(path.GiveBackOne());
   EXPECT_FALSE(IsOpen(share));
   EXPECT_FALSE(IsOpen(usr));
   EXPECT_TRUE(IsOpen(root));
@@ -61,25 +62,48 @@ TEST(OpenPathTest, EachDirectoryStartsFromItsDeepestKeptAncestor) {
   EXPECT_EQ(path.StartFor("usr").fd, -1);
 }
 
-TEST(OpenPathTest, KeepsAtMostItsLevelsAndClosesThemAtItsEnd) {
-  std::vector<int> kept;
+// However deep the walk, at most the budget is kept: the shallowest but the
+// first give their places up, and a directory is opened from the nearest
+// kept one; descriptors given back when they run short come from the same
+// place, and the first directory is kept to the last.
+TEST(OpenPathTest, KeepsItsBudgetDeepestFirstAndClosesEverythingAtItsEnd) {
+  std::vector<int> opened;
   {
     OpenPath path;
+    path.SetBudget(3);
     std::string dir;
-    for (size_t level = 0; level < OpenPath::kMostLevels; ++level) {
+    std::vector<std::string> dirs;
+    for (int level = 0; level <= 5; ++level) {
       if (level > 0) dir += (level > 1 ? "/d" : "d") + std::to_string(level);
+      dirs.push_back(dir);
       path.StartFor(dir);
-      kept.push_back(NewDescriptor());
-      ASSERT_TRUE(path.Push(dir, kept.back())) << level;
+      opened.push_back(NewDescriptor());
+      path.Push(dir, opened.back());
+      EXPECT_LE(path.kept(), 3u);
     }
-    const std::string deeper = dir + "/more";
-    EXPECT_EQ(path.StartFor(deeper).fd, kept.back());
-    const int extra = NewDescriptor();
-    EXPECT_FALSE(path.Push(deeper, extra));
-    EXPECT_TRUE(IsOpen(extra)) << "a descriptor not taken stays the caller's";
-    close(extra);
+    // Kept: the root, d4 and d5.
+    EXPECT_EQ(path.Find(""), opened[0]);
+    EXPECT_EQ(path.Find(dirs[3]), -1);
+    EXPECT_EQ(path.Find(dirs[4]), opened[4]);
+    OpenPath::Start start = path.NearestFor(dirs[3] + "/x");
+    EXPECT_EQ(start.fd, opened[0]);
+    EXPECT_EQ(start.rest, "d1/d2/d3/x");
+    EXPECT_EQ(path.Find(dirs[5]), opened[5]) << "NearestFor leaves the kept as they are";
+
+    const std::string more = dirs[5] + "/more";
+    start = path.StartFor(more);
+    EXPECT_EQ(start.fd, opened[5]);
+    EXPECT_EQ(start.rest, "more");
+
+    EXPECT_TRUE(path.GiveBackOne());  // the dropped d1 to d3
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(IsOpen(opened[i])) << i;
+    EXPECT_TRUE(path.GiveBackOne());  // d4
+    EXPECT_FALSE(IsOpen(opened[4]));
+    EXPECT_TRUE(path.GiveBackOne());  // d5
+    EXPECT_FALSE(path.GiveBackOne()) << "the first is kept";
+    EXPECT_EQ(path.StartFor(dirs[5]).fd, opened[0]);
   }
-  for (int fd : kept) EXPECT_FALSE(IsOpen(fd));
+  for (int fd : opened) EXPECT_FALSE(IsOpen(fd));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Layout of the disk transfer area (DTA): the record that a find fills.
 //
 // The classic record is 43 bytes. On a host with long names the name field
-// holds up to 255 bytes and a NUL, and the high half of a 64-bit size
+// is longer, and the high half of a 64-bit size
 // follows it; every classic offset stays where it was.
 #pragma once
 
@@ -26,8 +26,11 @@ inline constexpr size_t kSizeLow = 0x1A;
 inline constexpr size_t kName = 0x1E;
 // The classic name field: 8.3 name, dot and NUL.
 inline constexpr size_t kClassicNameBytes = 13;
-// The long name field: a host name of up to 255 bytes and its NUL.
-inline constexpr size_t kLongNameBytes = 256;
+// The long name field and its NUL: a host name of up to 255 bytes, or the
+// longer DOS name made of one (a name that another one upper-cases alike
+// gets a "~2" of its own; a stand-in for a character DOS cannot hold in a
+// name may take more bytes than the character).
+inline constexpr size_t kLongNameBytes = 1024;
 // Size in bytes, high 32 bits, little-endian.
 inline constexpr size_t kSizeHigh = kName + kLongNameBytes;
 // Whole record.

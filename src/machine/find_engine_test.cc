@@ -281,8 +281,8 @@ TEST_F(FindTest, TheEntryFieldsHoldNothingButTheEntry) {
 }
 
 TEST_F(FindTest, NamesLongerThanTheNameFieldAreSkipped) {
-  const std::string longest(255, 'N');
-  const std::string too_long(256, 'L');
+  const std::string longest(dta::kLongNameBytes - 1, 'N');
+  const std::string too_long(dta::kLongNameBytes, 'L');
   m.AddFile(3, "A");
   m.AddFile(3, too_long);
   m.AddFile(3, longest);

@@ -176,7 +176,7 @@ uint8_t Finder::ReadAttribute(FarPtr dta) {
 }
 
 std::string_view Finder::ReadName(FarPtr dta) {
-  // The field holds at most 255 bytes of name before its NUL.
+  // The field holds its name and a NUL.
   return machine_.ReadText(At(dta, dta::kName), dta::kLongNameBytes - 1);
 }
 

@@ -37,6 +37,8 @@ def character_length(name, i):
 
 def dos_upper(name):
     """The shared upper-casing rule, character by character."""
+    # A "\\" in a host name is its stand-in U+FF3C in the DOS name.
+    name = name.replace(b"\\", "\uff3c".encode())
     out, i = bytearray(), 0
     while i < len(name):
         n = character_length(name, i)
@@ -215,7 +217,6 @@ status=$?
 
 # Groups whose failure is a known fault of the program (see the report).
 declare -A known=(
-  [backslash-beside-directory]="a name holding \"\\\" beside a directory of its first part gets the hit line of the file in that directory"
 )
 python3 "$work/names.py" check "$work/expected" "$work/out" >"$work/result" ||
   fail "the check of standard output did not run"

@@ -58,6 +58,8 @@ def visible(name):
         if "a" <= ch <= "z":
             ch = ch.upper()
         ch = SEVEN.get(ch, ch)
+        if ch == "\\":
+            ch = "\uff3c"  # the stand-in of a host name's backslash
         cp = ord(ch)
         if cp < 0x20:
             ch = C0_GLYPHS[cp]
