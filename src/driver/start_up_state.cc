@@ -14,7 +14,7 @@ float TimeOfDay(uint32_t ticks) { return static_cast<float>(ticks * kSecondsPerT
 
 void SetStartUpState(State& state, uint32_t ticks) {
   state.attribute_letters = {"r", "h", "s", "v", "d", "a"};
-  state.directory_table.assign(kDirectoryTableSlots, std::string());
+  state.directory_table.Clear();
   state.start_time = TimeOfDay(ticks);
   state.program_name = kProgramName;
   state.author_name = kAuthorName;

@@ -9,9 +9,6 @@
 
 namespace nameseek {
 
-// Slots the directory table has at start-up (0 to 8000); it grows beyond.
-inline constexpr size_t kDirectoryTableSlots = 8001;
-
 // Seconds since midnight at BIOS tick count `ticks`, in single precision.
 float TimeOfDay(uint32_t ticks);
 

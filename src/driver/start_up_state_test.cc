@@ -15,7 +15,7 @@ TEST(StartUpStateTest, EverythingHasItsStartValue) {
   SetStartUpState(state, 0x1800B0 / 2);
 
   EXPECT_EQ(state.attribute_letters, (std::array<std::string, 6>{"r", "h", "s", "v", "d", "a"}));
-  EXPECT_EQ(state.directory_table.size(), 8001u);
+  EXPECT_EQ(state.directory_table.kept(), 0u);
   EXPECT_EQ(state.program_name, "nameseek");
   EXPECT_EQ(state.author_name, "Dana R. Holcom");
   EXPECT_EQ(state.version, "1.3d");

@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "machine/machine.h"
+#include "search/directory_table.h"
 #include "search/file_list.h"
 #include "search/find.h"
 
@@ -18,9 +18,9 @@ namespace nameseek {
 struct State {
   // Letters of attribute bits 0 to 5: r h s v d a.
   std::array<std::string, 6> attribute_letters;
-  // Paths of the directories entered on a drive, and the names their scans
-  // returned. A deque: slots are passed by reference and the table grows.
-  std::deque<std::string> directory_table;
+  // Paths of the directories being walked on a drive, and the names their
+  // scans returned.
+  DirectoryTable directory_table;
   // One directory's ordinary files, from slot 1 on; reused from directory
   // to directory.
   FileList file_list;

@@ -1,6 +1,7 @@
 // The signals of the run: Ctrl+C (SIGINT), SIGTERM and SIGHUP set the break
 // latch, as Ctrl+Break does on the PC, so that the run ends through its
-// normal end; a closed pipe (SIGPIPE) is seen as a write error instead;
+// normal end; a closed pipe (SIGPIPE) and a write past the file-size limit
+// (SIGXFSZ) are seen as write errors instead;
 // Ctrl+Z (SIGTSTP) and SIGCONT give the terminal back while the process
 // is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
 #pragma once

@@ -49,33 +49,16 @@ void WildcardNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t m
   }
 }
 
-// A "*.*" scan: every entry that passes the mask. An entry literally named
-// "*.*" (a host may hold one) comes first, so that a find of its own path
-// returns it; the rest follow in directory order.
-EntrySelection EverythingNamedFirst(CachedDirectory& dir, uint8_t mask, ScanPositions& picked) {
-  std::shared_ptr<const ScanPositions> all = dir.AllMatching(mask);
-  constexpr std::string_view kEverything = "*.*";
-  if (!dir.HasNamesWithWildcards()) return {all, false};
-  ExactlyNamed(dir, kEverything, mask, picked);
-  if (picked.empty()) return {all, false};
-  const size_t named = picked.size();
-  for (uint32_t pos : *all) {
-    if (std::find(picked.begin(), picked.begin() + static_cast<std::ptrdiff_t>(named), pos) ==
-        picked.begin() + static_cast<std::ptrdiff_t>(named)) {
-      picked.push_back(pos);
-    }
-  }
-  return {nullptr, false};
-}
-
 }  // namespace
 
 EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
                              ScanPositions& picked) {
   picked.clear();
   // "*.*" is what every listing asks for: an entry of that very name does
-  // not take its place, or the directory would list as that one entry.
-  if (final_upper == "*.*") return EverythingNamedFirst(dir, mask, picked);
+  // not take its place, or the directory would list as that one entry; it
+  // is listed where it lies, and its own path finds it there (a find of
+  // one entry goes on to the entry of its own name).
+  if (final_upper == "*.*") return {dir.AllMatching(mask), false};
   ExactlyNamed(dir, final_upper, mask, picked);
   if (!picked.empty() || !HasWildcards(final_upper)) return {nullptr, true};
   if (final_upper == "*") return {dir.AllMatching(mask), false};

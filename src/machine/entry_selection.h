@@ -20,8 +20,8 @@ struct EntrySelection {
 
 // The entries of `dir` that a find for final name `final_upper`
 // (upper-cased) with the reduced mask `mask` returns:
-// - "*.*" returns every entry that passes the mask (one literally named
-//   "*.*" first);
+// - "*.*" returns every entry that passes the mask, in directory order (one
+//   literally named "*.*" among them);
 // - a name without "*" or "?" returns the entries of exactly that name;
 // - any other name returns the entries of exactly that name when some pass
 //   the mask (so a host name holding "*" or "?" is found by its own name),

@@ -184,14 +184,11 @@ TEST_F(FindTest, AnEntryNamedExactlyLikeAWildcardPatternIsFoundAlone) {
   m.AddDirectory(3, "Z*");
   m.AddFile(3, "ZZ");
   EXPECT_EQ(Scan("C:\\Z*", 0), (Names{"ZZ"}));
-  // A listing is never reduced to one entry of that name, but that entry
-  // comes first, so that a find of its own path returns it.
+  // A listing is never reduced to one entry of that name, and that entry
+  // keeps its place in directory order.
   m.AddFile(3, "*.*", 0x20, 4, 4, 40);
-  const Names listed = Scan("C:\\*.*", 0);
-  EXPECT_EQ(listed.size(), 6u);
-  EXPECT_EQ(listed.front(), "*.*");
-  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\*.*", 0));
-  EXPECT_EQ(ReadDta(m, dta).size, 40u);
+  m.AddFile(3, "LAST");
+  EXPECT_EQ(Scan("C:\\*.*", 0), (Names{"a?c", "abc", "A*", "AZ", "ZZ", "*.*", "LAST"}));
 }
 
 TEST_F(FindTest, HostNamesHoldingABackslashAreFoundByJoiningComponents) {

@@ -57,7 +57,7 @@ int64_t HeldInRange(uint64_t size) {
 std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view path,
                                            int64_t& size) {
   Finder& finder = program.finder;
-  const std::string_view name = finder.FindFirstNameView(path, kOrdinaryFilesMask);
+  const std::string_view name = finder.FindEntryView(path, kOrdinaryFilesMask);
   if (name.empty()) {
     size = 0;
     return name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <span>
 
 namespace nameseek {
@@ -18,7 +19,6 @@ constexpr uint8_t kAttributeQueryMask = 0x37;
 
 constexpr std::string_view kAllNames = "*.*";
 constexpr std::string_view kAllNamesBelow = "\\*.*";
-constexpr size_t kPatternBufferBytes = Finder::kLongestPattern + 1;
 
 // "C:\": a pattern no longer than this names a drive or its root.
 constexpr size_t kDriveRootLength = 3;
@@ -28,6 +28,15 @@ bool EndsInDriveOrDirectory(std::string_view pattern) {
 }
 
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// The final name of a path, when it holds a wildcard: a find may return
+// other entries before the one of that very name. Empty otherwise.
+std::string_view WildFinalName(std::string_view path) {
+  const size_t separator = path.find_last_of("\\:");
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return name.find_first_of("*?") != std::string_view::npos ? name : std::string_view{};
+}
 
 FarPtr At(FarPtr base, size_t offset) {
   return FarPtr{base.segment, static_cast<uint16_t>(base.offset + offset)};
@@ -48,7 +57,8 @@ Finder::Finder(Machine& machine)
     : machine_(machine),
       find_dta_(machine.Allocate(dta::kBytes)),
       attribute_dta_(machine.Allocate(dta::kBytes)),
-      pattern_buffer_(machine.Allocate(kPatternBufferBytes)) {}
+      pattern_buffer_(machine.Allocate(kFirstPatternBytes)),
+      pattern_buffer_bytes_(kFirstPatternBytes) {}
 
 std::string Finder::FindFirstName(std::string_view pattern, uint8_t mask) {
   return std::string(FindFirstNameView(pattern, mask));
@@ -85,6 +95,15 @@ std::string_view Finder::FindNextNameView() {
   return TakeEntry(CallFindNext());
 }
 
+std::string_view Finder::FindEntryView(std::string_view path, uint8_t mask) {
+  std::string_view name = FindFirstNameView(path, mask);
+  const std::string_view own = WildFinalName(path);
+  if (own.empty() || name.empty() || name == own) return name;
+  while (!name.empty() && name != own) name = FindNextNameView();
+  // No entry of that very name: what the pattern finds first.
+  return name.empty() ? FindFirstNameView(path, mask) : name;
+}
+
 bool Finder::SkipNames(uint32_t count) {
   if (count == 0) return true;
   if (!scan_open_ || returned_volume_) return false;
@@ -98,6 +117,12 @@ std::optional<uint8_t> Finder::FileAttributes(std::string_view path) {
   if (!PutPattern(path)) return std::nullopt;
   SelectDta(attribute_dta_);
   if (!CallFindFirst(kAttributeQueryMask)) return std::nullopt;
+  const std::string_view own = WildFinalName(path);
+  if (own.empty() || ReadName(attribute_dta_) == own) return ReadAttribute(attribute_dta_);
+  bool found = true;
+  while (found && ReadName(attribute_dta_) != own) found = CallFindNext();
+  // No entry of that very name: what the pattern finds first.
+  if (!found && !CallFindFirst(kAttributeQueryMask)) return std::nullopt;
   return ReadAttribute(attribute_dta_);
 }
 
@@ -116,8 +141,19 @@ void Finder::SelectDta(FarPtr dta) {
 }
 
 bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
-  if (pattern.size() + suffix.size() > kLongestPattern) return false;
   if (pattern.find('\0') != std::string_view::npos) return false;
+  const size_t bytes = pattern.size() + suffix.size() + 1;
+  if (bytes > pattern_buffer_bytes_) {
+    // The machine frees nothing, so the buffer at least doubles: a walk
+    // ever deeper costs a few buffers, not one a level.
+    const size_t grown = std::max(bytes, pattern_buffer_bytes_ * 2);
+    try {
+      pattern_buffer_ = machine_.Allocate(grown);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    pattern_buffer_bytes_ = grown;
+  }
   // Put together first, so that memory is written once.
   pattern_bytes_.resize(pattern.size() + suffix.size() + 1);
   char* at = pattern_bytes_.data();

@@ -23,9 +23,10 @@ uint8_t ReduceFindMask(uint8_t mask);
 
 class Finder {
  public:
-  // The longest pattern a find takes, its closing NUL not counted; a
-  // longer one finds nothing.
-  static constexpr size_t kLongestPattern = 32 * 1024 - 1;
+  // The room for a pattern at first, its closing NUL counted; a longer
+  // pattern gets a larger buffer, as long as the machine's memory holds one
+  // (a pattern that does not fit finds nothing).
+  static constexpr size_t kFirstPatternBytes = 32 * 1024;
 
   // Reserves the two DTAs and the pattern buffer in the machine's memory.
   explicit Finder(Machine& machine);
@@ -46,11 +47,17 @@ class Finder {
   std::string_view FindFirstNameView(std::string_view pattern, uint8_t mask);
   std::string_view FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask);
   std::string_view FindNextNameView();
+  // As FindFirstNameView, for the path of one entry: when its final name
+  // holds "*" or "?" (a host name may) and the find returns others of the
+  // directory first, the scan goes on to the entry of that very name. The
+  // name found, or the empty string.
+  std::string_view FindEntryView(std::string_view path, uint8_t mask);
   // What `count` FindNextName calls would do, results discarded, without a
   // system call per name. False when the scan ended on the way.
   bool SkipNames(uint32_t count);
   // The attribute byte of the entry that `path` names, from a find with
-  // mask 37h on the second DTA; nothing when the find fails. The find
+  // mask 37h on the second DTA (on to the entry of that very name, as
+  // FindEntryView goes); nothing when the find fails. The find
   // operation's DTA and its open scan are not touched; the current DTA is
   // the query's own afterwards (the find operations select theirs again).
   std::optional<uint8_t> FileAttributes(std::string_view path);
@@ -62,8 +69,9 @@ class Finder {
  private:
   // Function 1Ah: `dta` becomes the current DTA.
   void SelectDta(FarPtr dta);
-  // Puts `pattern`, `suffix` and a NUL into the pattern buffer; false when
-  // they do not fit or the pattern holds a NUL of its own.
+  // Puts `pattern`, `suffix` and a NUL into the pattern buffer, grown as
+  // needed; false when they do not fit in the machine's memory or the
+  // pattern holds a NUL of its own.
   bool PutPattern(std::string_view pattern, std::string_view suffix = {});
   // Function 4Eh on the pattern buffer, or 4Fh; true when an entry was found.
   bool CallFindFirst(uint8_t reduced_mask);
@@ -83,6 +91,7 @@ class Finder {
   FarPtr find_dta_;
   FarPtr attribute_dta_;
   FarPtr pattern_buffer_;
+  size_t pattern_buffer_bytes_;
   // The open scan is for volume labels (mask 08h): the only kind that can
   // return one. Whether the entry it returned last was one.
   bool volume_scan_ = false;

@@ -115,7 +115,7 @@ TEST_F(FinderTest, EveryFailureIsTheEmptyName) {
 
 TEST_F(FinderTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
   machine().SetUnreadable(kDriveC, "D\\SUB");
-  const std::string too_long(Finder::kLongestPattern - 3, 'A');
+  const std::string too_long(Finder::kFirstPatternBytes * 2, 'A');
   const std::string dirs[] = {"C:", "C:\\D", "C:\\D\\SUB", "C:\\NONE", "C:\\D\\", too_long};
   for (const std::string& dir : dirs) {
     for (const uint8_t mask : {0x00, 0x10, 0x16}) {
@@ -162,13 +162,34 @@ TEST_F(FinderTest, PatternsLongerThanDosPathsAreTakenWhole) {
   EXPECT_EQ(finder().FileAttributes(path), kAttrArchive);
 }
 
-TEST_F(FinderTest, APatternBeyondTheBufferFindsNothingAndEndsTheScan) {
+TEST_F(FinderTest, PatternsOfAnyLengthTheMachineHoldsAreTakenWhole) {
   // "*" runs match every name, so only the length decides.
-  const std::string longest = "C:\\" + std::string(Finder::kLongestPattern - 3, '*');
-  EXPECT_EQ(finder().FindFirstName(longest, 0x20), "F");
-  EXPECT_EQ(finder().FindFirstName(longest + "*", 0x20), "");
+  for (const size_t length : {Finder::kFirstPatternBytes - 5, Finder::kFirstPatternBytes,
+                              Finder::kFirstPatternBytes * 5}) {
+    const std::string pattern = "C:\\" + std::string(length, '*');
+    EXPECT_EQ(finder().FindFirstName(pattern, 0x20), "F") << length;
+    EXPECT_EQ(finder().FileAttributes(pattern), kAttrArchive) << length;
+  }
+  // Beyond the machine's memory: nothing, and the scan is over.
+  EXPECT_EQ(finder().FindFirstName("C:\\*.*", 0x20), "F");
+  const std::string beyond = "C:\\" + std::string(2 << 20, '*');
+  EXPECT_EQ(finder().FindFirstName(beyond, 0x20), "");
   EXPECT_EQ(finder().FindNextName(), "");
-  EXPECT_EQ(finder().FileAttributes(longest + "*"), std::nullopt);
+  EXPECT_EQ(finder().FileAttributes(beyond), std::nullopt);
+}
+
+// A host may hold a file named like a wildcard pattern: the find of its own
+// path gives its own facts, though a listing returns it in its place.
+TEST_F(FinderTest, AnEntryNamedLikeAPatternIsFoundByItsOwnPath) {
+  machine().AddFile(kDriveC, "D\\*.*", kAttrReadOnly | kAttrArchive);
+  machine().AddFile(kDriveC, "D\\Q?");
+  EXPECT_EQ(Scan("C:\\D\\*.*", 0), (Names{"X", "Y", "Z", "*.*", "Q?"}));
+  EXPECT_EQ(finder().FindEntryView("C:\\D\\*.*", 0), "*.*");
+  EXPECT_EQ(finder().FileAttributes("C:\\D\\*.*"), kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(finder().FindEntryView("C:\\D\\Q?", 0), "Q?");
+  EXPECT_EQ(finder().FindEntryView("C:\\D\\X", 0), "X");
+  EXPECT_EQ(finder().FindEntryView("C:\\D\\NONE*", 0), "");
+  EXPECT_EQ(finder().FindEntryView("C:\\D\\Y*", 0), "Y") << "no entry of that very name";
 }
 
 TEST_F(FinderTest, AFindFirstEndsTheScanInProgress) {

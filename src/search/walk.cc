@@ -1,7 +1,6 @@
 #include "search/walk.h"
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 
 #include "machine/code_page.h"
@@ -14,14 +13,6 @@ namespace {
 constexpr uint8_t kDirectoriesAndFilesMask = 0x10;
 // What a slot holds after the walk of the subdirectory it named.
 constexpr std::string_view kBlankMarker = " ";
-
-// Slot `index` of the directory table, the table grown to hold it. Growing
-// at the end keeps every reference to a slot valid.
-std::string& Slot(std::deque<std::string>& table, int64_t index) {
-  const auto i = static_cast<size_t>(index);
-  if (table.size() <= i) table.resize(i + 1);
-  return table[i];
-}
 
 // The directory bit of the entry that the last find put into the DTA.
 bool FoundDirectory(Finder& finder) {
@@ -51,10 +42,12 @@ void Reposition(Finder& finder, const std::string& path, int64_t scan_count) {
 void WalkDir(Program& program, std::string& path, int64_t& counter, const std::string& search_text) {
   UpperCaseInPlace(path);
   Finder& finder = program.finder;
-  std::deque<std::string>& table = program.state.directory_table;
+  DirectoryTable& table = program.state.directory_table;
+  // A drive's walk begins: the slots of the drive before are never read.
+  if (path == program.state.current_drive) table.Clear();
   int64_t scan_count = 0;
   // Slot counter + 1, which changes only when a subdirectory is entered.
-  std::string* entry = &Slot(table, counter + 1);
+  std::string* entry = &table.Slot(counter + 1);
 
   while (true) {
     ++scan_count;
@@ -76,14 +69,16 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
     if (!FoundDirectory(finder)) continue;
 
     ++counter;
-    // The slot holds the path for the rest of the run: just its size.
+    const int64_t subdirectory_slot = counter;
     entry->reserve(path.size() + 1 + name.size());
     std::string& subdirectory = entry->assign(path).append(1, '\\').append(name);
     FileTest(program, subdirectory, kSubdirectorySeparator, search_text);
     WalkDir(program, subdirectory, counter, search_text);
+    // The subdirectory's slot and those its walk filled are never read again.
+    table.DropFrom(subdirectory_slot);
     // The name the re-positioning finds first would land where the marker
     // goes.
-    entry = &Slot(table, counter + 1);
+    entry = &table.Slot(counter + 1);
     Reposition(finder, path, scan_count);
     *entry = kBlankMarker;
   }

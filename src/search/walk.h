@@ -24,8 +24,8 @@ namespace nameseek {
 // The caller sets `counter` to 1 before a drive; afterwards it is 1 plus
 // the number of directories entered. While a directory is scanned, slot
 // `counter` + 1 holds the name returned last (a single blank after a
-// subdirectory's walk; empty when the scan ended). The table grows as
-// needed.
+// subdirectory's walk; empty when the scan ended). The table keeps only the
+// slots of the directories being walked (see DirectoryTable).
 void WalkDir(Program& program, std::string& path, int64_t& counter, const std::string& search_text);
 
 }  // namespace nameseek

@@ -22,12 +22,11 @@ TEST(WalkTest, TheExampleTree) {
   EXPECT_EQ(WalkDriveC(t, "\\"), 4);
   EXPECT_EQ(t.HitPaths(),
             (Paths{"C:\\A.TXT", "C:\\B.TXT", "C:\\D1\\X", "C:\\D1\\D11\\Z", "C:\\D2\\W"}));
-  const std::deque<std::string>& table = t.program.state.directory_table;
-  ASSERT_GE(table.size(), 6u);
-  EXPECT_EQ(table[2], "C:\\D1");
-  EXPECT_EQ(table[3], "C:\\D1\\D11");
-  EXPECT_EQ(table[4], "C:\\D2");
-  EXPECT_EQ(table[5], "");
+  // Of the table, what the walk could still read: the last scan's end.
+  const DirectoryTable& table = t.program.state.directory_table;
+  EXPECT_EQ(table.kept(), 1u);
+  ASSERT_NE(table.Find(5), nullptr);
+  EXPECT_EQ(*table.Find(5), "");
   // The root's files have one blank after the path, the others two.
   EXPECT_EQ(t.Lines()[1], "C:\\B.TXT a 00/00/1980 00:00          0");
   EXPECT_EQ(t.Lines()[2], "C:\\D1\\X  a 00/00/1980 00:00          0");
@@ -88,20 +87,33 @@ TEST(WalkTest, HiddenAndSystemDirectoriesAreNotEntered) {
   EXPECT_EQ(t.HitPaths(), Paths{"C:\\SEEN\\HIDDEN4"});
 }
 
-TEST(WalkTest, SlotsOfAnEarlierDriveAreOverwrittenOnlyWhereReached) {
+// While a directory is walked, the table holds the paths of the directories
+// on the way to it and the names their scans stand at; nothing of the
+// directories walked before, on this drive or an earlier one.
+TEST(WalkTest, TheTableHoldsOnlyTheDirectoriesOnTheCurrentPath) {
   TestProgram t;
   t.Add({"D1\\", "D2\\", "D3\\"});
   EXPECT_EQ(WalkDriveC(t, "X"), 4);
   t.machine.AddDrive(4, MakeDrive(8, 1000, 500));
-  t.machine.AddDirectory(4, "E1");
+  for (const char* dir : {"A", "A\\B", "C", "C\\E"}) t.machine.AddDirectory(4, dir);
+  t.machine.AddFile(4, "C\\E\\HIT");
   t.program.state.current_drive = "D:";
+  std::vector<std::pair<int64_t, std::string>> seen;
+  t.machine.OnStandardOutput([&] {
+    if (!seen.empty()) return;  // the table as the hit line begins
+    const DirectoryTable& table = t.program.state.directory_table;
+    for (int64_t slot = 0; slot < 10; ++slot) {
+      if (const std::string* text = table.Find(slot)) seen.emplace_back(slot, *text);
+    }
+  });
   int64_t counter = 1;
-  WalkDir(t.program, t.program.state.current_drive, counter, "X");
-  EXPECT_EQ(counter, 2);
-  const std::deque<std::string>& table = t.program.state.directory_table;
-  EXPECT_EQ(table[2], "D:\\E1");
-  EXPECT_EQ(table[3], "");
-  EXPECT_EQ(table[4], "C:\\D3");
+  WalkDir(t.program, t.program.state.current_drive, counter, "HIT");
+  EXPECT_EQ(counter, 5);
+  // The hit's directory is the 4th entered: the root's scan stands at C
+  // (slot 4), C's at E (slot 5), whose own scan has not begun; the slots of
+  // A and A\B are gone.
+  EXPECT_EQ(seen, (std::vector<std::pair<int64_t, std::string>>{{4, "D:\\C"},
+                                                                {5, "D:\\C\\E"}}));
 }
 
 TEST(WalkTest, EachDirectoryIsReadFromTheDiskOnce) {
@@ -126,7 +138,7 @@ TEST(WalkTest, MoreDirectoriesThanTheClassicTableHeld) {
   t.Add({"T0\\S0\\FIRST", "T89\\S89\\LAST"});
   EXPECT_EQ(WalkDriveC(t, "\\"), 1 + kTop + kTop * kBelowEach);
   EXPECT_EQ(t.HitPaths(), (Paths{"C:\\T0\\S0\\FIRST", "C:\\T89\\S89\\LAST"}));
-  EXPECT_EQ(t.program.state.directory_table[8191], "C:\\T89\\S89");
+  EXPECT_LE(t.program.state.directory_table.kept(), 3u) << "slots of directories walked are let go";
 }
 
 TEST(WalkTest, MoreFilesInADirectoryThanTheClassicListHeld) {
