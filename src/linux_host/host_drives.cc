@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "linux_host/answer_within.h"
 #include "linux_host/drive_map.h"
 #include "linux_host/file_system_kind.h"
 #include "linux_host/host_directory_source.h"
@@ -29,14 +30,18 @@ struct HostDrive {
   int drive = 0;  // 1 = A:
   std::string root;
   DriveKind kind = DriveKind::kLocal;
+  // True once the drive has not answered a question in time: it is taken
+  // for a drive that is not ready for the rest of the run.
+  bool silent = false;
 };
 
 class LinuxHostDrives : public HostDrives {
  public:
-  explicit LinuxHostDrives(const std::vector<HostDrive>& drives) {
+  LinuxHostDrives(const std::vector<HostDrive>& drives, const std::vector<Mount>& mounts) {
     for (const HostDrive& drive : drives) {
       drives_[drive.drive] = drive;
       directories_.SetDrive(drive.drive, drive.root);
+      directories_.SetMountPoints(drive.drive, MountPointsBelow(mounts, drive.root));
     }
   }
 
@@ -51,17 +56,11 @@ class LinuxHostDrives : public HostDrives {
   }
 
   std::optional<DriveSpace> ClassicSpace(int drive) override {
-    const HostDrive* found = Find(drive);
-    if (found == nullptr) return std::nullopt;
-    std::optional<FileSystemSize> size = FileSystemSizeOf(found->root);
-    return size ? ClassicGeometry(*size) : UnreadableDriveGeometry();
+    return SpaceOf(drive, ClassicGeometry);
   }
 
   std::optional<DriveSpace> ExtendedSpace(int drive) override {
-    const HostDrive* found = Find(drive);
-    if (found == nullptr) return std::nullopt;
-    std::optional<FileSystemSize> size = FileSystemSizeOf(found->root);
-    return size ? ExtendedGeometry(*size) : UnreadableDriveGeometry();
+    return SpaceOf(drive, ExtendedGeometry);
   }
 
   std::optional<uint16_t> DeviceAttributes(int drive) override {
@@ -84,28 +83,90 @@ class LinuxHostDrives : public HostDrives {
   }
 
  private:
-  const HostDrive* Find(int drive) const {
+  HostDrive* Find(int drive) {
     if (drive == 0) drive = kDriveC;  // the current drive
     if (drive < 1 || drive > 26 || !drives_[drive]) return nullptr;
     return &*drives_[drive];
+  }
+
+  // A drive that does not answer in time is a drive that is not ready:
+  // DOS's answer for it is the invalid drive's, so the survey passes over
+  // it and no question is asked of a disc that cannot be read. A network
+  // drive is the exception: it still answers, as an empty drive, so that
+  // the run says it skips it.
+  std::optional<DriveSpace> SpaceOf(int drive, DriveSpace (*geometry)(const FileSystemSize&)) {
+    HostDrive* found = Find(drive);
+    if (found == nullptr) return std::nullopt;
+    std::optional<std::optional<FileSystemSize>> size;
+    if (!found->silent) {
+      const std::string root = found->root;
+      size = AnswerWithin<std::optional<FileSystemSize>>(
+          kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); });
+      if (!size) found->silent = true;
+    }
+    if (!size) {
+      if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
+      return std::nullopt;
+    }
+    return *size ? geometry(**size) : UnreadableDriveGeometry();
   }
 
   std::array<std::optional<HostDrive>, 27> drives_;
   HostDirectorySource directories_;
 };
 
-// The directory an entry names, with links resolved; refuses one that is
-// missing or not a directory.
-std::string ResolvedDirectory(const DriveMapEntry& entry) {
+// What the host says of a drive map entry's path.
+struct ResolvedPath {
+  std::string path;  // with links resolved
+  int error = 0;     // of realpath, or ENOTDIR
+};
+
+ResolvedPath Resolve(const std::string& path) {
   char resolved[PATH_MAX];
-  if (realpath(entry.path.c_str(), resolved) == nullptr) {
-    throw DriveMapError(DriveMapMessage(entry.text, "\"" + entry.path + "\": " + strerror(errno)));
-  }
+  if (realpath(path.c_str(), resolved) == nullptr) return {path, errno};
   struct stat st;
-  if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return {resolved, ENOTDIR};
+  return {resolved, 0};
+}
+
+// A path as it stands, without "." and ".." parts or repeated "/": what the
+// host would resolve it to, but for links.
+std::string LexicallyNormal(const std::string& path) {
+  std::vector<std::string_view> parts;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string normal;
+  for (std::string_view part : parts) (normal += '/') += part;
+  return normal.empty() ? "/" : normal;
+}
+
+// The directory an entry names, with links resolved; refuses one that is
+// missing or not a directory. A path whose file system does not answer in
+// time is taken as it stands, its drive silent.
+std::string ResolvedDirectory(const DriveMapEntry& entry, bool& silent) {
+  const std::string path = entry.path;
+  const std::optional<ResolvedPath> resolved =
+      AnswerWithin<ResolvedPath>(kDriveAnswerDeadline, [path] { return Resolve(path); });
+  silent = !resolved;
+  if (!resolved) return LexicallyNormal(entry.path);
+  if (resolved->error == ENOTDIR) {
     throw DriveMapError(DriveMapMessage(entry.text, "\"" + entry.path + "\" is not a directory"));
   }
-  return resolved;
+  if (resolved->error != 0) {
+    throw DriveMapError(
+        DriveMapMessage(entry.text, "\"" + entry.path + "\": " + strerror(resolved->error)));
+  }
+  return resolved->path;
 }
 
 DriveKind KindOfFileSystemHolding(const std::vector<Mount>& mounts, const std::string& path) {
@@ -117,32 +178,26 @@ DriveKind KindOfFileSystemHolding(const std::vector<Mount>& mounts, const std::s
 
 std::unique_ptr<HostDrives> HostDrives::FromDriveMap(std::string_view map) {
   std::vector<DriveMapEntry> entries = ParseDriveMap(map);
-  std::vector<Mount> mounts;
-  bool mounts_read = false;
+  const std::vector<Mount> mounts = ReadMountTable();
   std::vector<HostDrive> drives;
   for (const DriveMapEntry& entry : entries) {
     HostDrive drive;
     drive.drive = entry.drive;
-    drive.root = ResolvedDirectory(entry);
-    if (entry.kind) {
-      drive.kind = *entry.kind;
-    } else {
-      if (!mounts_read) mounts = ReadMountTable();
-      mounts_read = true;
-      drive.kind = KindOfFileSystemHolding(mounts, drive.root);
-    }
+    drive.root = ResolvedDirectory(entry, drive.silent);
+    drive.kind = entry.kind ? *entry.kind : KindOfFileSystemHolding(mounts, drive.root);
     drives.push_back(std::move(drive));
   }
-  return std::make_unique<LinuxHostDrives>(drives);
+  return std::make_unique<LinuxHostDrives>(drives, mounts);
 }
 
 std::unique_ptr<HostDrives> HostDrives::FromMountTable() {
+  const std::vector<Mount> mounts = ReadMountTable();
   std::vector<HostDrive> drives;
   int letter = kDriveC;
-  for (MountedDrive& mounted : MountedDrives(ReadMountTable())) {
+  for (MountedDrive& mounted : MountedDrives(mounts)) {
     drives.push_back({letter++, std::move(mounted.path), mounted.kind});
   }
-  return std::make_unique<LinuxHostDrives>(drives);
+  return std::make_unique<LinuxHostDrives>(drives, mounts);
 }
 
 std::unique_ptr<HostDrives> HostDrives::FromEnvironment() {

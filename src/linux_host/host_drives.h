@@ -37,7 +37,10 @@ class HostDrives : public DirectorySource {
   // other mounts that hold files.
   static std::unique_ptr<HostDrives> FromMountTable();
 
-  // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h.
+  // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h. A
+  // drive that does not answer in time answers as one that is not ready:
+  // nothing (the invalid drive), but a network drive answers as an empty
+  // one, so that the run still says it skips it.
   virtual std::optional<DriveSpace> ClassicSpace(int drive) = 0;
   virtual std::optional<DriveSpace> ExtendedSpace(int drive) = 0;
   // IOCTL 4409h's device attribute word (bit 12 remote); nothing for a

@@ -96,6 +96,8 @@ LinuxHost::LinuxHost(int argc, char** argv)
   if (!stdout_open_) stdout_.MarkNotOpen();
   InstallLastResorts();
   SetUpTerminal();
+  watch_ = std::make_unique<StuckCallWatch>([this] { EndWhileHeld(); }, StopFlushing);
+  watched_ = std::make_unique<WatchedDirectories>(*drives_, *watch_);
 }
 
 LinuxHost::~LinuxHost() { EndProcess(); }
@@ -347,6 +349,12 @@ void LinuxHost::CompleteStaleKeys() {
 }
 
 // --- The end ------------------------------------------------------------------------------
+
+void LinuxHost::EndWhileHeld() {
+  RestoreCursor();
+  EndProcess();
+  _exit(ExitStatus(0));
+}
 
 void LinuxHost::EndProcess() {
   if (ended_) return;

@@ -17,6 +17,7 @@
 #include "linux_host/screen_lines.h"
 #include "linux_host/signals.h"
 #include "linux_host/stdout_writer.h"
+#include "linux_host/stuck_call_watch.h"
 #include "linux_host/terminal_control.h"
 #include "linux_host/terminal_display.h"
 #include "linux_host/tty.h"
@@ -69,12 +70,16 @@ class LinuxHost final : public DosMachine {
   std::optional<MscdexAnswer> Mscdex() override;
   uint16_t DosVersion() override;
   uint16_t MaxMemoryParagraphs() override;
-  DirectorySource& Directories() override { return *drives_; }
+  DirectorySource& Directories() override { return *watched_; }
   void WriteStandardOutput(std::string_view bytes) override;
   void CheckBreakAtServiceCall() override;
 
  private:
   void SetUpTerminal();
+  // Ends the run from the watch's thread, while the run's thread is held
+  // inside a call to a file system that does not answer: the normal end's
+  // steps, then the process ends with the run's status.
+  [[noreturn]] void EndWhileHeld();
   CursorPos QueryStartCursor();
 
   // Standard output flushed; a failure ends the run (ProgramEnd).
@@ -115,6 +120,9 @@ class LinuxHost final : public DosMachine {
   bool screen_drawn_ = true;
   int exit_status_ = 0;
   bool ended_ = false;
+  // Last, so that the watch stops first of all.
+  std::unique_ptr<StuckCallWatch> watch_;
+  std::unique_ptr<WatchedDirectories> watched_;
 };
 
 }  // namespace nameseek

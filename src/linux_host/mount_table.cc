@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <optional>
+
+#include "linux_host/answer_within.h"
 
 namespace nameseek {
 namespace {
@@ -133,8 +136,52 @@ bool Reachable(const std::vector<Mount>& mounts, const Mount& mount) {
   return true;
 }
 
-bool SameFileSystemDirectory(const Mount& a, const Mount& b) {
-  return a.major == b.major && a.minor == b.minor && a.root == b.root;
+bool SameFileSystem(const Mount& a, const Mount& b) {
+  return a.major == b.major && a.minor == b.minor;
+}
+
+// `path` below `prefix` (IsPathPrefix holds), "" for `prefix` itself.
+std::string_view Below(std::string_view prefix, std::string_view path) {
+  if (path.size() <= prefix.size()) return {};
+  return path.substr(prefix == "/" ? 1 : prefix.size() + 1);
+}
+
+std::string Joined(std::string_view dir, std::string_view below) {
+  std::string path(dir);
+  if (below.empty()) return path;
+  if (path.back() != '/') path += '/';
+  path += below;
+  return path;
+}
+
+// True when the files of `mount` can be reached through `shown`, another
+// mount of the same file system: `mount`'s root lies in the part of it
+// that `shown` shows, at a place where no other mount covers it.
+bool ReachableThrough(const std::vector<Mount>& mounts, const Mount& mount, const Mount& shown) {
+  if (&mount == &shown || !SameFileSystem(mount, shown) || !IsPathPrefix(shown.root, mount.root)) {
+    return false;
+  }
+  const std::string place = Joined(shown.mount_point, Below(shown.root, mount.root));
+  return MountHolding(mounts, place) == &shown;
+}
+
+bool CouldBeDrive(const std::vector<Mount>& mounts, const Mount& mount) {
+  return HoldsUserFiles(mount) && Reachable(mounts, mount);
+}
+
+// True when some other mount that is C: or could be a drive shows the
+// files of `mount` and is to be their drive: the root's mount always, else
+// one that `mount` does not show as well, or the first in table order of
+// two that show each other.
+bool ShownByAnother(const std::vector<Mount>& mounts, size_t index, const Mount* root) {
+  const Mount& mount = mounts[index];
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    const Mount& other = mounts[i];
+    if (i == index || (&other != root && !CouldBeDrive(mounts, other))) continue;
+    if (!ReachableThrough(mounts, mount, other)) continue;
+    if (&other == root || i < index || !ReachableThrough(mounts, other, mount)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -177,9 +224,12 @@ const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view pat
 }
 
 bool MayBeDirectory(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return true;
-  return S_ISDIR(st.st_mode);
+  const std::optional<bool> answer = AnswerWithin<bool>(kDriveAnswerDeadline, [path] {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return true;
+    return S_ISDIR(st.st_mode);
+  });
+  return answer.value_or(true);
 }
 
 std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
@@ -189,20 +239,26 @@ std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
   // file system as the root still holds the system's files).
   const Mount* root = MountHolding(mounts, "/");
   drives.push_back({"/", root != nullptr ? DriveKindOf(root->type) : DriveKind::kLocal});
-  std::vector<const Mount*> taken;
-  if (root != nullptr) taken.push_back(root);
   for (size_t i = 0; i < mounts.size() && drives.size() < kMostDrives; ++i) {
     const Mount& mount = mounts[i];
-    if (mount.mount_point == "/" || !HoldsUserFiles(mount)) continue;
-    if (!Reachable(mounts, mount)) continue;
-    bool duplicate = false;
-    for (const Mount* other : taken) duplicate = duplicate || SameFileSystemDirectory(*other, mount);
-    if (duplicate) continue;
-    if (!is_directory(mount.mount_point)) continue;
-    taken.push_back(&mount);
+    if (mount.mount_point == "/" || !CouldBeDrive(mounts, mount)) continue;
+    if (ShownByAnother(mounts, i, root)) continue;
+    // The root of a whole file system is a directory; a part may be a file.
+    if (mount.root != "/" && !is_directory(mount.mount_point)) continue;
     drives.push_back({mount.mount_point, DriveKindOf(mount.type)});
   }
   return drives;
+}
+
+std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts,
+                                          std::string_view root) {
+  std::vector<std::string> points;
+  for (const Mount& mount : mounts) {
+    if (mount.mount_point.size() <= root.size() || !IsPathPrefix(root, mount.mount_point)) continue;
+    if (!Reachable(mounts, mount)) continue;
+    points.emplace_back(Below(root, mount.mount_point));
+  }
+  return points;
 }
 
 }  // namespace nameseek

@@ -48,16 +48,26 @@ struct MountedDrive {
 using IsDirectoryFunction = std::function<bool(const std::string& path)>;
 
 // True when `path` is a directory on the host, or when the host cannot
-// tell (a mount that is not readable is still a drive, an empty one).
+// tell in time (a mount that is not readable, or whose file system does not
+// answer, is still a drive: an empty one).
 bool MayBeDirectory(const std::string& path);
 
 // The drives of the mount table, C: first: the root file system, then the
 // other mounts that hold a user's files in table order: disk, network and
 // disc file systems and FUSE file systems that store files. Left out:
 // pseudo and memory file systems, packed images, mounts of a single file,
-// mounts out of reach under a later mount, and a second mount of
-// the same directory of the same file system. At most 24 (C: to Z:).
+// mounts out of reach under a later mount, and a mount whose files another
+// of these shows already (a bind mount of a directory of a drive, a second
+// mount of the same file system): each file is under one drive. At most 24
+// (C: to Z:). Only a mount of a part of a file system (which may be a
+// single file) is looked at, through `is_directory`; nothing else is
+// touched.
 std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
                                         const IsDirectoryFunction& is_directory = MayBeDirectory);
+
+// The mount points strictly below directory `root` (an absolute path that
+// is not itself out of reach), as paths below it: names joined by "/".
+std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts,
+                                          std::string_view root);
 
 }  // namespace nameseek

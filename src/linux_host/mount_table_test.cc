@@ -74,9 +74,8 @@ TEST(MountTableTest, ChoosesTheMountsThatHoldFilesInTableOrder) {
       {"/boot/efi", DriveKind::kLocal},
       {"/home", DriveKind::kLocal},
       {"/mnt/my share", DriveKind::kRemote},
-      // /srv/home-again is /home once more; /srv/projects is a part of it
-      // of its own.
-      {"/srv/projects", DriveKind::kLocal},
+      // /srv/home-again is /home once more, and /srv/projects a part of it
+      // that /home shows at /home/ana/projects.
       {"/media/ana/DISC", DriveKind::kCdrom},
       {"/mnt/remote", DriveKind::kRemote},
       {"/mnt/image", DriveKind::kCdrom},
@@ -157,12 +156,88 @@ TEST(MountTableTest, FindsTheMountThatHoldsAPath) {
   EXPECT_EQ(MountHolding({}, "/x"), nullptr);
 }
 
+// Each file is under one drive: a mount is a drive of its own only where
+// its files cannot be reached through a drive already.
+TEST(MountTableTest, AMountWhoseFilesADriveShowsIsNoDriveOfItsOwn) {
+  struct Case {
+    const char* title;
+    const char* table;
+    std::vector<std::string> drives;
+  } const cases[] = {
+      {"a bind of a directory of the root file system",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:2 /tmp/x/src /tmp/x/bind rw - ext4 /dev/sda2 rw\n",
+       {"/"}},
+      {"the root bound below itself",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:2 / /srv/again rw - ext4 /dev/sda2 rw\n",
+       {"/"}},
+      {"a bind listed before the mount it is a part of",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:17 /share /srv/share rw - ext4 /dev/sdb1 rw\n"
+       "3 1 8:17 / /data rw - ext4 /dev/sdb1 rw\n",
+       {"/", "/data"}},
+      {"btrfs subvolumes: /@home is not in the part that / shows; /var/cache covers its "
+       "own place in it",
+       "1 0 0:30 /@ / rw - btrfs /dev/nvme0n1p2 rw\n"
+       "2 1 0:30 /@home /home rw - btrfs /dev/nvme0n1p2 rw\n"
+       "3 1 0:30 /@/var/cache /var/cache rw - btrfs /dev/nvme0n1p2 rw\n",
+       {"/", "/home", "/var/cache"}},
+      {"a part out of sight under another mount is a drive",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:3 / /mnt rw - ext4 /dev/sda3 rw\n"
+       "3 1 8:2 /mnt/hidden /srv/hidden rw - ext4 /dev/sda2 rw\n",
+       {"/", "/mnt", "/srv/hidden"}},
+      {"a bind over its own source's parent",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:2 /tmp/x/src /tmp/x rw - ext4 /dev/sda2 rw\n",
+       {"/", "/tmp/x"}},
+      {"two mounts of one file system: the first",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:17 / /a rw - ext4 /dev/sdb1 rw\n"
+       "3 1 8:17 / /b rw - ext4 /dev/sdb1 rw\n",
+       {"/", "/a"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> paths;
+    for (const MountedDrive& drive :
+         MountedDrives(ParseMountInfo(c.table), [](const std::string&) { return true; })) {
+      paths.push_back(drive.path);
+    }
+    EXPECT_EQ(paths, c.drives) << c.title;
+  }
+}
+
+TEST(MountTableTest, OnlyAMountOfAPartIsLookedAt) {
+  std::vector<std::string> looked_at;
+  MountedDrives(ParseMountInfo(kMountInfo), [&](const std::string& path) {
+    looked_at.push_back(path);
+    return true;
+  });
+  EXPECT_EQ(looked_at, std::vector<std::string>{"/etc/hostname"});
+}
+
+TEST(MountTableTest, TellsTheMountPointsBelowADirectory) {
+  const std::vector<Mount> mounts = ParseMountInfo(kMountInfo);
+  using Points = std::vector<std::string>;
+  EXPECT_EQ(MountPointsBelow(mounts, "/mnt"),
+            (Points{"my share", "remote", "image", "under", "odd", "virtual"}))
+      << "the xfs mount under /mnt/under is out of sight";
+  // /data/inner is out of sight under /data.
+  EXPECT_EQ(MountPointsBelow(mounts, "/data"), Points{"top"});
+  EXPECT_EQ(MountPointsBelow(mounts, "/home"), Points{});
+  EXPECT_EQ(MountPointsBelow(mounts, "/").size(), 23u);
+  EXPECT_EQ(MountPointsBelow(mounts, "/").front(), "proc");
+}
+
 TEST(MountTableTest, ReadsThisMachinesTable) {
   std::vector<Mount> mounts = ReadMountTable();
-  ASSERT_FALSE(mounts.empty());
   const Mount* root = MountHolding(mounts, "/");
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->mount_point, "/");
+  if (root == nullptr || root->mount_point != "/") {
+    // A chroot or a container without /proc: the table has no mount for /.
+    GTEST_SKIP() << "this machine's mount table has no mount for / (" << mounts.size()
+                 << " mounts read)";
+  }
   EXPECT_EQ(MountedDrives(mounts).front().path, "/");
 }
 
