@@ -69,14 +69,7 @@ class Drive:
 
     def file(self, group, host_dirs, name):
         """A file below the root: host_dirs a list of names, as is name."""
-        size = self.next_size
-        self.next_size += 1
-        d = os.path.join(self.root, *host_dirs) if host_dirs else self.root
-        os.makedirs(d, exist_ok=True)
-        path = os.path.join(d, name)
-        with open(path, "wb") as f:
-            f.write(b"x" * size)
-        os.utime(path, (STAMP, STAMP))
+        size = self.made_file(os.path.join(self.root, *host_dirs), name)
         self.groups.setdefault(group, []).append(lambda: self.line(host_dirs, name, size))
 
     def dos_name(self, host_dirs, name):
