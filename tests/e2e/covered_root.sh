@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # covered_run is for the scripts that source this
 # A run of nameseek with the machine's own drive map that walks nothing of
 # the machine: in a mount namespace of its own, covered_run.py covers every
 # top-level directory of the root but /proc, /sys, /dev and /mnt with an
