@@ -45,12 +45,15 @@ run = subprocess.Popen([binary, "zq", "c:"], stdin=subprocess.DEVNULL, stdout=w,
                        env=dict(os.environ, NAMESEEK_DRIVES="C=" + root))
 os.close(w)
 
-def held():
-    """The pipe is full and the run waits to write more."""
+F_GETPIPE_SZ = 1032
+capacity = fcntl.fcntl(r, F_GETPIPE_SZ)
+
+def pipe_full():
     pending = array.array("i", [0])
     fcntl.ioctl(r, termios.FIONREAD, pending)
-    if pending[0] < 65536 - 512:
-        return False
+    return pending[0] >= capacity - 512
+
+def waits_to_write():
     for task in os.listdir("/proc/%d/task" % run.pid):
         try:
             with open("/proc/%d/task/%s/wchan" % (run.pid, task)) as f:
@@ -60,13 +63,18 @@ def held():
             pass
     return False
 
-deadline = time.monotonic() + 30
-while not held() and run.poll() is None and time.monotonic() < deadline:
-    time.sleep(0.05)
-if not held():
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition() and run.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return condition()
+
+# Held: the pipe full, and the run in its write (where the kernel tells).
+if not wait_for(pipe_full, 30):
     print("bad the walk was never held in a write (status %s)" % run.poll())
     run.kill()
     sys.exit(0)
+wait_for(waits_to_write, 2)
 
 os.rename(x, parent + "/.x-moved")
 os.symlink(outside, x)
