@@ -44,7 +44,7 @@ inside() {
   fuseiso_pid=$!
   echo $fuseiso_pid >"$work/fuseiso.pid"
   # shellcheck disable=SC2064 # the pid is known now
-  trap "kill -CONT $fuseiso_pid; umount -l $mnt; kill $fuseiso_pid 2>/dev/null; wait $fuseiso_pid" EXIT
+  trap "kill -CONT $fuseiso_pid; umount -l $mnt 2>/dev/null; kill $fuseiso_pid 2>/dev/null; wait $fuseiso_pid" EXIT
   for _ in $(seq 1 100); do
     grep -q " $mnt " /proc/self/mountinfo && break
     sleep 0.1
