@@ -2,10 +2,13 @@
 # Hostile names, searched by the installed binary with standard output to
 # a file and no terminal: every byte a Linux name can hold, invalid UTF-8,
 # names of 255 bytes, a path of 4000 bytes and 100 levels (and one beyond
-# PATH_MAX), names that differ only in case, names holding "*", "?", "\"
-# and ":". Every file must be listed exactly once, with its own hit line:
-# each file has a size of its own, so a hit line that shows another file's
-# details is seen.
+# PATH_MAX, and one beyond 32 KiB), names that differ only in case (at 253
+# to 255 bytes too), names holding "*", "?", "\" and ":", and a name "\"
+# beside the path it spells. Every file must be listed exactly once, with
+# its own hit line: each file has a size of its own, so a hit line that
+# shows another file's details is seen. A host name's "\" shows in its DOS
+# name as "＼" (U+FF3C), so that a DOS path names one entry. The files of
+# a group named "...-in-order" are listed in their directory's order.
 #
 #   hard_names_test.sh /path/to/installed/nameseek
 set -u
@@ -35,10 +38,11 @@ def character_length(name, i):
             pass
     return 0
 
+BACKSLASH_STAND_IN = "\uff3c"
+
 def dos_upper(name):
-    """The shared upper-casing rule, character by character."""
-    # A "\\" in a host name is its stand-in U+FF3C in the DOS name.
-    name = name.replace(b"\\", "\uff3c".encode())
+    """The shared upper-casing rule, character by character, with "\\" as
+    its stand-in."""
     out, i = bytearray(), 0
     while i < len(name):
         n = character_length(name, i)
@@ -48,6 +52,8 @@ def dos_upper(name):
         if "a" <= ch <= "z":
             ch = ch.upper()
         ch = SEVEN.get(ch, ch)
+        if ch == "\\":
+            ch = BACKSLASH_STAND_IN
         out += ch.encode("utf-8"); i += n
     return bytes(out)
 
@@ -63,14 +69,7 @@ class Drive:
 
     def file(self, group, host_dirs, name):
         """A file below the root: host_dirs a list of names, as is name."""
-        size = self.next_size
-        self.next_size += 1
-        d = os.path.join(self.root, *host_dirs) if host_dirs else self.root
-        os.makedirs(d, exist_ok=True)
-        path = os.path.join(d, name)
-        with open(path, "wb") as f:
-            f.write(b"x" * size)
-        os.utime(path, (STAMP, STAMP))
+        size = self.made_file(os.path.join(self.root, *host_dirs), name)
         self.groups.setdefault(group, []).append(lambda: self.line(host_dirs, name, size))
 
     def dos_name(self, host_dirs, name):
@@ -97,21 +96,60 @@ class Drive:
         separator = b"  " if host_dirs else b" "
         return dos + separator + b"a " + DATE_TIME + b" " + size_field(size)
 
-    def deep(self, group, top, levels, width, name):
+    def files_in_order(self, group, host_dirs, names, not_first):
+        """Files made in the order of `names`, expected in the order their
+        directory gives; more are made while `not_first` comes first there."""
+        d = os.path.join(self.root, *host_dirs)
+        made, sizes = list(names), {}
+        for name in names:
+            sizes[name] = self.made_file(d, name)
+        while os.listdir(d)[0] == not_first:
+            extra = b"zq-more-%d" % len(made)
+            made.append(extra)
+            sizes[extra] = self.made_file(d, extra)
+        for name in os.listdir(d):
+            self.groups.setdefault(group, []).append(
+                lambda name=name: self.line(host_dirs, name, sizes[name]))
+
+    def made_file(self, d, name):
+        """A file of the next size in directory d; its size."""
+        size = self.next_size
+        self.next_size += 1
+        os.makedirs(d, exist_ok=True)
+        path = os.path.join(d, name)
+        with open(path, "wb") as f:
+            f.write(b"x" * size)
+        os.utime(path, (STAMP, STAMP))
+        return size
+
+    def deep(self, group, top, levels, width, name, below=None):
         """A file at the bottom of `levels` directories of `width`-byte names,
-        made one level at a time (the host path may pass PATH_MAX)."""
+        made one level at a time (the host path may pass PATH_MAX), and with
+        `below`, a subdirectory of that name beside it holding the same
+        file; the length of the file's DOS path."""
         dirs = [(b"%s%03d-" % (top, i)).ljust(width, b"x") for i in range(levels)]
         fd = os.open(self.root, os.O_RDONLY | os.O_DIRECTORY)
         for d in dirs:
             os.mkdir(d, dir_fd=fd)
             nfd = os.open(d, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
             os.close(fd); fd = nfd
+        length = self.deep_file(group, fd, dirs, name)
+        if below is not None:
+            os.mkdir(below, dir_fd=fd)
+            nfd = os.open(below, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd); fd = nfd
+            self.deep_file(group, fd, dirs + [below], name)
+        os.close(fd)
+        return length
+
+    def deep_file(self, group, fd, dirs, name):
+        """File `name` in directory fd, whose host names are `dirs`; the
+        length of its DOS path."""
         size = self.next_size
         self.next_size += 1
         f = os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
         os.write(f, b"x" * size); os.close(f)
         os.utime(name, (STAMP, STAMP), dir_fd=fd)
-        os.close(fd)
         dos = b"C:" + b"".join(b"\\" + dos_upper(p) for p in dirs + [name])
         line = dos + b"  a " + DATE_TIME + b" " + size_field(size)
         self.groups.setdefault(group, []).append(lambda: line)
@@ -139,6 +177,10 @@ def make(root, expected):
     length = drive.deep("100-levels", b"zd", 100, 39, b"zq-deep.txt")
     assert 3900 <= length <= 4100, length
     drive.deep("past-path-max", b"ze", 120, 56, b"zq-far.txt")
+    # A DOS path past 32 KiB, and a subdirectory whose own path passes it.
+    length = drive.deep("past-32-kib", b"zf", 130, 250, b"zq-".ljust(250, b"f"),
+                        below=b"zq-below-".ljust(250, b"b"))
+    assert length > 32 * 1024, length
     # "*", "?", "\" and ":" inside names, with no name that they could be
     # taken for beside them.
     for name in [b"zq*", b"zq?", b"a*b?c", b"zq:x", b"x\\y", b"zq\\x\\y", b"*", b"?", b":", b"\\", b"\\\\"]:
@@ -146,15 +188,23 @@ def make(root, expected):
     # The same, with names beside them that they match as wildcards.
     for name in [b"zq*", b"zqaaa", b"zq?", b"zqb", b"zq*.*", b"zqc.d"]:
         drive.file("wild-beside-matches", [b"match"], name)
-    # A file named "*.*" beside other files.
+    # A file named "*.*" beside other files, and in its directory's order
+    # between two of them.
     for name in [b"*.*", b"zq1", b"zq2"]:
         drive.file("named-star-dot-star", [b"stardot"], name)
+    drive.files_in_order("star-dot-star-in-order", [b"starorder"], [b"a", b"*.*", b"b"], b"*.*")
     # Names ending in "\" or ":" beside names that such a pattern finds.
     for name in [b"zq\\", b"zq\\x", b"zq:", b"zq:x", b"zqy"]:
         drive.file("ends-in-separator", [b"ending"], name)
     # A name holding "\" beside a directory that the name's first part names.
     drive.file("backslash-beside-directory", [b"bs", b"zq"], b"inner")
     drive.file("backslash-beside-directory", [b"bs"], b"zq\\inner")
+    # Names holding "\" beside the paths they spell: a directory a\b beside
+    # a directory a holding b, and a file a\c beside a file c in a.
+    drive.file("backslash-beside-path", [b"bsp", b"a\\b"], b"f1")
+    drive.file("backslash-beside-path", [b"bsp", b"a", b"b"], b"f2")
+    drive.file("backslash-beside-path", [b"bsp"], b"a\\c")
+    drive.file("backslash-beside-path", [b"bsp", b"a"], b"c")
     # A directory whose name holds "\" and "*".
     drive.file("wild-directory", [b"wdir", b"zq\\*.*"], b"inside")
     drive.file("wild-directory", [b"wdir", b"zq\\*.*", b"x:y?"], b"deeper")
@@ -163,10 +213,23 @@ def make(root, expected):
         drive.file("case-files", [b"case"], name)
     for d, name in [(b"zqdir", b"one"), (b"ZQDIR", b"two"), (b"ZqDir", b"three")]:
         drive.file("case-directories", [b"casedir", d], name)
+    # The same at 253 to 255 bytes, where the later twin's DOS name, with
+    # its "~2", is longer than any host name; a directory twin holds a
+    # subtree.
+    for length in (253, 254, 255):
+        low = (b"zq%d-" % length).ljust(length, b"t")
+        for name in (low, low.upper()):
+            drive.file("long-case-files", [b"longcase"], name)
+            drive.file("long-case-directories", [b"longcasedir", name], b"inside")
+            drive.file("long-case-directories", [b"longcasedir", name, b"sub"], b"deeper")
     with open(expected, "wb") as f:
         for group, lines in drive.groups.items():
             for line in lines:
                 f.write(b"%s %s\n" % (group.encode(), line().hex().encode()))
+
+def shown(lines):
+    """Lines for a message, each long one cut in its middle."""
+    return b" | ".join(l if len(l) <= 200 else l[:100] + b"..." + l[-80:] for l in lines)[:1400]
 
 def first_directory(line):
     return line.split(b"\\")[1]
@@ -194,13 +257,15 @@ def check(expected_file, out_file):
         have = got.get(group, [])
         missing = sorted(set(l for l in want if want.count(l) > have.count(l)))
         extra = sorted(set(l for l in have if have.count(l) > want.count(l)))
-        if not missing and not extra:
+        if not missing and not extra and group.endswith("-in-order") and have != want:
+            print("bad", group, "out of their directory's order:", shown(have),
+                  "expected:", shown(want))
+        elif not missing and not extra:
             print("ok", group, len(want))
         else:
-            print("bad", group, "missing:", b" | ".join(missing)[:700],
-                  "unexpected:", b" | ".join(extra)[:700])
+            print("bad", group, "missing:", shown(missing), "unexpected:", shown(extra))
     if unclaimed:
-        print("bad unclaimed-lines", b" | ".join(unclaimed)[:700])
+        print("bad unclaimed-lines", shown(unclaimed))
 
 if sys.argv[1] == "make":
     make(sys.argv[2], sys.argv[3])
@@ -216,8 +281,7 @@ status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 
 # Groups whose failure is a known fault of the program (see the report).
-declare -A known=(
-)
+declare -A known=()
 python3 "$work/names.py" check "$work/expected" "$work/out" >"$work/result" ||
   fail "the check of standard output did not run"
 while read -r verdict group rest; do

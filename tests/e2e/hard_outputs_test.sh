@@ -78,6 +78,21 @@ else
   echo "skip: /dev/full is not writable here"
 fi
 
+# --- A file-size limit ------------------------------------------------------
+# Standard output to a file under `ulimit -f 1` (1 KiB), with the default
+# disposition of SIGXFSZ, as a shell gives it: a write past the limit is a
+# write error like a full disk, never the end of the process by the signal.
+( ulimit -f 1 && exec env --default-signal=XFSZ,PIPE timeout $limit setsid -w "$bin" c ) \
+  </dev/null >"$work/limited" 2>"$work/err"
+expect "standard output past a file-size limit: exit status" 1 $?
+one_message "standard output past a file-size limit" "$work/err" "File too large"
+
+pty_run fsize bash -c "ulimit -f 1 && exec '$bin' c >'$work/limited'"
+expect "on a terminal, standard output past a file-size limit: exit status" "status 1" \
+  "$(grep '^status' "$work/fsize.report")"
+one_message "on a terminal, standard output past a file-size limit" "$work/fsize.screen" "File too large"
+terminal_given_back "on a terminal, standard output past a file-size limit" fsize
+
 # --- Standard output closed or read-only ------------------------------------
 timeout $limit setsid -w "$bin" c </dev/null >&- 2>"$work/err"
 expect "standard output closed: exit status" 1 $?

@@ -5,8 +5,9 @@
                 [--report FILE] [--timeout S] [STEP]... -- COMMAND ARG...
 
 The command is a session leader with the pseudo-terminal as its controlling
-terminal, standard input and standard error; standard output is the
-terminal too, or FILE with --stdout. The steps run in order:
+terminal, standard input and standard error, and with the default signal
+dispositions, as a shell starts it; standard output is the terminal too,
+or FILE with --stdout. The steps run in order:
 
     wait:TEXT        wait until TEXT has appeared on the terminal (control
                      sequences left out) after what the last wait found
@@ -49,6 +50,13 @@ def plain(data):
     return CONTROL_SEQUENCE.sub(b"", data).replace(b"\r", b"")
 
 
+def default_signal_dispositions():
+    """Gives the command the signal dispositions a shell gives it: Python
+    ignores SIGPIPE and SIGXFSZ, and a forked child would keep that."""
+    for name in ("SIGPIPE", "SIGXFSZ"):
+        signal.signal(getattr(signal, name), signal.SIG_DFL)
+
+
 class Session:
     def __init__(self, args):
         self.args = args
@@ -69,6 +77,7 @@ class Session:
         pid = os.fork()
         if pid == 0:
             try:
+                default_signal_dispositions()
                 os.setsid()
                 fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
                 for fd in (0, 1, 2):

@@ -7,8 +7,8 @@
 # So that no test walks the whole machine, the CD-ROM run happens in a
 # mount namespace of its own in which every top-level directory of the root
 # is covered by an empty memory file system; nameseek runs there from a
-# copy of itself and its libraries. That needs root, unshare and FUSE; the
-# parts that cannot run here are skipped with a note.
+# copy of itself and its libraries (covered_root.sh). That needs root,
+# unshare and FUSE; the parts that cannot run here are skipped with a note.
 #
 #   mounted_drives_test.sh /path/to/installed/nameseek
 set -u
@@ -16,6 +16,7 @@ set -u
 bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
+. "$here/covered_root.sh"
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset NAMESEEK_DRIVES
 
@@ -98,14 +99,7 @@ if [ $can_cover = yes ]; then
 fi
 
 if [ $can_cover = yes ]; then
-  # A copy of nameseek that runs without /usr and /lib.
-  rt="$work/rt"
-  mkdir -p "$rt/terminfo/x"
-  cp "$bin" "$rt/nameseek"
-  ldd "$bin" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | xargs -r cp -L -t "$rt"
-  cp -L "$(ldd "$bin" | awk '$1 ~ /^\// { print $1 }')" "$rt/ld.so"
-  xterm_entry=$(find /usr/share/terminfo /lib/terminfo /etc/terminfo -name xterm -type f 2>/dev/null | head -n 1)
-  [ -n "$xterm_entry" ] && cp "$xterm_entry" "$rt/terminfo/x/xterm"
+  covered_runtime "$work/rt" "$bin"
 
   if [ -n "$with_iso" ]; then
     mkdir -p "$work/isosrc/sub"
@@ -124,7 +118,8 @@ if [ $can_cover = yes ]; then
 # shell stays to end fuseiso, so that the namespace goes with the run.
 set -e
 W=$1
-shift
+covered_run=$2
+shift 2
 mount -t tmpfs -o size=4m tmpfs /mnt
 mkdir /mnt/w /mnt/disc
 mount --bind "$W" /mnt/w
@@ -145,7 +140,7 @@ if [ -f "$W/disc.iso" ]; then
   done
 fi
 status=0
-python3 /mnt/w/cover_and_run.py "$@" || status=$?
+python3 "$covered_run" /mnt/w/rt "$@" || status=$?
 if [ -n "$fuseiso" ]; then
   kill $fuseiso
   wait $fuseiso || true
@@ -153,30 +148,10 @@ fi
 exit $status
 INNER
 
-  cat >"$work/cover_and_run.py" <<'COVER'
-# Covers every top-level directory of the root but /proc, /sys, /dev and
-# /mnt with an empty memory file system, then runs the copy of nameseek.
-import ctypes
-import os
-import sys
-
-libc = ctypes.CDLL(None, use_errno=True)
-for name in sorted(os.listdir("/")):
-    path = "/" + name
-    if name in ("proc", "sys", "dev", "mnt") or os.path.islink(path) or not os.path.isdir(path):
-        continue
-    if libc.mount(b"tmpfs", path.encode(), b"tmpfs", 0, b"size=1m") != 0:
-        sys.stderr.write("cannot cover %s: %s\n" % (path, os.strerror(ctypes.get_errno())))
-        sys.exit(98)
-rt = "/mnt/w/rt"
-os.environ["TERMINFO"] = rt + "/terminfo"
-os.execv(rt + "/ld.so", [rt + "/ld.so", "--library-path", rt, rt + "/nameseek"] + sys.argv[1:])
-COVER
-
   TERM=xterm python3 "$pty_session" --timeout 120 \
     --stdout "$work/out" --text "$work/screen" \
     ${with_iso:+--when "Attempt search anyway" --type y} \
-    -- unshare -m --propagation private sh "$work/inner.sh" "$work" zq
+    -- unshare -m --propagation private sh "$work/inner.sh" "$work" "$covered_run" zq
   status=$?
   [ -f "$work/fuseiso.pid" ] && fuseiso_pid=$(cat "$work/fuseiso.pid")
   if [ "$status" = 97 ]; then

@@ -55,6 +55,9 @@ def main():
     pid, master = os.forkpty()
     if pid == 0:
         try:
+            # As a shell starts it: Python ignores SIGPIPE and SIGXFSZ.
+            for name in ("SIGPIPE", "SIGXFSZ"):
+                signal.signal(getattr(signal, name), signal.SIG_DFL)
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", args.rows, args.cols, 0, 0))
             if out_fd is not None:
                 os.dup2(out_fd, 1)
