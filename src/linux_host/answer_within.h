@@ -23,10 +23,14 @@ namespace nameseek {
 // slow link; much longer, and it is taken for gone.
 inline constexpr std::chrono::milliseconds kDriveAnswerDeadline{2000};
 
+// How often a wait looks whether the run is to end.
+inline constexpr std::chrono::milliseconds kLookForTheEndEvery{50};
+
 // The answer of `question`, or nothing when it has not come within
-// `deadline`.
+// `deadline`, or once `give_up` (when given) tells that the run is to end.
 template <typename T>
-std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<T()> question) {
+std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<T()> question,
+                              bool (*give_up)() = nullptr) {
   struct Waiting {
     std::mutex mutex;
     std::condition_variable answered;
@@ -43,8 +47,12 @@ std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<
   } catch (const std::system_error&) {
     return std::nullopt;  // no thread to be had: no answer either
   }
+  const auto end = std::chrono::steady_clock::now() + deadline;
   std::unique_lock<std::mutex> lock(waiting->mutex);
-  waiting->answered.wait_for(lock, deadline, [&] { return waiting->answer.has_value(); });
+  while (!waiting->answer && std::chrono::steady_clock::now() < end) {
+    if (give_up != nullptr && give_up()) break;
+    waiting->answered.wait_for(lock, kLookForTheEndEvery);
+  }
   return waiting->answer;
 }
 

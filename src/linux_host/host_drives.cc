@@ -17,6 +17,7 @@
 #include "linux_host/host_directory_source.h"
 #include "linux_host/host_drive_space.h"
 #include "linux_host/mount_table.h"
+#include "linux_host/signals.h"
 
 namespace nameseek {
 namespace {
@@ -24,6 +25,9 @@ namespace {
 constexpr int kDriveC = 3;
 constexpr uint16_t kLocalDeviceAttributes = 0x0040;
 constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
+
+// A break or an end has been asked for: a wait for a drive is given up.
+bool RunToEnd() { return BreakLatched() || EndRequested(); }
 
 // One drive: the host directory it is, and its kind.
 struct HostDrive {
@@ -101,7 +105,7 @@ class LinuxHostDrives : public HostDrives {
     if (!found->silent) {
       const std::string root = found->root;
       size = AnswerWithin<std::optional<FileSystemSize>>(
-          kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); });
+          kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); }, RunToEnd);
       if (!size) found->silent = true;
     }
     if (!size) {
@@ -156,7 +160,7 @@ std::string LexicallyNormal(const std::string& path) {
 std::string ResolvedDirectory(const DriveMapEntry& entry, bool& silent) {
   const std::string path = entry.path;
   const std::optional<ResolvedPath> resolved =
-      AnswerWithin<ResolvedPath>(kDriveAnswerDeadline, [path] { return Resolve(path); });
+      AnswerWithin<ResolvedPath>(kDriveAnswerDeadline, [path] { return Resolve(path); }, RunToEnd);
   silent = !resolved;
   if (!resolved) return LexicallyNormal(entry.path);
   if (resolved->error == ENOTDIR) {

@@ -89,9 +89,9 @@ bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(
 
 LinuxHost::LinuxHost(int argc, char** argv)
     : stdout_open_(ReserveStandardDescriptors()),
+      signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
       drives_(HostDrives::FromEnvironment()),
       command_tail_(CommandTailOf(argc, argv)),
-      signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
   InstallLastResorts();

@@ -99,9 +99,11 @@ class LinuxHost final : public DosMachine {
   void CompleteStaleKeys();
 
   bool stdout_open_;
+  // Before the drives: a drive that is slow to answer while the map is
+  // made must not keep Ctrl+C from ending the run through its normal end.
+  RunSignals signals_;
   std::unique_ptr<HostDrives> drives_;
   std::string command_tail_;
-  RunSignals signals_;
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;
