@@ -1,8 +1,8 @@
-#include "search/find.h"
+#include "program/find_operations.h"
 
 #include <gtest/gtest.h>
 
-#include "search/test_program.h"
+#include "program/test_program.h"
 #include "test_machine/dos_calls.h"
 
 namespace nameseek {

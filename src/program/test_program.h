@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/state.h"
+#include "program/state.h"
 #include "machine/dta.h"
 #include "test_machine/test_machine.h"
 

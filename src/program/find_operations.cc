@@ -1,4 +1,4 @@
-#include "search/find.h"
+#include "program/find_operations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "machine/machine.h"
-#include "search/file_list.h"
-#include "search/find.h"
+#include "program/file_list.h"
+#include "program/find_operations.h"
 
 namespace nameseek {
 
