@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "machine/find_engine.h"
 #include "machine/little_endian.h"
