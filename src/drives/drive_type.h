@@ -8,9 +8,6 @@
 
 namespace nameseek {
 
-// The remote bit of the device attribute word.
-inline constexpr uint16_t kRemoteDeviceBit = 0x1000;
-
 // AX 4409h, BX `drive` (1 = A:), INT 21h. Sets `remote_flag` to 1 when DX
 // then has the remote bit; never clears it. The carry flag is not read: a
 // failed call leaves DX as it was, and that value decides.

@@ -17,15 +17,16 @@
 #include "linux_host/dos_time_cache.h"
 #include "linux_host/open_path.h"
 #include "machine/directory_listing.h"
+#include "machine/dos_interface.h"
 
 namespace nameseek {
 
-// DOS attribute bits as the host sets them.
-inline constexpr uint8_t kReadOnlyAttribute = 0x01;
-inline constexpr uint8_t kHiddenAttribute = 0x02;
-inline constexpr uint8_t kSystemAttribute = 0x04;
-inline constexpr uint8_t kDirectoryAttribute = 0x10;
-inline constexpr uint8_t kArchiveAttribute = 0x20;
+// The attribute bits the host sets, by the names it reads them by.
+inline constexpr uint8_t kReadOnlyAttribute = kAttrReadOnly;
+inline constexpr uint8_t kHiddenAttribute = kAttrHidden;
+inline constexpr uint8_t kSystemAttribute = kAttrSystem;
+inline constexpr uint8_t kDirectoryAttribute = kAttrDirectory;
+inline constexpr uint8_t kArchiveAttribute = kAttrArchive;
 
 // Reads the directories of the host directories that are drives.
 //

@@ -4,17 +4,10 @@
 #include <cstring>
 #include <span>
 
+#include "machine/dos_interface.h"
+
 namespace nameseek {
 namespace {
-
-constexpr uint8_t kDosService = 0x21;
-constexpr uint16_t kSetDta = 0x1A00;
-constexpr uint16_t kGetDta = 0x2F00;
-constexpr uint16_t kFindFirst = 0x4E00;
-constexpr uint16_t kFindNext = 0x4F00;
-
-// Read-only, hidden, system, directory and archive entries.
-constexpr uint8_t kAttributeQueryMask = 0x37;
 
 constexpr std::string_view kAllNames = "*.*";
 constexpr std::string_view kAllNamesBelow = "\\*.*";
@@ -97,22 +90,22 @@ bool Finder::SkipNames(uint32_t count) {
 std::optional<uint8_t> Finder::FileAttributes(std::string_view path) {
   if (!PutPattern(path)) return std::nullopt;
   SelectDta(attribute_dta_);
-  if (!CallFindFirst(kAttributeQueryMask)) return std::nullopt;
+  if (!CallFindFirst(kFindEveryEntry)) return std::nullopt;
   return ReadAttribute(attribute_dta_);
 }
 
 void Finder::GetDTA(uint16_t& segment, uint16_t& offset) {
-  regs_.ax = kGetDta;
-  machine_.Intr(kDosService, regs_);
+  regs_.ax = dos::CallAx(dos::kGetDta);
+  machine_.Intr(dos::kServiceVector, regs_);
   segment = regs_.es;
   offset = regs_.bx;
 }
 
 void Finder::SelectDta(FarPtr dta) {
-  regs_.ax = kSetDta;
+  regs_.ax = dos::CallAx(dos::kSetDta);
   regs_.ds = dta.segment;
   regs_.dx = dta.offset;
-  machine_.Intr(kDosService, regs_);
+  machine_.Intr(dos::kServiceVector, regs_);
 }
 
 bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
@@ -129,11 +122,11 @@ bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
 }
 
 bool Finder::CallFindFirst(uint8_t reduced_mask) {
-  regs_.ax = kFindFirst;
+  regs_.ax = dos::CallAx(dos::kFindFirst);
   regs_.cx = reduced_mask;
   regs_.ds = pattern_buffer_.segment;
   regs_.dx = pattern_buffer_.offset;
-  machine_.Intr(kDosService, regs_);
+  machine_.Intr(dos::kServiceVector, regs_);
   return (regs_.flags & kCarryFlag) == 0;
 }
 
@@ -148,8 +141,8 @@ bool Finder::ReturnedVolume() {
 }
 
 bool Finder::CallFindNext() {
-  regs_.ax = kFindNext;
-  machine_.Intr(kDosService, regs_);
+  regs_.ax = dos::CallAx(dos::kFindNext);
+  machine_.Intr(dos::kServiceVector, regs_);
   return (regs_.flags & kCarryFlag) == 0;
 }
 
