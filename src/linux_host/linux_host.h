@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "linux_host/host_drives.h"
-#include "linux_host/key_decoder.h"
-#include "linux_host/screen_lines.h"
-#include "linux_host/signals.h"
+#include "linux_host/files/host_drives.h"
+#include "host_common/key_decoder.h"
+#include "host_common/screen_lines.h"
+#include "linux_host/terminal/signals.h"
 #include "linux_host/stdout_writer.h"
-#include "linux_host/terminal_control.h"
-#include "linux_host/terminal_display.h"
-#include "linux_host/tty.h"
+#include "linux_host/terminal/terminal_control.h"
+#include "linux_host/terminal/terminal_display.h"
+#include "linux_host/terminal/tty.h"
 #include "machine/dos_machine.h"
 
 namespace nameseek {
