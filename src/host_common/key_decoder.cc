@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "machine/code_page.h"
+#include "machine/utf8.h"
 
 namespace nameseek {
 namespace {
@@ -20,14 +21,6 @@ constexpr size_t kMaxSequence = 32;
 bool IsParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool IsIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool IsFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-size_t ClaimedLength(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 1;
-}
 
 // The keys that "ESC [ A" and "ESC O A" name by their final byte.
 std::optional<char> ScanOfFinal(char final) {
@@ -212,9 +205,9 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(bool complete) {
 }
 
 KeyDecoder::Parse KeyDecoder::ParseUtf8(bool complete) {
-  const size_t length = ClaimedLength(pending_[0]);
+  const size_t length = utf8::ClaimedLength(pending_[0]);
   size_t have = 1;
-  while (have < length && have < pending_.size() && IsContinuation(pending_[have])) ++have;
+  while (have < length && have < pending_.size() && utf8::IsContinuation(pending_[have])) ++have;
   if (have < length && have == pending_.size() && !complete) return Parse::kNeedMore;
   // A byte that begins no character is a key of its own.
   size_t taken = 1;

@@ -7,10 +7,11 @@
 
 namespace nameseek {
 
-ScreenLines::ScreenLines(ScreenSize size)
+ScreenLines::ScreenLines(ScreenSize size, bool rings_bell)
     : size_(size),
       cells_(static_cast<size_t>(size.rows * size.cols)),
-      written_(static_cast<size_t>(size.rows + 1), false) {}
+      written_(static_cast<size_t>(size.rows + 1), false),
+      rings_bell_(rings_bell) {}
 
 void ScreenLines::PutCells(int row, int col, std::span<const Cell> cells) {
   if (row < 1 || row > size_.rows) return;
@@ -33,6 +34,10 @@ void ScreenLines::Clear() {
 }
 
 void ScreenLines::SetCursor(CursorPos pos) { EmitWrittenRows(pos.row); }
+
+void ScreenLines::RingBell() {
+  if (rings_bell_) lines_.push_back('\a');
+}
 
 void ScreenLines::Finish() { EmitWrittenRows(0); }
 

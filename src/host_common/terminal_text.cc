@@ -2,22 +2,12 @@
 
 #include "machine/cell.h"
 #include "machine/code_page.h"
+#include "machine/utf8.h"
 
 namespace nameseek {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The length a UTF-8 sequence with lead byte `b` claims; 1 for a byte
-// that cannot lead one.
-size_t ClaimedLength(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 1;
-}
 
 // How many bytes at the end of `text` start a UTF-8 sequence that the
 // text cuts short.
@@ -25,8 +15,8 @@ size_t CutSequenceLength(std::string_view text) {
   const size_t lookback = std::min<size_t>(text.size(), 3);
   for (size_t n = 1; n <= lookback; ++n) {
     const auto b = static_cast<unsigned char>(text[text.size() - n]);
-    if (IsContinuation(b)) continue;
-    return ClaimedLength(b) > n ? n : 0;
+    if (utf8::IsContinuation(b)) continue;
+    return utf8::ClaimedLength(b) > n ? n : 0;
   }
   return 0;
 }

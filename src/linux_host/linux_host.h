@@ -100,10 +100,10 @@ class LinuxHost final : public DosMachine {
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;
-  // One of the two: the screen on the terminal, or the screen as lines.
-  std::unique_ptr<TerminalDisplay> display_;
-  std::unique_ptr<ScreenLines> lines_;
-  int lines_fd_ = 2;
+  // The screen on the terminal, or the screen as lines, and where what it
+  // gives out goes.
+  std::unique_ptr<HostScreen> screen_;
+  int screen_fd_ = 2;
   KeyDecoder keys_;
   int64_t last_key_byte_ns_ = 0;
   bool key_input_ended_ = false;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "host_common/host_screen.h"
 #include "linux_host/terminal/terminal_control.h"
 #include "machine/cell.h"
 
@@ -19,7 +20,7 @@ namespace nameseek {
 // 6 brown, 7 light grey, 8 dark grey ... 14 yellow, 15 white).
 int TerminalColourOf(int pc_colour);
 
-class TerminalDisplay {
+class TerminalDisplay final : public HostScreen {
  public:
   // Draws a screen of `size` with `control`, which must outlive it.
   TerminalDisplay(const TerminalControl& control, ScreenSize size);
@@ -27,16 +28,16 @@ class TerminalDisplay {
   // Draws `cells` on `row` from `col` on, each as its visible glyph in
   // the colours of its attribute; the right half of a wide character is
   // covered by the character itself.
-  void PutCells(int row, int col, std::span<const Cell> cells);
+  void PutCells(int row, int col, std::span<const Cell> cells) override;
   // A real scroll of the terminal; the new bottom row blank in `attr`.
-  void ScrollUp(uint8_t attr);
+  void ScrollUp(uint8_t attr) override;
   // Every cell a blank in `attr`.
-  void Clear(uint8_t attr);
+  void Clear(uint8_t attr) override;
   // Puts the terminal's cursor on the screen cursor `pos`.
-  void SetCursor(CursorPos pos);
-  void HideCursor();
-  void ShowCursor();
-  void RingBell();
+  void SetCursor(CursorPos pos) override;
+  void HideCursor() override;
+  void ShowCursor() override;
+  void RingBell() override;
 
   // The bytes of the operations since the last call (none when nothing
   // happened). After drawing they end with the cursor on the screen
@@ -44,7 +45,7 @@ class TerminalDisplay {
   // standard output writes in between goes on from the screen cursor in
   // the terminal's own colours. Showing or hiding the cursor and the bell
   // leave the cursor where it is.
-  std::string TakeOutput();
+  std::string TakeOutput() override;
   // The bytes that give the terminal back: default colours, cursor shown.
   std::string Restoration() const;
 

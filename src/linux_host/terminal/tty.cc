@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "linux_host/terminal/signals.h"
+#include "linux_host/terminal/write_all.h"
 
 namespace nameseek {
 namespace {
@@ -35,16 +36,6 @@ size_t CopyBounded(char* to, size_t room, std::string_view from) {
   const size_t n = std::min(room, from.size());
   std::memcpy(to, from.data(), n);
   return n;
-}
-
-void WriteQuietly(int fd, const char* bytes, size_t n) {
-  while (n > 0) {
-    const ssize_t done = write(fd, bytes, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes += done;
-    n -= static_cast<size_t>(done);
-  }
 }
 
 }  // namespace
@@ -147,7 +138,7 @@ void Tty::DiscardInput() { tcflush(fd_, TCIFLUSH); }
 void Tty::RestoreFromSignal() {
   if (!g_emergency.active) return;
   const int saved_errno = errno;
-  WriteQuietly(g_emergency.fd, g_emergency.restore, g_emergency.restore_length);
+  WriteAll(g_emergency.fd, std::string_view(g_emergency.restore, g_emergency.restore_length));
   tcsetattr(g_emergency.fd, TCSANOW, &g_emergency.saved);
   errno = saved_errno;
 }
@@ -159,7 +150,7 @@ void Tty::ReenterFromSignal() {
   // modes would stop the process once more.
   if (tcgetpgrp(g_emergency.fd) == getpgrp()) {
     tcsetattr(g_emergency.fd, TCSANOW, &g_emergency.run);
-    WriteQuietly(g_emergency.fd, g_emergency.reenter, g_emergency.reenter_length);
+    WriteAll(g_emergency.fd, std::string_view(g_emergency.reenter, g_emergency.reenter_length));
   }
   errno = saved_errno;
 }
