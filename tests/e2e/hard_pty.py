@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs a command on a pseudo-terminal and acts on it as a user or the system would.
 
-    hard_pty.py [--rows N] [--cols N] [--stdout FILE] [--screen FILE]
-                [--report FILE] [--timeout S] [STEP]... -- COMMAND ARG...
+    hard_pty.py [--rows N] [--cols N] [--stdout FILE] [--screen FILE] [--text FILE]
+                [--report FILE] [--timeout S] [--exit-status] [STEP]... -- COMMAND ARG...
 
 The command is a session leader with the pseudo-terminal as its controlling
 terminal, standard input and standard error; standard output is the
@@ -18,13 +18,15 @@ terminal too, or FILE with --stdout. The steps run in order:
     sleep:S          let S seconds pass, reading the terminal meanwhile
     hangup           close the terminal's master side: the terminal is gone
 
-Everything the command wrote to the terminal is saved in --screen FILE. The
+Everything the command wrote to the terminal is saved in --screen FILE, and
+the same without control sequences and carriage returns in --text FILE. The
 --report FILE gets lines "key value": status (the exit status, or
 "signal N", or "timeout"), modes (restored or changed: the terminal modes
 after the end against those before), cursor (visible or hidden: the last
 cursor sequence written) and unmet (the steps never reached). The exit
 status of this script is 0 when the command ended on its own within the
-time, 124 otherwise.
+time, 124 otherwise; with --exit-status it is the command's own (128 + N
+for signal N), and 124 when the time ran out or a step was never met.
 """
 
 import argparse
@@ -209,7 +211,9 @@ def main():
     parser.add_argument("--cols", type=int, default=80)
     parser.add_argument("--stdout")
     parser.add_argument("--screen")
+    parser.add_argument("--text")
     parser.add_argument("--report")
+    parser.add_argument("--exit-status", action="store_true")
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("steps", nargs="*")
     args = parser.parse_args(argv[:split])
@@ -226,11 +230,22 @@ def main():
     if args.screen:
         with open(args.screen, "wb") as f:
             f.write(session.screen)
+    if args.text:
+        with open(args.text, "wb") as f:
+            f.write(plain(session.screen))
     if args.report:
         with open(args.report, "w") as f:
             for key, value in report.items():
                 f.write("%s %s\n" % (key, value))
-    return 124 if timed_out else 0
+    if timed_out or (args.exit_status and unmet):
+        for step in unmet:
+            sys.stderr.write("hard_pty: never met: %s\n" % step)
+        return 124
+    if not args.exit_status:
+        return 0
+    if os.WIFEXITED(session.status):
+        return os.WEXITSTATUS(session.status)
+    return 128 + os.WTERMSIG(session.status)
 
 
 if __name__ == "__main__":

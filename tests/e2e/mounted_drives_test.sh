@@ -13,13 +13,10 @@
 #   mounted_drives_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-pty_session="$here/pty_session.py"
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-mounts.XXXXXX")
+pty_session="$here/hard_pty.py"
+. "$here/hard_common.sh"
+hard_start mounts "$@"
 chmod 755 "$work"
 fuseiso_pid=""
 cleanup() {
@@ -32,12 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
 skip() { echo "skip: $*"; }
 
 with_commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
@@ -173,9 +164,9 @@ os.environ["TERMINFO"] = rt + "/terminfo"
 os.execv(rt + "/ld.so", [rt + "/ld.so", "--library-path", rt, rt + "/nameseek"] + sys.argv[1:])
 COVER
 
-  TERM=xterm python3 "$pty_session" --timeout 120 \
+  TERM=xterm python3 "$pty_session" --timeout 120 --exit-status \
     --stdout "$work/out" --text "$work/screen" \
-    ${with_iso:+--when "Attempt search anyway" --type y} \
+    ${with_iso:+"wait:Attempt search anyway" "type:y"} \
     -- unshare -m --propagation private sh "$work/inner.sh" "$work" zq
   status=$?
   [ -f "$work/fuseiso.pid" ] && fuseiso_pid=$(cat "$work/fuseiso.pid")
@@ -215,8 +206,4 @@ COVER
   fi
 fi
 
-if [ $failures != 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all passed"
+hard_finish "mounted drives"
