@@ -14,7 +14,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-pty_session="$here/hard_pty.py"
+pty_session="$here/pty_session.py"
 . "$here/hard_common.sh"
 hard_start mounts "$@"
 chmod 755 "$work"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command on a pseudo-terminal and acts on it as a user or the system would.
 
-    hard_pty.py [--rows N] [--cols N] [--stdout FILE] [--screen FILE] [--text FILE]
+    pty_session.py [--rows N] [--cols N] [--stdout FILE] [--screen FILE] [--text FILE]
                 [--report FILE] [--timeout S] [--exit-status] [STEP]... -- COMMAND ARG...
 
 The command is a session leader with the pseudo-terminal as its controlling
@@ -171,7 +171,7 @@ class Session:
             os.close(self.master)
             self.master = None
         else:
-            raise SystemExit("hard_pty: unknown step " + step)
+            raise SystemExit("pty_session: unknown step " + step)
         return True
 
     def finish(self):
@@ -204,7 +204,7 @@ class Session:
 def main():
     argv = sys.argv[1:]
     if "--" not in argv:
-        raise SystemExit("usage: hard_pty.py [options] [steps] -- command...")
+        raise SystemExit("usage: pty_session.py [options] [steps] -- command...")
     split = argv.index("--")
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, default=25)
@@ -239,7 +239,7 @@ def main():
                 f.write("%s %s\n" % (key, value))
     if timed_out or (args.exit_status and unmet):
         for step in unmet:
-            sys.stderr.write("hard_pty: never met: %s\n" % step)
+            sys.stderr.write("pty_session: never met: %s\n" % step)
         return 124
     if not args.exit_status:
         return 0
