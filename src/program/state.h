@@ -20,6 +20,8 @@ struct State {
   std::array<std::string, 6> attribute_letters;
   // Paths of the directories entered on a drive, and the names their scans
   // returned. A deque: slots are passed by reference and the table grows.
+  // Kept as a table, not a stack of locals, because the walk reads a
+  // parent's slot after its child's walk to re-position the parent's scan.
   std::deque<std::string> directory_table;
   // One directory's ordinary files, from slot 1 on; reused from directory
   // to directory.

@@ -71,6 +71,9 @@ class MatchesAcrossTheSeparator {
   std::vector<std::string_view> rests_;
 };
 
+// The alert goes to the screen alone, written over whatever stream lines
+// stand there: the screen and the output stream are two places, and a
+// redirected stream must not carry it.
 void Alert(Program& program, const std::string& path) {
   Beep(program.console.machine);
   Screen& screen = program.console.screen;
