@@ -20,8 +20,9 @@ struct State {
   std::array<std::string, 6> attribute_letters;
   // Paths of the directories entered on a drive, and the names their scans
   // returned. A deque: slots are passed by reference and the table grows.
-  // Kept as a table, not a stack of locals, because the walk reads a
-  // parent's slot after its child's walk to re-position the parent's scan.
+  // One table for the whole drive rather than a path per call, on purpose:
+  // each directory's path stays in its slot while the walk goes below it,
+  // and the slots are what the walk hands its recursive calls.
   std::deque<std::string> directory_table;
   // One directory's ordinary files, from slot 1 on; reused from directory
   // to directory.
