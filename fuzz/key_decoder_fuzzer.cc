@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "linux_host/key_decoder.h"
+#include "host_common/key_decoder.h"
 #include "machine/cell.h"
 #include "machine/code_page.h"
 

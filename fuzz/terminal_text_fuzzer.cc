@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "linux_host/terminal_text.h"
+#include "host_common/terminal_text.h"
 #include "machine/cell.h"
 #include "machine/code_page.h"
 

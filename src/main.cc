@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "linux_host/host_drives.h"
+#include "linux_host/files/host_drives.h"
 #include "linux_host/linux_host.h"
 #include "machine/program_end.h"
 

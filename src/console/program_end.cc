@@ -4,15 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/dos_interface.h"
 #include "machine/regs.h"
 
 namespace nameseek {
 namespace {
 
-constexpr uint8_t kDos = 0x21;
-constexpr uint16_t kGetVersion = 0x3000;
-constexpr uint16_t kResizeMemoryBlock = 0x4A00;
-constexpr uint16_t kPrintString = 0x0900;
 constexpr uint16_t kAsMuchAsPossible = 0xFFFF;
 constexpr uint8_t kFirstSupportedMajor = 2;
 
@@ -25,28 +22,28 @@ void PrintMessage(Machine& machine, Regs& regs, std::string_view message) {
   text.push_back('$');
   const FarPtr at = machine.Allocate(text.size());
   machine.WriteMemory(at, text);
-  regs.ax = kPrintString;
+  regs.ax = dos::CallAx(dos::kPrintString);
   regs.ds = at.segment;
   regs.dx = at.offset;
-  machine.Intr(kDos, regs);
+  machine.Intr(dos::kServiceVector, regs);
 }
 
 bool DosIsRecentEnough(Machine& machine, Regs& regs) {
-  regs.ax = kGetVersion;
-  machine.Intr(kDos, regs);
+  regs.ax = dos::CallAx(dos::kGetVersion);
+  machine.Intr(dos::kServiceVector, regs);
   return LowByte(regs.ax) >= kFirstSupportedMajor;
 }
 
 // Grows the program's block to the largest that DOS allows: the first call
 // fails and reports that size in BX, the second asks for exactly it.
 uint16_t GrowMemoryBlock(Machine& machine, Regs& regs) {
-  regs.ax = kResizeMemoryBlock;
+  regs.ax = dos::CallAx(dos::kResizeMemoryBlock);
   regs.bx = kAsMuchAsPossible;
-  machine.Intr(kDos, regs);
+  machine.Intr(dos::kServiceVector, regs);
   const uint16_t largest = regs.bx;
-  regs.ax = kResizeMemoryBlock;
+  regs.ax = dos::CallAx(dos::kResizeMemoryBlock);
   regs.bx = largest;
-  machine.Intr(kDos, regs);
+  machine.Intr(dos::kServiceVector, regs);
   return largest;
 }
 

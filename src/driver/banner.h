@@ -3,7 +3,7 @@
 // the contact address on row 2.
 #pragma once
 
-#include "driver/state.h"
+#include "program/state.h"
 
 namespace nameseek {
 

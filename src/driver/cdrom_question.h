@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/state.h"
+#include "program/state.h"
 
 namespace nameseek {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "driver/state.h"
+#include "program/state.h"
 
 namespace nameseek {
 

@@ -3,7 +3,7 @@
 // completion report.
 #pragma once
 
-#include "driver/state.h"
+#include "program/state.h"
 
 namespace nameseek {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/state.h"
+#include "program/state.h"
 
 namespace nameseek {
 

@@ -4,29 +4,19 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "machine/dos_interface.h"
+#include "machine/little_endian.h"
 #include "machine/program_end.h"
 #include "machine/regs.h"
 
 namespace nameseek {
 namespace {
 
-constexpr uint8_t kDosVector = 0x21;
-constexpr uint16_t kGetDiskFreeSpace = 0x3600;
-constexpr uint16_t kExtendedFreeSpace = 0x7303;
-
-// The extended free-space record: 2Ch bytes, DWORDs little-endian.
-constexpr uint16_t kExtendedRecordBytes = 0x2C;
-constexpr size_t kSectorsPerCluster = 0x04;
-constexpr size_t kBytesPerSector = 0x08;
-constexpr size_t kAvailableClusters = 0x0C;
-constexpr size_t kTotalClusters = 0x10;
+constexpr uint16_t kGetDiskFreeSpace = dos::CallAx(dos::kGetFreeSpace);
+constexpr uint16_t kExtendedFreeSpace = dos::CallAx(dos::kFat32, dos::kFat32ExtendedFreeSpace);
+constexpr uint16_t kExtendedRecordBytes = dos::extended_space::kBytes;
 // "C:\" and its NUL.
 constexpr size_t kDriveStringBytes = 4;
-
-uint32_t ReadDword(const std::array<uint8_t, kExtendedRecordBytes>& record, size_t at) {
-  return uint32_t{record[at]} | uint32_t{record[at + 1]} << 8 | uint32_t{record[at + 2]} << 16 |
-         uint32_t{record[at + 3]} << 24;
-}
 
 // a x b x c, multiplied left to right; false when it passes the int64 range.
 bool ProductOf(int64_t a, int64_t b, int64_t c, int64_t& product) {
@@ -53,7 +43,7 @@ DiskSpaceAnswer DiskSpace::Query(int drive) {
   Regs& regs = console_.regs;
   regs.ax = kGetDiskFreeSpace;
   regs.dx = static_cast<uint16_t>(drive);
-  console_.Intr(kDosVector);
+  console_.Intr(dos::kServiceVector);
 
   DiskSpaceAnswer answer;
   answer.drive_exists = AsSigned(regs.ax) != -1;
@@ -72,7 +62,7 @@ int64_t DiskSpace::FreeBytes(int drive) {
   regs.bx = 0;
   regs.cx = 0;
   regs.dx = static_cast<uint16_t>(drive);
-  console_.Intr(kDosVector);
+  console_.Intr(dos::kServiceVector);
   if (AsSigned(regs.ax) == -1) AccessErrorExit(drive);
 
   int64_t free_bytes =
@@ -101,16 +91,16 @@ bool DiskSpace::AskExtended(int drive, ExtendedAnswer& answer) {
   regs.es = buffer_.segment;
   regs.di = buffer_.offset;
   regs.cx = kExtendedRecordBytes;
-  machine.Intr(kDosVector, regs);
+  machine.Intr(dos::kServiceVector, regs);
   if (regs.flags & kCarryFlag) return false;
 
   machine.ReadMemory(buffer_, record);
-  const int64_t sectors_per_cluster = ReadDword(record, kSectorsPerCluster);
-  const int64_t bytes_per_sector = ReadDword(record, kBytesPerSector);
+  const int64_t sectors_per_cluster = Get32(record, dos::extended_space::kSectorsPerCluster);
+  const int64_t bytes_per_sector = Get32(record, dos::extended_space::kBytesPerSector);
   if (sectors_per_cluster == 0 || bytes_per_sector == 0) return false;
-  return ProductOf(sectors_per_cluster, bytes_per_sector, ReadDword(record, kTotalClusters),
+  return ProductOf(sectors_per_cluster, bytes_per_sector, Get32(record, dos::extended_space::kTotalClusters),
                    answer.total_bytes) &&
-         ProductOf(sectors_per_cluster, bytes_per_sector, ReadDword(record, kAvailableClusters),
+         ProductOf(sectors_per_cluster, bytes_per_sector, Get32(record, dos::extended_space::kAvailableClusters),
                    answer.free_bytes);
 }
 

@@ -8,12 +8,11 @@
 
 namespace nameseek {
 
-// The remote bit of the device attribute word.
-inline constexpr uint16_t kRemoteDeviceBit = 0x1000;
-
 // AX 4409h, BX `drive` (1 = A:), INT 21h. Sets `remote_flag` to 1 when DX
-// then has the remote bit; never clears it. The carry flag is not read: a
-// failed call leaves DX as it was, and that value decides.
+// then has the remote bit; never clears it, on purpose: the flag is the
+// caller's, which sets it to 0 before every drive, and a test that cleared
+// it would be a second owner. The carry flag is not read: a failed call
+// leaves DX as it was, and that value decides.
 void IsRemote(Console& console, int drive, int& remote_flag);
 
 // AX 1500h, INT 2Fh; BX and CX are left as the previous call left them.

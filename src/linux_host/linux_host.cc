@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "linux_host/command_tail.h"
+#include "linux_host/terminal/write_all.h"
 #include "linux_host/tick_clock.h"
 #include "machine/program_end.h"
 
@@ -57,15 +58,6 @@ bool ReserveStandardDescriptors() {
   return stdout_open;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // Whatever way the process ends, the terminal is given back: at exit()
 // and at std::terminate as well as through the destructors.
 void InstallLastResorts() {
@@ -90,7 +82,7 @@ bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(
 LinuxHost::LinuxHost(int argc, char** argv)
     : stdout_open_(ReserveStandardDescriptors()),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
-      drives_(HostDrives::FromEnvironment()),
+      drives_(HostDrives::FromEnvironment(StopFlushing)),
       command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
@@ -107,22 +99,23 @@ void LinuxHost::SetUpTerminal() {
   if (!tty_) {
     size_ = kDefaultSize;
     start_cursor_ = {size_.rows, 1};
-    lines_ = std::make_unique<ScreenLines>(size_);
-    lines_fd_ = STDERR_FILENO;
+    screen_ = std::make_unique<ScreenLines>(size_);
+    screen_fd_ = STDERR_FILENO;
     return;
   }
   control_ = LoadTerminalControl(tty_->fd());
   size_ = tty_->Size();
   start_cursor_ = {size_.rows, 1};
+  screen_fd_ = tty_->fd();
   if (!control_->places_cursor) {
     // A terminal that can only write lines gets the screen's lines.
-    lines_ = std::make_unique<ScreenLines>(size_);
-    lines_fd_ = tty_->fd();
+    screen_ = std::make_unique<ScreenLines>(size_, /*rings_bell=*/true);
     tty_->EnterKeyMode();
     return;
   }
-  display_ = std::make_unique<TerminalDisplay>(*control_, size_);
-  tty_->SetRestoration(display_->Restoration(), control_->hide_cursor);
+  auto display = std::make_unique<TerminalDisplay>(*control_, size_);
+  tty_->SetRestoration(display->Restoration(), control_->hide_cursor);
+  screen_ = std::move(display);
   tty_->EnterKeyMode();
   start_cursor_ = QueryStartCursor();
 }
@@ -210,12 +203,8 @@ uint32_t LinuxHost::TickCount() { return TicksOfTimeOfDay(LocalTimeOfDayNanos())
 
 void LinuxHost::StartTone() {
   FlushStdout();
-  if (display_) {
-    display_->RingBell();
-    FlushScreen();
-  } else if (tty_) {
-    tty_->Write("\a");
-  }
+  screen_->RingBell();
+  FlushScreen();
 }
 
 void LinuxHost::WaitTickChanges(int changes) {
@@ -229,42 +218,26 @@ void LinuxHost::WaitTickChanges(int changes) {
 void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
   FlushStdout();
   screen_drawn_ = true;
-  if (display_) {
-    display_->PutCells(row, col, cells);
-  } else {
-    lines_->PutCells(row, col, cells);
-  }
+  screen_->PutCells(row, col, cells);
 }
 
 void LinuxHost::ScrollUp(uint8_t attr) {
   FlushStdout();
   screen_drawn_ = true;
-  if (display_) {
-    display_->ScrollUp(attr);
-  } else {
-    lines_->ScrollUp();
-    FlushScreen();
-  }
+  screen_->ScrollUp(attr);
+  if (screen_->SendsScrollAndClearAtOnce()) FlushScreen();
 }
 
 void LinuxHost::ClearDisplay(uint8_t attr) {
   FlushStdout();
   screen_drawn_ = true;
-  if (display_) {
-    display_->Clear(attr);
-  } else {
-    lines_->Clear();
-    FlushScreen();
-  }
+  screen_->Clear(attr);
+  if (screen_->SendsScrollAndClearAtOnce()) FlushScreen();
 }
 
 void LinuxHost::SetCursor(CursorPos pos) {
   FlushStdout();
-  if (display_) {
-    display_->SetCursor(pos);
-  } else {
-    lines_->SetCursor(pos);
-  }
+  screen_->SetCursor(pos);
   FlushScreen();
 }
 
@@ -272,29 +245,25 @@ void LinuxHost::HideCursor() {
   // Called outside the run's own ends too: a failure of standard output
   // is left for the next point that acts on it.
   stdout_.Flush();
-  if (display_) display_->HideCursor();
+  screen_->HideCursor();
   FlushScreen();
 }
 
 void LinuxHost::RestoreCursor() {
   stdout_.Flush();
-  if (display_) display_->ShowCursor();
+  screen_->ShowCursor();
   FlushScreen();
 }
 
 void LinuxHost::FlushScreen() {
   screen_drawn_ = false;
-  if (display_) {
-    const std::string bytes = display_->TakeOutput();
-    if (!bytes.empty()) tty_->Write(bytes);
-  } else if (lines_) {
-    const std::string text = lines_->TakeLines();
-    if (text.empty()) return;
-    if (tty_ && lines_fd_ == tty_->fd()) {
-      tty_->Write(text);
-    } else {
-      WriteAll(lines_fd_, text);
-    }
+  if (!screen_) return;
+  const std::string bytes = screen_->TakeOutput();
+  if (bytes.empty()) return;
+  if (tty_ && screen_fd_ == tty_->fd()) {
+    tty_->Write(bytes);
+  } else {
+    WriteAll(screen_fd_, bytes);
   }
 }
 
@@ -361,7 +330,7 @@ void LinuxHost::EndProcess() {
   ended_ = true;
   stdout_.Finish();
   ReportStdoutFailure();
-  if (lines_) lines_->Finish();
+  if (screen_) screen_->Finish();
   FlushScreen();
   if (tty_) tty_->LeaveKeyMode();
   signals_.Restore();

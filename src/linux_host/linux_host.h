@@ -12,15 +12,15 @@
 #include <string>
 #include <string_view>
 
-#include "linux_host/host_drives.h"
-#include "linux_host/key_decoder.h"
-#include "linux_host/screen_lines.h"
-#include "linux_host/signals.h"
+#include "linux_host/files/host_drives.h"
+#include "host_common/key_decoder.h"
+#include "host_common/screen_lines.h"
+#include "linux_host/terminal/signals.h"
 #include "linux_host/stdout_writer.h"
-#include "linux_host/stuck_call_watch.h"
-#include "linux_host/terminal_control.h"
-#include "linux_host/terminal_display.h"
-#include "linux_host/tty.h"
+#include "linux_host/files/stuck_call_watch.h"
+#include "linux_host/terminal/terminal_control.h"
+#include "linux_host/terminal/terminal_display.h"
+#include "linux_host/terminal/tty.h"
 #include "machine/dos_machine.h"
 
 namespace nameseek {
@@ -107,10 +107,10 @@ class LinuxHost final : public DosMachine {
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;
-  // One of the two: the screen on the terminal, or the screen as lines.
-  std::unique_ptr<TerminalDisplay> display_;
-  std::unique_ptr<ScreenLines> lines_;
-  int lines_fd_ = 2;
+  // The screen on the terminal, or the screen as lines, and where what it
+  // gives out goes.
+  std::unique_ptr<HostScreen> screen_;
+  int screen_fd_ = 2;
   KeyDecoder keys_;
   int64_t last_key_byte_ns_ = 0;
   bool key_input_ended_ = false;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "driver/usage_screen.h"
-#include "linux_host/pty_harness_test_util.h"
+#include "linux_host/terminal/pty_harness_test_util.h"
 
 namespace nameseek {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "linux_host/terminal_text.h"
+#include "host_common/terminal_text.h"
 
 namespace nameseek {
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "machine/cell.h"
+#include "machine/utf8.h"
 #include "machine/width_tables.h"
 
 namespace nameseek {
@@ -78,8 +79,6 @@ bool HoldsLatin1UpperCasing(std::string_view text) {
   }
   return false;
 }
-
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 char32_t RawByte(uint8_t b) { return kRawByte + b; }
 
@@ -205,23 +204,19 @@ char32_t DecodeCharacter(std::string_view text, size_t& pos) {
     ++pos;
     return lead;
   }
-  size_t length = 0;
-  char32_t ch = 0;
-  char32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, ch = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, ch = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, ch = lead & 0x07, min = 0x10000;
-  }
-  if (length == 0 || pos + length > text.size()) {
+  // The smallest character a sequence of each length may carry, and the
+  // bits of the lead byte that belong to the character.
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const size_t length = utf8::ClaimedLength(lead);
+  char32_t ch = lead & (0xFFu >> (length + 1));
+  const char32_t min = kSmallest[length];
+  if (length == 1 || pos + length > text.size()) {
     ++pos;
     return RawByte(lead);
   }
   for (size_t k = 1; k < length; ++k) {
     const auto b = static_cast<uint8_t>(text[pos + k]);
-    if (!IsContinuation(b)) {
+    if (!utf8::IsContinuation(b)) {
       ++pos;
       return RawByte(lead);
     }

@@ -108,11 +108,11 @@ class CachedDirectory {
   // Entry i's upper-cased name, the index being built.
   std::string_view IndexedName(uint32_t i) const;
   size_t SlotOf(std::string_view upper) const;
-  // Drops the lists of AllMatching, keeping the storage of those that no
-  // scan holds.
   // True when some DOS name holds what `holds` looks for: a byte, so that
   // the text of all the names is looked at first.
   bool SomeDosNameHolds(bool (*holds)(std::string_view)) const;
+  // Drops the lists of AllMatching, keeping the storage of those that no
+  // scan holds.
   void DropMaskLists();
 
   int drive_ = 0;

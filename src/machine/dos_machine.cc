@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "machine/find_engine.h"
 #include "machine/little_endian.h"
@@ -22,9 +22,6 @@ constexpr uint32_t kAllocationLimit = 0x100000;
 // The farthest a segment and offset reach, and a 64 KiB span beyond.
 constexpr uint32_t kAddressLimit = 0x10FFF0 + 0x10000;
 constexpr uint32_t kParagraph = 16;
-
-// The answer of function 7303h fills this many bytes.
-constexpr uint16_t kExtendedSpaceBytes = 0x2C;
 
 uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF)); }
 uint32_t Clamp32(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, 0xFFFFFFFF)); }
@@ -146,11 +143,11 @@ std::string_view DosMachine::ReadUntil(FarPtr at, char end) {
 void DosMachine::Intr(uint8_t vector, Regs& regs) {
   if (null_vectors_[vector]) return;
   switch (vector) {
-    case 0x21:
+    case dos::kServiceVector:
       CheckBreakAtServiceCall();
       DosService(regs);
       break;
-    case 0x2F:
+    case dos::kMultiplexVector:
       Multiplex(regs);
       break;
     default:
@@ -163,39 +160,39 @@ void DosMachine::DosService(Regs& regs) {
   const uint8_t function = HighByte(regs.ax);
   // The calls of a scan, one or more per entry, are told apart by plain
   // tests, which the processor predicts better than the jump of a switch.
-  if (function == 0x4F) return FindNext(regs);
-  if (function == 0x1A) {
+  if (function == dos::kFindNext) return FindNext(regs);
+  if (function == dos::kSetDta) {
     dta_ = FarPtr{regs.ds, regs.dx};
     return;
   }
-  if (function == 0x2F) {
+  if (function == dos::kGetDta) {
     regs.es = dta_.segment;
     regs.bx = dta_.offset;
     return;
   }
   switch (function) {
-    case 0x02: {
+    case dos::kDisplayOutput: {
       const char byte = static_cast<char>(LowByte(regs.dx));
       WriteStandardOutput(std::string_view(&byte, 1));
       SetLowByte(regs.ax, LowByte(regs.dx));
       return;
     }
-    case 0x09:
+    case dos::kPrintString:
       return PrintString(regs);
-    case 0x30:
+    case dos::kGetVersion:
       regs.ax = DosVersion();
       return;
-    case 0x36:
+    case dos::kGetFreeSpace:
       return FreeSpace(regs);
-    case 0x44:
-      if (LowByte(regs.ax) == 0x09) return Ioctl(regs);
+    case dos::kIoctl:
+      if (LowByte(regs.ax) == dos::kIoctlIsRemote) return Ioctl(regs);
       break;
-    case 0x4A:
+    case dos::kResizeMemoryBlock:
       return ResizeMemory(regs);
-    case 0x4E:
+    case dos::kFindFirst:
       return FindFirst(regs);
-    case 0x73:
-      if (LowByte(regs.ax) == 0x03) return ExtendedFreeSpace(regs);
+    case dos::kFat32:
+      if (LowByte(regs.ax) == dos::kFat32ExtendedFreeSpace) return ExtendedFreeSpace(regs);
       break;
     default:
       break;
@@ -254,24 +251,27 @@ void DosMachine::ExtendedFreeSpace(Regs& regs) {
   int drive = CurrentDrive();
   if (root.size() >= 2 && root[1] == ':') drive = DriveOfLetter(root[0]);
   const auto space = drive == 0 ? std::nullopt : ExtendedDriveSpace(drive);
-  if (regs.cx < kExtendedSpaceBytes || !space) return Fail(regs, dos_error::kInvalidDrive);
+  namespace record = dos::extended_space;
+  if (regs.cx < record::kBytes || !space) return Fail(regs, dos_error::kInvalidDrive);
 
-  std::array<uint8_t, kExtendedSpaceBytes> answer{};
-  Put16(answer, 0x00, kExtendedSpaceBytes);
-  Put16(answer, 0x02, 0);
-  Put32(answer, 0x04, space->sectors_per_cluster);
-  Put32(answer, 0x08, space->bytes_per_sector);
-  Put32(answer, 0x0C, space->free_clusters);
-  Put32(answer, 0x10, space->total_clusters);
-  Put32(answer, 0x14, Clamp32(uint64_t{space->free_clusters} * space->sectors_per_cluster));
-  Put32(answer, 0x18, Clamp32(uint64_t{space->total_clusters} * space->sectors_per_cluster));
-  Put32(answer, 0x1C, space->free_clusters);
-  Put32(answer, 0x20, space->total_clusters);
+  std::array<uint8_t, record::kBytes> answer{};
+  Put16(answer, record::kRecordSize, record::kBytes);
+  Put16(answer, record::kVersion, 0);
+  Put32(answer, record::kSectorsPerCluster, space->sectors_per_cluster);
+  Put32(answer, record::kBytesPerSector, space->bytes_per_sector);
+  Put32(answer, record::kAvailableClusters, space->free_clusters);
+  Put32(answer, record::kTotalClusters, space->total_clusters);
+  Put32(answer, record::kAvailableSectors,
+        Clamp32(uint64_t{space->free_clusters} * space->sectors_per_cluster));
+  Put32(answer, record::kTotalSectors,
+        Clamp32(uint64_t{space->total_clusters} * space->sectors_per_cluster));
+  Put32(answer, record::kAvailableUnits, space->free_clusters);
+  Put32(answer, record::kTotalUnits, space->total_clusters);
   DosMachine::WriteMemory(FarPtr{regs.es, regs.di}, answer);
 }
 
 void DosMachine::Multiplex(Regs& regs) {
-  if (regs.ax != 0x1500) return;
+  if (regs.ax != dos::kMscdexInstallationCheck) return;
   const auto answer = Mscdex();
   if (!answer) return;
   SetLowByte(regs.ax, answer->al);

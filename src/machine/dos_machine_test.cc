@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "machine/program_end.h"
 #include "test_machine/dos_calls.h"

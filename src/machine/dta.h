@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "machine/dos_interface.h"  // the attribute bits of the attribute byte
+
 namespace nameseek::dta {
 
 // Scan state that DOS keeps between find first and find next. The program
@@ -37,15 +39,3 @@ inline constexpr size_t kSizeHigh = kName + kLongNameBytes;
 inline constexpr size_t kBytes = kSizeHigh + 4;
 
 }  // namespace nameseek::dta
-
-namespace nameseek {
-
-// Attribute bits of a directory entry.
-inline constexpr uint8_t kAttrReadOnly = 0x01;
-inline constexpr uint8_t kAttrHidden = 0x02;
-inline constexpr uint8_t kAttrSystem = 0x04;
-inline constexpr uint8_t kAttrVolume = 0x08;
-inline constexpr uint8_t kAttrDirectory = 0x10;
-inline constexpr uint8_t kAttrArchive = 0x20;
-
-}  // namespace nameseek

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "machine/entry_selection.h"
 #include "machine/little_endian.h"

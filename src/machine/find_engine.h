@@ -14,7 +14,7 @@
 
 #include "machine/directory_cache.h"
 #include "machine/directory_listing.h"
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "machine/find_pattern.h"
 #include "machine/little_endian.h"

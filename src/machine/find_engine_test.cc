@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "test_machine/dos_calls.h"
 #include "test_machine/test_machine.h"

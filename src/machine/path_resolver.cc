@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/dos_errors.h"
+#include "machine/dos_interface.h"
 
 namespace nameseek {
 namespace {

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "console/fields.h"
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
+#include "machine/little_endian.h"
 #include "report/date_time.h"
 
 namespace nameseek {
 namespace {
 
-constexpr uint8_t kOrdinaryFilesMask = 0x20;
 constexpr size_t kAttributeLetters = 6;
 // The size column's mask, taken apart once.
 constexpr NumberFieldMask kSizeField(kHitSizeMask);
@@ -22,12 +23,6 @@ constexpr size_t kEntryCopyBytes = 22;
 constexpr size_t kCopyTime = dta::kTime - dta::kAttribute;
 constexpr size_t kCopyDate = dta::kDate - dta::kAttribute;
 constexpr size_t kCopySize = dta::kSizeLow - dta::kAttribute;
-
-uint32_t Little(const uint8_t* bytes, size_t width) {
-  uint32_t value = 0;
-  for (size_t k = 0; k < width; ++k) value |= uint32_t{bytes[k]} << (8 * k);
-  return value;
-}
 
 FarPtr At(uint16_t segment, uint16_t offset, size_t field) {
   return FarPtr{segment, static_cast<uint16_t>(offset + field)};
@@ -57,7 +52,7 @@ int64_t HeldInRange(uint64_t size) {
 std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view path,
                                            int64_t& size) {
   Finder& finder = program.finder;
-  const std::string_view name = finder.FindEntryView(path, kOrdinaryFilesMask);
+  const std::string_view name = finder.FindEntryView(path, kFindOrdinaryFiles);
   if (name.empty()) {
     size = 0;
     return name;
@@ -70,11 +65,10 @@ std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view pa
   finder.machine().ReadMemory(At(segment, offset, dta::kAttribute), entry);
   finder.machine().ReadMemory(At(segment, offset, dta::kSizeHigh), size_high);
 
-  const uint64_t bytes = (uint64_t{Little(size_high.data(), 4)} << 32) |
-                         Little(entry.data() + kCopySize, 4);
+  const uint64_t bytes = (uint64_t{Get32(size_high, 0)} << 32) | Get32(entry, kCopySize);
   size = HeldInRange(bytes);
-  const auto time = static_cast<uint16_t>(Little(entry.data() + kCopyTime, 2));
-  const auto date = static_cast<uint16_t>(Little(entry.data() + kCopyDate, 2));
+  const auto time = Get16(entry, kCopyTime);
+  const auto date = Get16(entry, kCopyDate);
 
   OutputStream& out = program.console.out;
   std::array<char, kDateColumnBytes> date_column;

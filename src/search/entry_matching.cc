@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "machine/dos_interface.h"
 #include "report/hit_line.h"
 
 namespace nameseek {
 namespace {
-
-constexpr uint8_t kOrdinaryFilesMask = 0x20;
 
 // Fills the file list with the directory's ordinary files and returns how
 // many there are.
@@ -19,7 +18,7 @@ size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   Finder& finder = program.finder;
   FileList& list = program.state.file_list;
   list.Clear();
-  for (std::string_view name = finder.FindFirstNameInDirectoryView(directory, kOrdinaryFilesMask);
+  for (std::string_view name = finder.FindFirstNameInDirectoryView(directory, kFindOrdinaryFiles);
        !name.empty(); name = finder.FindNextNameView()) {
     list.Add(name);
   }
@@ -72,6 +71,9 @@ class MatchesAcrossTheSeparator {
   std::vector<std::string_view> rests_;
 };
 
+// The alert goes to the screen alone, written over whatever stream lines
+// stand there: the screen and the output stream are two places, and a
+// redirected stream must not carry it.
 void Alert(Program& program, const std::string& path) {
   Beep(program.console.machine);
   Screen& screen = program.console.screen;

@@ -10,7 +10,7 @@
 namespace nameseek {
 namespace {
 
-constexpr uint8_t kDirectoriesAndFilesMask = 0x10;
+constexpr uint8_t kDirectoriesAndFilesMask = kFindDirectories;
 // What a slot holds after the walk of the subdirectory it named.
 constexpr std::string_view kBlankMarker = " ";
 

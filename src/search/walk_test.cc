@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/test_program.h"
+#include "program/test_program.h"
 
 namespace nameseek {
 namespace {

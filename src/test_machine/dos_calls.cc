@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "machine/little_endian.h"
 
@@ -11,10 +12,10 @@ namespace {
 constexpr FarPtr kScratch{0xFFFF, 0x0010};
 
 void SetDta(Machine& m, Regs& regs, FarPtr dta) {
-  regs.ax = 0x1A00;
+  regs.ax = dos::CallAx(dos::kSetDta);
   regs.ds = dta.segment;
   regs.dx = dta.offset;
-  m.Intr(0x21, regs);
+  m.Intr(dos::kServiceVector, regs);
 }
 
 }  // namespace
@@ -46,18 +47,18 @@ bool DosFindFirst(Machine& m, Regs& regs, FarPtr dta, std::string_view pattern, 
   std::string text(pattern);
   text.push_back('\0');
   m.WriteMemory(kScratch, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  regs.ax = 0x4E00;
+  regs.ax = dos::CallAx(dos::kFindFirst);
   regs.cx = mask;
   regs.ds = kScratch.segment;
   regs.dx = kScratch.offset;
-  m.Intr(0x21, regs);
+  m.Intr(dos::kServiceVector, regs);
   return (regs.flags & kCarryFlag) == 0;
 }
 
 bool DosFindNext(Machine& m, Regs& regs, FarPtr dta) {
   SetDta(m, regs, dta);
-  regs.ax = 0x4F00;
-  m.Intr(0x21, regs);
+  regs.ax = dos::CallAx(dos::kFindNext);
+  m.Intr(dos::kServiceVector, regs);
   return (regs.flags & kCarryFlag) == 0;
 }
 

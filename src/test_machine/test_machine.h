@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/dos_interface.h"
 #include "machine/dos_machine.h"
 
 namespace nameseek {
@@ -54,12 +55,12 @@ class TestMachine : public DosMachine {
   // been added (the root always exists), else std::invalid_argument is
   // thrown. Entries come back in the order they
   // were added. `date` and `time` are DOS-packed words.
-  void AddFile(int drive, std::string_view path, uint8_t attr = 0x20, uint16_t date = 0,
+  void AddFile(int drive, std::string_view path, uint8_t attr = kAttrArchive, uint16_t date = 0,
                uint16_t time = 0, uint64_t size = 0);
-  void AddDirectory(int drive, std::string_view path, uint8_t attr = 0x10);
+  void AddDirectory(int drive, std::string_view path, uint8_t attr = kAttrDirectory);
   // Adds an entry named `name` (which may hold "\") at the end of directory
   // `dir` ("" for the root; a name with "\" in `dir` is found by joining).
-  void AddEntryIn(int drive, std::string_view dir, std::string_view name, uint8_t attr = 0x20,
+  void AddEntryIn(int drive, std::string_view dir, std::string_view name, uint8_t attr = kAttrArchive,
                   uint16_t date = 0, uint16_t time = 0, uint64_t size = 0);
   // Removes an entry (and what lies below it), as another program would.
   // Finds started afterwards no longer see it. Throws std::invalid_argument

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "machine/directory_listing.h"
+#include "machine/dos_interface.h"
 
 namespace nameseek {
 
 // One scripted entry and, for a directory, what it holds.
 struct TestEntry {
   std::string name;
-  uint8_t attribute = 0x20;
+  uint8_t attribute = kAttrArchive;
   EntryDetails details;
   bool unreadable = false;
   std::vector<std::unique_ptr<TestEntry>> children;

@@ -7,13 +7,10 @@
 #   drives_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-drives.XXXXXX")
+. "$here/hard_common.sh"
+hard_start drives "$@"
 chmod 755 "$work"
 cleanup() {
   if mountpoint -q "$work/outer/mounted" 2>/dev/null; then umount "$work/outer/mounted"; fi
@@ -22,12 +19,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
 
 # A fixed modification time for the files that are found: 03/14/2024 09:12.
 stamp=@1710407550
@@ -171,9 +162,9 @@ expect_output "without a terminal the CD-ROM drive is not searched" "$work/out" 
   ""
 
 for answer in y n; do
-  NAMESEEK_DRIVES=$cdrom_map TERM=xterm python3 "$pty_session" \
+  NAMESEEK_DRIVES=$cdrom_map TERM=xterm python3 "$pty_session" --exit-status \
     --stdout "$work/out" --text "$work/screen" \
-    --when "Attempt search anyway" --type "$answer" -- "$bin" zq
+    "wait:Attempt search anyway" "type:$answer" -- "$bin" zq
   status=$?
   if [ "$status" != 0 ]; then
     fail "CD-ROM, answer $answer: status $status"
@@ -267,8 +258,4 @@ check_refused "D=$work/missing" \
   "NAMESEEK_DRIVES: entry \"D=$work/missing\": \"$work/missing\": No such file or directory"
 check_refused "" "NAMESEEK_DRIVES is empty"
 
-if [ $failures != 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all passed"
+hard_finish "drives"

@@ -42,7 +42,7 @@ one_message() {  # what file message
 pty_run() {  # name command...: runs on a pseudo-terminal, leaves the report in $work/$name.report
   local name=$1
   shift
-  python3 "$here/hard_pty.py" --timeout $limit --screen "$work/$name.screen" \
+  python3 "$here/pty_session.py" --timeout $limit --screen "$work/$name.screen" \
     --report "$work/$name.report" -- "$@"
 }
 terminal_given_back() {  # what name

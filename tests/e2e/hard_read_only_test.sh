@@ -93,9 +93,9 @@ run "no terminal" setsid -w "$bin" zq </dev/null
 run "no terminal, every file" setsid -w "$bin" '\' c: </dev/null
 run "a named CD-ROM drive" setsid -w "$bin" zq e: </dev/null
 [ ${#as_user[@]} != 0 ] && run "an ordinary user" setsid -w "${as_user[@]}" "$bin" zq </dev/null
-run "on a terminal, the CD-ROM drive searched" python3 "$here/hard_pty.py" \
+run "on a terminal, the CD-ROM drive searched" python3 "$here/pty_session.py" \
   'wait:Attempt search anyway' 'type:y' -- "$bin" zq
-run "on a terminal, broken by Ctrl+C" python3 "$here/hard_pty.py" \
+run "on a terminal, broken by Ctrl+C" python3 "$here/pty_session.py" \
   'wait:Searching' 'type:\x03' -- "$bin" '\'
 
 snapshot >"$work/after"

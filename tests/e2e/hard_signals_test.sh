@@ -12,7 +12,7 @@ here=$(dirname "$(realpath "$0")")
 . "$here/hard_common.sh"
 hard_start hard-signals "$@"
 export TERM=xterm
-pty=("python3" "$here/hard_pty.py")
+pty=("python3" "$here/pty_session.py")
 trap 'rm -rf "$work"' EXIT
 
 # C: 100,000 files, all hits: a walk long enough to be broken into.

@@ -163,7 +163,7 @@ python3 "$work/terminal.py" make "$work/c" with-alerts &&
   { fail "the fixture could not be made"; exit 1; }
 
 # --- The bytes that reach the terminal -----------------------------------
-NAMESEEK_DRIVES="C=$work/c" python3 "$here/hard_pty.py" --rows 25 --cols 80 --timeout 120 \
+NAMESEEK_DRIVES="C=$work/c" python3 "$here/pty_session.py" --rows 25 --cols 80 --timeout 120 \
   --screen "$work/stream" --report "$work/pty" 'wait:Complete in' -- "$bin" zq c:
 if ! grep -qx 'status 0' "$work/pty"; then
   fail "on a terminal: $(tr '\n' ' ' <"$work/pty")"

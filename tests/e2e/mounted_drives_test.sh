@@ -13,14 +13,11 @@
 #   mounted_drives_test.sh /path/to/installed/nameseek
 set -u
 
-bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
+. "$here/hard_common.sh"
 . "$here/covered_root.sh"
-export TZ=UTC0 LC_ALL=C.UTF-8
-unset NAMESEEK_DRIVES
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-mounts.XXXXXX")
+hard_start mounts "$@"
 chmod 755 "$work"
 fuseiso_pid=""
 cleanup() {
@@ -33,12 +30,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
 skip() { echo "skip: $*"; }
 
 with_commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
@@ -148,9 +139,9 @@ fi
 exit $status
 INNER
 
-  TERM=xterm python3 "$pty_session" --timeout 120 \
+  TERM=xterm python3 "$pty_session" --timeout 120 --exit-status \
     --stdout "$work/out" --text "$work/screen" \
-    ${with_iso:+--when "Attempt search anyway" --type y} \
+    ${with_iso:+"wait:Attempt search anyway" "type:y"} \
     -- unshare -m --propagation private sh "$work/inner.sh" "$work" "$covered_run" zq
   status=$?
   [ -f "$work/fuseiso.pid" ] && fuseiso_pid=$(cat "$work/fuseiso.pid")
@@ -190,8 +181,4 @@ INNER
   fi
 fi
 
-if [ $failures != 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all passed"
+hard_finish "mounted drives"

@@ -103,7 +103,7 @@ inside() {
   # (d) A named stalled drive, Ctrl+C on a terminal after 2 s: the run
   # ends through its normal end (status 0, not by the signal), whether it
   # was waiting for the drive then or had already given up on it.
-  NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$mnt" python3 "$here/hard_pty.py" --timeout $limit \
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$mnt" python3 "$here/pty_session.py" --timeout $limit \
     --stdout "$work/d.out" --screen "$work/d.screen" --report "$work/d.report" \
     'sleep:2' 'type:\x03' -- "$bin" zq n:
   if grep -qx 'status timeout' "$work/d.report"; then

@@ -1,0 +1,143 @@
+// Host directories seen as DOS sees a disk: the entries of a directory in
+// the order the host keeps them, with DOS names (the host name upper-cased)
+// and DOS attributes, and the date, time and size of an entry on request.
+// A drive is a host directory and everything below it on the same mount;
+// nothing is ever written.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linux_host/files/dos_time_cache.h"
+#include "linux_host/files/open_beneath.h"
+#include "linux_host/files/open_path.h"
+#include "machine/directory_listing.h"
+#include "machine/dos_interface.h"
+
+namespace nameseek {
+
+// The attribute bits the host sets, by the names it reads them by.
+inline constexpr uint8_t kReadOnlyAttribute = kAttrReadOnly;
+inline constexpr uint8_t kHiddenAttribute = kAttrHidden;
+inline constexpr uint8_t kSystemAttribute = kAttrSystem;
+inline constexpr uint8_t kDirectoryAttribute = kAttrDirectory;
+inline constexpr uint8_t kArchiveAttribute = kAttrArchive;
+
+// What a "\" in a host name becomes in its DOS name, where "\" separates
+// the names of a path: U+FF3C FULLWIDTH REVERSE SOLIDUS, which looks the
+// same and is seldom in a name of its own.
+inline constexpr std::string_view kBackslashStandIn = "\xEF\xBC\xBC";
+
+// Reads the directories of the host directories that are drives.
+//
+// An entry's attribute: directory for a directory, archive for a regular
+// file, system for everything else (devices, sockets, FIFOs, links to
+// directories, which are so never entered), hidden as well for a name that
+// begins with "."; a link to a regular file is that file, a dangling link
+// is left out. A host name holding "\" (which DOS takes for a separator)
+// shows it as kBackslashStandIn in its DOS name.
+//
+// Every directory is opened from a directory held open on the way to it,
+// never through a symbolic link and never across a mount: a mount point
+// inside a drive (another file system, or a bind mount of any) reads as an
+// empty directory, and nothing below it is touched. A file mounted over
+// one of the drive's files reads as a system entry, since its facts are
+// another file system's.
+class HostDirectorySource : public DirectorySource {
+ public:
+  HostDirectorySource();
+  ~HostDirectorySource() override;
+  HostDirectorySource(const HostDirectorySource&) = delete;
+  HostDirectorySource& operator=(const HostDirectorySource&) = delete;
+
+  // Makes host directory `root` (an absolute path) drive `drive`, 1 = A:.
+  void SetDrive(int drive, std::string root);
+  // The mount points inside drive `drive`, as host paths below its root
+  // (names joined by "/"), from the mount table: they are known without a
+  // look at them, which for a file system that no longer answers would
+  // never return.
+  void SetMountPoints(int drive, std::vector<std::string> below_root);
+
+  bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
+  std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
+                                          std::string_view host_name,
+                                          uint8_t& attribute) override;
+
+  // For the tests: opens directories as a host without openat2 does.
+  void OpenOneNameAtATime() { opener_.UseOneNameAtATime(); }
+
+ private:
+  struct Drive {
+    bool present = false;
+    std::string root;
+    // True when the root's file system marks the read that reaches the
+    // end of a directory.
+    bool marks_directory_end = false;
+    // Sorted: the mount points below the root, and the directories that
+    // hold one.
+    std::vector<std::string> mount_points;
+    std::vector<std::string> holding_mounts;
+  };
+
+  Drive* DriveAt(int drive);
+  // Opens directory `dir` of the drive being walked with `flags`, from the
+  // deepest directory kept on the way to it; -1 and errno on failure.
+  // Throws DescriptorsExhausted when not even one more descriptor can be
+  // had.
+  int OpenDirectory(Drive& drive, std::string_view dir, int flags);
+  // The start for `dir`: the root opened first when nothing is kept.
+  OpenPath::Start AnchorFor(Drive& drive, std::string_view dir);
+  // Opens the drive's root itself, by its path.
+  int OpenRoot(const Drive& drive, int flags);
+  // One descriptor given back when descriptors run short; false when
+  // nothing is left to give.
+  bool GiveBackDescriptor();
+  // Switches the open path to drive `drive`.
+  void Walking(int drive);
+  // Reads every entry of the open directory `fd` into `out`; false when a
+  // read fails. `marks_directory_end`: the file system marks the read that
+  // reaches the end, so that no read is needed to learn it.
+  bool ReadEntries(int fd, const Drive& drive, std::string_view dir, DirectoryListing& out);
+  void AddEntry(int fd, std::string_view name, unsigned char type, bool mount_point,
+                DirectoryListing& out);
+  // True when entry `name` of directory `dir` is a mount point.
+  bool IsMountPoint(const Drive& drive, std::string_view dir, std::string_view name);
+  void KeepForDetails(int drive, std::string_view dir, int fd);
+  void CloseDetails();
+  int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
+
+  std::array<Drive, 27> drives_;
+  DosTimeCache times_;
+  BeneathOpener opener_;
+  // The directories listed last and their ancestors, on drive open_drive_.
+  OpenPath open_path_;
+  int open_drive_ = 0;
+  bool root_noatime_usable_ = true;
+  std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
+  std::string path_;                // scratch: a host path
+  std::string dos_name_;            // scratch: a DOS name put together
+  // The directory of the last detail request that the open path did not
+  // hold, kept open because the details asked next are mostly of its
+  // entries.
+  int details_fd_ = -1;
+  int details_drive_ = 0;
+  std::string details_dir_;
+};
+
+// The walk could not go on because the process may not open even one more
+// descriptor: the run ends with this message rather than report a part of
+// the drive as all of it.
+class DescriptorsExhausted : public std::runtime_error {
+ public:
+  DescriptorsExhausted();
+};
+
+}  // namespace nameseek

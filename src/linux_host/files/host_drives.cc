@@ -1,0 +1,212 @@
+// The drives of the Linux host: the drive map (NAMESEEK_DRIVES or the
+// mount table), the DOS answers about each drive, and its directories.
+#include "linux_host/files/host_drives.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "linux_host/files/answer_within.h"
+#include "linux_host/files/drive_map.h"
+#include "linux_host/files/file_system_kind.h"
+#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/host_drive_space.h"
+#include "linux_host/files/mount_table.h"
+
+namespace nameseek {
+namespace {
+
+constexpr int kDriveC = 3;
+constexpr uint16_t kLocalDeviceAttributes = 0x0040;
+constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
+
+// One drive: the host directory it is, and its kind.
+struct HostDrive {
+  int drive = 0;  // 1 = A:
+  std::string root;
+  DriveKind kind = DriveKind::kLocal;
+  // True once the drive has not answered a question in time: it is taken
+  // for a drive that is not ready for the rest of the run.
+  bool silent = false;
+};
+
+class LinuxHostDrives : public HostDrives {
+ public:
+  LinuxHostDrives(const std::vector<HostDrive>& drives, const std::vector<Mount>& mounts,
+                  GiveUp give_up)
+      : give_up_(give_up) {
+    for (const HostDrive& drive : drives) {
+      drives_[drive.drive] = drive;
+      directories_.SetDrive(drive.drive, drive.root);
+      directories_.SetMountPoints(drive.drive, MountPointsBelow(mounts, drive.root));
+    }
+  }
+
+  bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {
+    return directories_.ReadDirectory(drive, dir, out);
+  }
+
+  std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
+                                          std::string_view host_name,
+                                          uint8_t& attribute) override {
+    return directories_.ReadDetails(drive, dir, host_name, attribute);
+  }
+
+  std::optional<DriveSpace> ClassicSpace(int drive) override {
+    return SpaceOf(drive, ClassicGeometry);
+  }
+
+  std::optional<DriveSpace> ExtendedSpace(int drive) override {
+    return SpaceOf(drive, ExtendedGeometry);
+  }
+
+  std::optional<uint16_t> DeviceAttributes(int drive) override {
+    const HostDrive* found = Find(drive);
+    if (found == nullptr) return std::nullopt;
+    // DOS reports the drives that MSCDEX serves as remote, as it reports
+    // network drives.
+    return found->kind == DriveKind::kLocal ? kLocalDeviceAttributes : kRemoteDeviceAttributes;
+  }
+
+  std::optional<MscdexAnswer> Mscdex() override {
+    MscdexAnswer answer;
+    for (const std::optional<HostDrive>& drive : drives_) {
+      if (!drive || drive->kind != DriveKind::kCdrom) continue;
+      if (answer.bx == 0) answer.cx = static_cast<uint16_t>(drive->drive - 1);
+      ++answer.bx;
+    }
+    if (answer.bx == 0) return std::nullopt;
+    return answer;
+  }
+
+ private:
+  HostDrive* Find(int drive) {
+    if (drive == 0) drive = kDriveC;  // the current drive
+    if (drive < 1 || drive > 26 || !drives_[drive]) return nullptr;
+    return &*drives_[drive];
+  }
+
+  // A drive that does not answer in time is a drive that is not ready:
+  // DOS's answer for it is the invalid drive's, so the survey passes over
+  // it and no question is asked of a disc that cannot be read. A network
+  // drive is the exception: it still answers, as an empty drive, so that
+  // the run says it skips it.
+  std::optional<DriveSpace> SpaceOf(int drive, DriveSpace (*geometry)(const FileSystemSize&)) {
+    HostDrive* found = Find(drive);
+    if (found == nullptr) return std::nullopt;
+    std::optional<std::optional<FileSystemSize>> size;
+    if (!found->silent) {
+      const std::string root = found->root;
+      size = AnswerWithin<std::optional<FileSystemSize>>(
+          kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); }, give_up_);
+      if (!size) found->silent = true;
+    }
+    if (!size) {
+      if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
+      return std::nullopt;
+    }
+    return *size ? geometry(**size) : UnreadableDriveGeometry();
+  }
+
+  GiveUp give_up_;
+  std::array<std::optional<HostDrive>, 27> drives_;
+  HostDirectorySource directories_;
+};
+
+// What the host says of a drive map entry's path.
+struct ResolvedPath {
+  std::string path;  // with links resolved
+  int error = 0;     // of realpath, or ENOTDIR
+};
+
+ResolvedPath Resolve(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return {path, errno};
+  struct stat st;
+  if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return {resolved, ENOTDIR};
+  return {resolved, 0};
+}
+
+// A path as it stands, without "." and ".." parts or repeated "/": what the
+// host would resolve it to, but for links.
+std::string LexicallyNormal(const std::string& path) {
+  std::vector<std::string_view> parts;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string normal;
+  for (std::string_view part : parts) (normal += '/') += part;
+  return normal.empty() ? "/" : normal;
+}
+
+// The directory an entry names, with links resolved; refuses one that is
+// missing or not a directory. A path whose file system does not answer in
+// time is taken as it stands, its drive silent.
+std::string ResolvedDirectory(const DriveMapEntry& entry, GiveUp give_up, bool& silent) {
+  const std::string path = entry.path;
+  const std::optional<ResolvedPath> resolved =
+      AnswerWithin<ResolvedPath>(kDriveAnswerDeadline, [path] { return Resolve(path); }, give_up);
+  silent = !resolved;
+  if (!resolved) return LexicallyNormal(entry.path);
+  if (resolved->error == ENOTDIR) {
+    throw DriveMapError(DriveMapMessage(entry.text, "\"" + entry.path + "\" is not a directory"));
+  }
+  if (resolved->error != 0) {
+    throw DriveMapError(
+        DriveMapMessage(entry.text, "\"" + entry.path + "\": " + strerror(resolved->error)));
+  }
+  return resolved->path;
+}
+
+DriveKind KindOfFileSystemHolding(const std::vector<Mount>& mounts, const std::string& path) {
+  const Mount* mount = MountHolding(mounts, path);
+  return mount != nullptr ? DriveKindOf(mount->type) : DriveKind::kLocal;
+}
+
+}  // namespace
+
+std::unique_ptr<HostDrives> HostDrives::FromDriveMap(std::string_view map, GiveUp give_up) {
+  std::vector<DriveMapEntry> entries = ParseDriveMap(map);
+  const std::vector<Mount> mounts = ReadMountTable();
+  std::vector<HostDrive> drives;
+  for (const DriveMapEntry& entry : entries) {
+    HostDrive drive;
+    drive.drive = entry.drive;
+    drive.root = ResolvedDirectory(entry, give_up, drive.silent);
+    drive.kind = entry.kind ? *entry.kind : KindOfFileSystemHolding(mounts, drive.root);
+    drives.push_back(std::move(drive));
+  }
+  return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);
+}
+
+std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
+  const std::vector<Mount> mounts = ReadMountTable();
+  std::vector<HostDrive> drives;
+  int letter = kDriveC;
+  for (MountedDrive& mounted : MountedDrives(mounts)) {
+    drives.push_back({letter++, std::move(mounted.path), mounted.kind});
+  }
+  return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);
+}
+
+std::unique_ptr<HostDrives> HostDrives::FromEnvironment(GiveUp give_up) {
+  const char* map = getenv(kDriveMapVariable);
+  if (map != nullptr) return FromDriveMap(map, give_up);
+  return FromMountTable(give_up);
+}
+
+}  // namespace nameseek

@@ -1,0 +1,56 @@
+// The drives of the Linux host: which directories and mounted file systems
+// are drives A: to Z:, what kind each is, and the DOS answers about them
+// (free space, remote test, MSCDEX), with the directory entries read from
+// them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "linux_host/files/answer_within.h"
+#include "machine/directory_listing.h"
+#include "machine/dos_machine.h"
+
+namespace nameseek {
+
+// A malformed drive map: the message says which entry and why.
+class DriveMapError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HostDrives : public DirectorySource {
+ public:
+  ~HostDrives() override = default;
+
+  // The drives from NAMESEEK_DRIVES when it is set (throws DriveMapError
+  // when it is malformed), else from the mount table. A wait for a drive
+  // that is slow to answer ends early once `give_up` says so (the run is
+  // to end).
+  static std::unique_ptr<HostDrives> FromEnvironment(GiveUp give_up = nullptr);
+  // The drives of drive map `map`, written as NAMESEEK_DRIVES is (throws
+  // DriveMapError when it is malformed or names a path that is not a
+  // directory).
+  static std::unique_ptr<HostDrives> FromDriveMap(std::string_view map, GiveUp give_up = nullptr);
+  // The drives of the mount table: C: the root file system, D: onward the
+  // other mounts that hold files.
+  static std::unique_ptr<HostDrives> FromMountTable(GiveUp give_up = nullptr);
+
+  // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h. A
+  // drive that does not answer in time answers as one that is not ready:
+  // nothing (the invalid drive), but a network drive answers as an empty
+  // one, so that the run still says it skips it.
+  virtual std::optional<DriveSpace> ClassicSpace(int drive) = 0;
+  virtual std::optional<DriveSpace> ExtendedSpace(int drive) = 0;
+  // IOCTL 4409h's device attribute word (bit 12 remote); nothing for a
+  // drive that does not exist.
+  virtual std::optional<uint16_t> DeviceAttributes(int drive) = 0;
+  // MSCDEX's answer, nothing when there is no CD-ROM drive.
+  virtual std::optional<MscdexAnswer> Mscdex() = 0;
+};
+
+}  // namespace nameseek

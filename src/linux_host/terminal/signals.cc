@@ -1,0 +1,102 @@
+#include "linux_host/terminal/signals.h"
+
+#include <csignal>
+#include <iterator>
+
+namespace nameseek {
+
+volatile std::sig_atomic_t signal_state::break_latch = 0;
+
+namespace {
+
+volatile sig_atomic_t g_end_requested = 0;
+volatile sig_atomic_t g_hangup = 0;
+TerminalHooks g_hooks;
+
+// The signals the run handles, and the handlers they had before.
+constexpr int kHandled[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE,
+                            SIGXFSZ, SIGTSTP, SIGCONT, SIGQUIT};
+struct sigaction g_previous[std::size(kHandled)];
+
+void OnBreak(int signal) {
+  signal_state::break_latch = 1;
+  if (signal != SIGINT) g_end_requested = 1;
+  if (signal == SIGHUP) g_hangup = 1;
+}
+
+// Raises `signal` with its default action, the terminal given back first;
+// afterwards (for a stop, once continued) the handler is put back.
+void ActByDefault(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  raise(signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  action.sa_handler = handler;
+  sigaction(signal, &action, nullptr);
+}
+
+void OnStop(int signal) {
+  if (g_hooks.give_back) g_hooks.give_back();
+  ActByDefault(signal, OnStop);
+  // Here the process has been continued.
+  if (g_hooks.take_again) g_hooks.take_again();
+}
+
+void OnContinue(int) {
+  if (g_hooks.take_again) g_hooks.take_again();
+}
+
+void OnQuit(int signal) {
+  if (g_hooks.give_back) g_hooks.give_back();
+  ActByDefault(signal, OnQuit);
+}
+
+void (*HandlerOf(int signal))(int) {
+  switch (signal) {
+    case SIGPIPE: return SIG_IGN;
+    case SIGXFSZ: return SIG_IGN;
+    case SIGTSTP: return OnStop;
+    case SIGCONT: return OnContinue;
+    case SIGQUIT: return OnQuit;
+    default: return OnBreak;
+  }
+}
+
+}  // namespace
+
+RunSignals::RunSignals(TerminalHooks hooks) {
+  g_hooks = hooks;
+  signal_state::break_latch = 0;
+  g_end_requested = 0;
+  g_hangup = 0;
+  for (size_t i = 0; i < std::size(kHandled); ++i) {
+    struct sigaction action {};
+    action.sa_handler = HandlerOf(kHandled[i]);
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a key wait, a sleep or a write wakes on the signal.
+    action.sa_flags = 0;
+    sigaction(kHandled[i], &action, &g_previous[i]);
+  }
+  installed_ = true;
+}
+
+RunSignals::~RunSignals() { Restore(); }
+
+void RunSignals::Restore() {
+  if (!installed_) return;
+  for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &g_previous[i], nullptr);
+  g_hooks = {};
+  installed_ = false;
+}
+
+void ClearBreak() { signal_state::break_latch = 0; }
+void LatchBreak() { signal_state::break_latch = 1; }
+bool EndRequested() { return g_end_requested != 0; }
+bool HangupReceived() { return g_hangup != 0; }
+
+}  // namespace nameseek

@@ -1,0 +1,151 @@
+#include "linux_host/terminal/terminal_display.h"
+
+#include <vector>
+
+#include "host_common/terminal_text.h"
+#include "machine/code_page.h"
+
+namespace nameseek {
+namespace {
+
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr int kBrightBit = 8;
+
+int Foreground(uint8_t attr) { return attr & 0x0F; }
+int Background(uint8_t attr) { return (attr >> 4) & 0x07; }
+
+}  // namespace
+
+int TerminalColourOf(int pc_colour) {
+  // PC colours have blue in bit 0 and red in bit 2; ANSI colours the
+  // other way round. Green and brightness keep their bits.
+  const int blue = pc_colour & 1;
+  const int red = (pc_colour >> 2) & 1;
+  return (pc_colour & 0b1010) | (blue << 2) | red;
+}
+
+TerminalDisplay::TerminalDisplay(const TerminalControl& control, ScreenSize size)
+    : control_(control), size_(size) {}
+
+void TerminalDisplay::PutCells(int row, int col, std::span<const Cell> cells) {
+  drawn_ = true;
+  MoveTo(row, col);
+  for (size_t i = 0; i < cells.size(); ++i, ++col) {
+    const Cell& cell = cells[i];
+    if (cell.ch == kWideTail) continue;  // the wide character before it covers it
+    if (col > size_.cols) break;
+    SetRendition(cell.attr);
+    const char32_t glyph = VisibleGlyph(cell.ch);
+    const bool wide = CellWidth(glyph) == 2 && col < size_.cols;
+    WriteGlyph(row, wide ? col + 1 : col, glyph);
+    // Where the terminal's idea of a character's width differs from ours,
+    // the next cell still lands where it belongs.
+    if (wide && i + 2 < cells.size()) MoveTo(row, col + 2);
+  }
+}
+
+void TerminalDisplay::WriteGlyph(int row, int last_col, char32_t glyph) {
+  // Writing the bottom-right cell of a terminal that wraps at once would
+  // scroll it: margins are turned off for that one cell, or, where the
+  // terminal cannot, the cell is left as it is.
+  const bool would_scroll = row == size_.rows && last_col == size_.cols &&
+                            control_.wraps_at_margin && !control_.holds_wrap;
+  if (would_scroll && control_.margins_off.empty()) {
+    at_.reset();
+    return;
+  }
+  if (would_scroll) out_ += control_.margins_off;
+  AppendUtf8(out_, glyph);
+  if (would_scroll) out_ += control_.margins_on;
+  // After the last column the terminal's cursor is in a state of its own.
+  if (at_ && at_->row == row && last_col == at_->col && last_col < size_.cols) {
+    at_->col = last_col + 1;
+  } else {
+    at_.reset();
+  }
+}
+
+void TerminalDisplay::ScrollUp(uint8_t attr) {
+  drawn_ = true;
+  SetRendition(attr);
+  MoveTo(size_.rows, 1);
+  out_ += control_.scroll_up;
+  at_.reset();
+  MoveTo(size_.rows, 1);
+  PaintBlankRow(size_.rows, attr);
+}
+
+void TerminalDisplay::Clear(uint8_t attr) {
+  drawn_ = true;
+  SetRendition(attr);
+  out_ += control_.clear;
+  at_.reset();
+  if (!control_.erases_in_background) {
+    for (int row = 1; row <= size_.rows; ++row) PaintBlankRow(row, attr);
+  }
+}
+
+void TerminalDisplay::PaintBlankRow(int row, uint8_t attr) {
+  if (control_.erases_in_background) {
+    MoveTo(row, 1);
+    out_ += control_.erase_to_line_end;
+    return;
+  }
+  const std::vector<Cell> blanks(static_cast<size_t>(size_.cols), Cell{U' ', attr});
+  PutCells(row, 1, blanks);
+}
+
+void TerminalDisplay::SetCursor(CursorPos pos) {
+  cursor_ = pos;
+  MoveTo(pos.row, pos.col);
+  drawn_ = false;
+}
+
+void TerminalDisplay::HideCursor() { out_ += control_.hide_cursor; }
+
+void TerminalDisplay::ShowCursor() { out_ += control_.show_cursor; }
+
+void TerminalDisplay::RingBell() { out_ += control_.ring_bell; }
+
+std::string TerminalDisplay::TakeOutput() {
+  if (out_.empty()) return {};
+  if (drawn_ && cursor_) MoveTo(cursor_->row, cursor_->col);
+  drawn_ = false;
+  if (rendition_) {
+    out_ += control_.reset;
+    rendition_.reset();
+  }
+  // What others write to the terminal from here on moves its cursor.
+  at_.reset();
+  std::string out = std::move(out_);
+  out_.clear();
+  return out;
+}
+
+std::string TerminalDisplay::Restoration() const { return control_.reset + control_.show_cursor; }
+
+void TerminalDisplay::MoveTo(int row, int col) {
+  if (at_ == CursorPos{row, col}) return;
+  out_ += control_.MoveTo(row, col);
+  at_ = CursorPos{row, col};
+}
+
+void TerminalDisplay::SetRendition(uint8_t attr) {
+  if (rendition_ == attr) return;
+  rendition_ = attr;
+  out_ += control_.reset;
+  int foreground = TerminalColourOf(Foreground(attr));
+  const int background = TerminalColourOf(Background(attr));
+  // With only eight colours, the bright ones are the eight in bold.
+  if (foreground >= kBrightBit && control_.colours < 16) {
+    out_ += control_.bold;
+    foreground -= kBrightBit;
+  }
+  if (attr & kBlinkBit) out_ += control_.blink;
+  if (control_.colours >= 8) {
+    out_ += control_.Foreground(foreground);
+    out_ += control_.Background(background);
+  }
+}
+
+}  // namespace nameseek

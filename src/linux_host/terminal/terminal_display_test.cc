@@ -1,0 +1,217 @@
+#include "linux_host/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "linux_host/terminal/pty_harness_test_util.h"
+#include "host_common/terminal_text.h"
+#include "machine/code_page.h"
+
+namespace nameseek {
+namespace {
+
+using testing::VirtualTerminal;
+
+constexpr ScreenSize kSize{25, 80};
+
+TEST(TerminalColour, PcColoursMapToTerminalColours) {
+  // black blue green cyan red magenta brown light-grey, then the bright ones
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(TerminalColourOf(pc), expected[pc]) << pc;
+}
+
+std::vector<Cell> CellsOf(std::u32string_view text, uint8_t attr) {
+  std::vector<Cell> cells;
+  for (char32_t ch : text) cells.push_back(Cell{ch, attr});
+  return cells;
+}
+
+// The terminal types the display is drawn for.
+enum class Kind { kAnsi, kXterm256, kXterm8 };
+
+std::unique_ptr<TerminalControl> ControlOf(Kind kind) {
+  if (kind == Kind::kAnsi) return std::make_unique<TerminalControl>();
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  auto control = LoadTerminalControl(null, kind == Kind::kXterm256 ? "xterm-256color" : "xterm");
+  close(null);
+  return control;
+}
+
+class TerminalDisplayTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    control_ = ControlOf(GetParam());
+    if (GetParam() != Kind::kAnsi && control_->colours == 16) GTEST_SKIP() << "terminfo lacks the type";
+    display_ = std::make_unique<TerminalDisplay>(*control_, kSize);
+  }
+  // Sends what the display has drawn to the virtual terminal.
+  void Show() { terminal_.Feed(display_->TakeOutput()); }
+  void Put(int row, int col, std::u32string_view text, uint8_t attr = 0x07) {
+    display_->PutCells(row, col, CellsOf(text, attr));
+  }
+  bool bright_by_bold() const { return control_->colours < 16; }
+
+  std::unique_ptr<TerminalControl> control_;
+  std::unique_ptr<TerminalDisplay> display_;
+  VirtualTerminal terminal_{kSize.rows, kSize.cols};
+};
+
+TEST_P(TerminalDisplayTest, CellsShowTheCodePageGlyphsOfControlCodes) {
+  std::u32string codes;
+  for (char32_t c = 0; c < 32; ++c) codes.push_back(c);
+  codes.push_back(0x7F);
+  codes.push_back(kRawByte + 0xB0);  // a byte that is not UTF-8
+  codes.push_back(0x9B);             // C1 CSI
+  Put(3, 5, codes);
+  display_->SetCursor({1, 1});
+  Show();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const int col = 5 + static_cast<int>(i);
+    EXPECT_EQ(terminal_.CharAt(3, col), VisibleGlyph(codes[i])) << "code " << static_cast<uint32_t>(codes[i]);
+  }
+  EXPECT_EQ(terminal_.CharAt(3, 5 + static_cast<int>(codes.size())), U' ');
+  EXPECT_EQ(terminal_.RowText(4), "");
+}
+
+TEST_P(TerminalDisplayTest, AttributeColoursReachTheCells) {
+  Put(2, 1, U"grey", 0x07);
+  Put(2, 10, U"yellow", 0x0E);
+  Put(2, 20, U"white on blue", 0x1F);
+  Put(2, 40, U"blinking red", 0x84);
+  display_->SetCursor({5, 1});
+  Show();
+  EXPECT_EQ(terminal_.RowText(2).substr(0, 4), "grey");
+  EXPECT_EQ(terminal_.ForegroundAt(2, 1), 7);
+  EXPECT_EQ(terminal_.BackgroundAt(2, 1), 0);
+  EXPECT_EQ(terminal_.ForegroundAt(2, 10), bright_by_bold() ? 3 : 11);
+  EXPECT_EQ(terminal_.CellAt(2, 10).attrs.bold, bright_by_bold());
+  EXPECT_EQ(terminal_.ForegroundAt(2, 20), bright_by_bold() ? 7 : 15);
+  EXPECT_EQ(terminal_.BackgroundAt(2, 20), 4);
+  EXPECT_EQ(terminal_.ForegroundAt(2, 40), 1);
+  EXPECT_TRUE(terminal_.CellAt(2, 40).attrs.blink);
+  EXPECT_FALSE(terminal_.CellAt(2, 1).attrs.blink);
+}
+
+TEST_P(TerminalDisplayTest, WideCharacterCoversItsTwoCells) {
+  display_->PutCells(1, 1, std::vector<Cell>{{U'a', 7}, {U'語', 7}, {kWideTail, 7}, {U'b', 7}});
+  display_->SetCursor({1, 5});
+  Show();
+  EXPECT_EQ(terminal_.CharAt(1, 2), U'語');
+  EXPECT_EQ(terminal_.CellAt(1, 2).width, 2);
+  EXPECT_EQ(terminal_.CharAt(1, 4), U'b');
+  EXPECT_EQ(terminal_.Cursor(), (CursorPos{1, 5}));
+}
+
+TEST_P(TerminalDisplayTest, CursorStandsAtTheScreenCursorInDefaultColours) {
+  Put(7, 3, U"question", 0x0E);
+  display_->SetCursor({7, 11});
+  Show();
+  EXPECT_EQ(terminal_.Cursor(), (CursorPos{7, 11}));
+  // What another writer adds there comes in the terminal's own colours.
+  terminal_.Feed("x");
+  EXPECT_EQ(terminal_.CharAt(7, 11), U'x');
+  EXPECT_EQ(terminal_.ForegroundAt(7, 11), std::nullopt);
+  // Cells alone leave the cursor where the screen last put it.
+  Put(20, 1, U"more");
+  Show();
+  EXPECT_EQ(terminal_.Cursor(), (CursorPos{7, 11}));
+}
+
+TEST_P(TerminalDisplayTest, ShowingTheCursorLeavesItWhereStreamOutputPutIt) {
+  Put(9, 1, U"question");
+  display_->SetCursor({9, 1});
+  Show();
+  terminal_.Feed("Complete\r\n");
+  display_->ShowCursor();
+  display_->RingBell();
+  Show();
+  EXPECT_EQ(terminal_.Cursor(), (CursorPos{10, 1}));
+  EXPECT_EQ(terminal_.RowText(9), "Complete");
+}
+
+TEST_P(TerminalDisplayTest, ScrollMovesTheTerminalAndBlanksTheBottomInTheAttribute) {
+  Put(1, 1, U"first");
+  Put(2, 1, U"second");
+  Put(25, 1, U"last");
+  display_->ScrollUp(0x1E);
+  display_->SetCursor({25, 1});
+  Show();
+  EXPECT_EQ(terminal_.RowText(1), "second");
+  EXPECT_EQ(terminal_.RowText(24), "last");
+  EXPECT_EQ(terminal_.RowText(25), "");
+  for (int col : {1, 40, 80}) EXPECT_EQ(terminal_.BackgroundAt(25, col), 4) << col;
+}
+
+TEST_P(TerminalDisplayTest, ClearBlanksEveryCellInTheAttribute) {
+  Put(10, 10, U"gone");
+  display_->Clear(0x17);
+  display_->SetCursor({1, 1});
+  Show();
+  for (int row : {1, 10, 25}) {
+    EXPECT_EQ(terminal_.RowText(row), "");
+    EXPECT_EQ(terminal_.BackgroundAt(row, 80), 4);
+  }
+  EXPECT_EQ(terminal_.Cursor(), (CursorPos{1, 1}));
+}
+
+TEST_P(TerminalDisplayTest, BottomRightCellDoesNotScroll) {
+  Put(1, 1, U"top");
+  Put(25, 71, U"0123456789");
+  display_->SetCursor({25, 1});
+  Show();
+  EXPECT_EQ(terminal_.RowText(1), "top");
+  EXPECT_EQ(terminal_.CharAt(25, 80), U'9');
+}
+
+TEST_P(TerminalDisplayTest, CursorHiddenShownAndBellRung) {
+  display_->HideCursor();
+  Show();
+  EXPECT_FALSE(terminal_.cursor_visible());
+  display_->RingBell();
+  Show();
+  EXPECT_EQ(terminal_.bells(), 1);
+  terminal_.Feed(display_->Restoration());
+  EXPECT_TRUE(terminal_.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
+                         ::testing::Values(Kind::kAnsi, Kind::kXterm256, Kind::kXterm8),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           switch (info.param) {
+                             case Kind::kAnsi: return "Ansi";
+                             case Kind::kXterm256: return "Xterm256";
+                             default: return "Xterm8";
+                           }
+                         });
+
+// A terminal that wraps as soon as its last column is written.
+TEST(TerminalDisplay, EagerWrapTerminalKeepsItsBottomRow) {
+  for (bool can_turn_margins_off : {true, false}) {
+    TerminalControl control;
+    control.holds_wrap = false;
+    if (!can_turn_margins_off) control.margins_off = control.margins_on = "";
+    TerminalDisplay display(control, kSize);
+    VirtualTerminal terminal(kSize.rows, kSize.cols);
+    // The virtual terminal holds the wrap; written without margins it
+    // would not scroll either way, so the test looks at what is sent.
+    display.PutCells(25, 79, CellsOf(U"yz", 7));
+    display.SetCursor({1, 1});
+    const std::string out = display.TakeOutput();
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.CharAt(25, 79), U'y');
+    if (can_turn_margins_off) {
+      EXPECT_NE(out.find("\x1b[?7lz\x1b[?7h"), std::string::npos);
+      EXPECT_EQ(terminal.CharAt(25, 80), U'z');
+    } else {
+      EXPECT_EQ(out.find('z'), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nameseek
