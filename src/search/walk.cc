@@ -5,7 +5,7 @@
 
 #include "machine/code_page.h"
 #include "machine/dta.h"
-#include "search/entry_matching.h"
+#include "search/file_test.h"
 
 namespace nameseek {
 namespace {

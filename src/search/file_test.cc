@@ -1,4 +1,4 @@
-#include "search/entry_matching.h"
+#include "search/file_test.h"
 
 #include <algorithm>
 #include <cstdint>

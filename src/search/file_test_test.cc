@@ -1,4 +1,4 @@
-#include "search/entry_matching.h"
+#include "search/file_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ void AddDosDirectory(TestProgram& t) {
   t.Add({"DOS\\EDIT\\", "DOS\\EDIT\\INNER"});
 }
 
-TEST(EntryMatchingTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
+TEST(FileTestTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
   struct Case {
     std::string_view text;
     Paths hits;
@@ -55,7 +55,7 @@ TEST(EntryMatchingTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
   }
 }
 
-TEST(EntryMatchingTest, EveryHitOfTheListingGetsItsLineThoughHitLinesSearchAgain) {
+TEST(FileTestTest, EveryHitOfTheListingGetsItsLineThoughHitLinesSearchAgain) {
   TestProgram t;
   t.Add({"A1", "A2", "B", "A3"});
   FileTest(t.program, "C:", kRootSeparator, "A");
@@ -63,7 +63,7 @@ TEST(EntryMatchingTest, EveryHitOfTheListingGetsItsLineThoughHitLinesSearchAgain
   EXPECT_EQ(t.Lines()[0], "C:\\A1 a 00/00/1980 00:00          0");
 }
 
-TEST(EntryMatchingTest, ADirectoryThatCannotBeListedGivesNothing) {
+TEST(FileTestTest, ADirectoryThatCannotBeListedGivesNothing) {
   TestProgram t;
   t.Add({"LOCKED\\", "LOCKED\\A"});
   t.machine.SetUnreadable(kDriveC, "LOCKED");
@@ -72,7 +72,7 @@ TEST(EntryMatchingTest, ADirectoryThatCannotBeListedGivesNothing) {
   EXPECT_EQ(t.machine.standard_output(), "");
 }
 
-TEST(EntryMatchingTest, TheFileListGrowsForADirectoryOfManyFilesAndIsReused) {
+TEST(FileTestTest, TheFileListGrowsForADirectoryOfManyFilesAndIsReused) {
   TestProgram t;
   constexpr int kFiles = 8100;
   t.Add({"BIG\\", "SMALL\\", "SMALL\\ONE"});
@@ -90,7 +90,7 @@ TEST(EntryMatchingTest, TheFileListGrowsForADirectoryOfManyFilesAndIsReused) {
   EXPECT_EQ(t.HitPaths().back(), "C:\\SMALL\\ONE");
 }
 
-TEST(EntryMatchingTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
+TEST(FileTestTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
   for (int code = 1; code <= 10; ++code) {
     TestProgram t;
     const std::string name = std::string("A") + static_cast<char>(code) + "B";
@@ -107,7 +107,7 @@ TEST(EntryMatchingTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
   }
 }
 
-TEST(EntryMatchingTest, ACodeInTheDirectoryRaisesTheAlertForEachOfItsFiles) {
+TEST(FileTestTest, ACodeInTheDirectoryRaisesTheAlertForEachOfItsFiles) {
   TestProgram t;
   const std::string dir = "D\x01R";
   t.Add({dir + "\\", dir + "\\ONE", dir + "\\TWO"});
@@ -117,7 +117,7 @@ TEST(EntryMatchingTest, ACodeInTheDirectoryRaisesTheAlertForEachOfItsFiles) {
   EXPECT_EQ(t.machine.RowTextTrimmed(4), "C:\\" + dir + "\\TWO");
 }
 
-TEST(EntryMatchingTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {
+TEST(FileTestTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {
   TestProgram t;
   const std::string name = "TAB\tED";
   t.machine.AddFile(kDriveC, name);
@@ -128,7 +128,7 @@ TEST(EntryMatchingTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {
   EXPECT_EQ(t.HitPaths(), (Paths{"C:\\TAB\tED", "C:\\TABLE"}));
 }
 
-TEST(EntryMatchingTest, HoldsControlCharacter) {
+TEST(FileTestTest, HoldsControlCharacter) {
   EXPECT_FALSE(HoldsControlCharacter("C:\\PLAIN.TXT"));
   EXPECT_FALSE(HoldsControlCharacter(std::string("C:\\A\nB\x7F\x1F")));
   EXPECT_FALSE(HoldsControlCharacter("C:\\caf\xC3\xA9"));
