@@ -5,7 +5,7 @@
 
 #include "machine/code_page.h"
 #include "machine/dta.h"
-#include "search/file_test.h"
+#include "search/entry_matching.h"
 
 namespace nameseek {
 namespace {
@@ -54,7 +54,7 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
     std::string_view name;
     if (scan_count == 1) {
       if (path == program.state.current_drive) {
-        FileTest(program, path, kRootSeparator, search_text);
+        MatchEntries(program, path, kRootSeparator, search_text);
       }
       name = finder.FindFirstNameInDirectoryView(path, kDirectoriesAndFilesMask);
     } else {
@@ -72,7 +72,7 @@ void WalkDir(Program& program, std::string& path, int64_t& counter, const std::s
     const int64_t subdirectory_slot = counter;
     entry->reserve(path.size() + 1 + name.size());
     std::string& subdirectory = entry->assign(path).append(1, '\\').append(name);
-    FileTest(program, subdirectory, kSubdirectorySeparator, search_text);
+    MatchEntries(program, subdirectory, kSubdirectorySeparator, search_text);
     WalkDir(program, subdirectory, counter, search_text);
     // The subdirectory's slot and those its walk filled are never read again.
     table.DropFrom(subdirectory_slot);

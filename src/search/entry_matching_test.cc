@@ -1,4 +1,4 @@
-#include "search/file_test.h"
+#include "search/entry_matching.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ void AddDosDirectory(TestProgram& t) {
   t.Add({"DOS\\EDIT\\", "DOS\\EDIT\\INNER"});
 }
 
-TEST(FileTestTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
+TEST(EntryMatchingTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
   struct Case {
     std::string_view text;
     Paths hits;
@@ -49,35 +49,35 @@ TEST(FileTestTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
   for (const Case& c : cases) {
     TestProgram t;
     AddDosDirectory(t);
-    FileTest(t.program, "C:\\DOS", kSubdirectorySeparator, c.text);
+    MatchEntries(t.program, "C:\\DOS", kSubdirectorySeparator, c.text);
     EXPECT_EQ(t.HitPaths(), c.hits) << c.text;
     EXPECT_EQ(t.program.state.output_row_counter, static_cast<int64_t>(c.hits.size())) << c.text;
   }
 }
 
-TEST(FileTestTest, EveryHitOfTheListingGetsItsLineThoughHitLinesSearchAgain) {
+TEST(EntryMatchingTest, EveryHitOfTheListingGetsItsLineThoughHitLinesSearchAgain) {
   TestProgram t;
   t.Add({"A1", "A2", "B", "A3"});
-  FileTest(t.program, "C:", kRootSeparator, "A");
+  MatchEntries(t.program, "C:", kRootSeparator, "A");
   EXPECT_EQ(t.HitPaths(), (Paths{"C:\\A1", "C:\\A2", "C:\\A3"}));
   EXPECT_EQ(t.Lines()[0], "C:\\A1 a 00/00/1980 00:00          0");
 }
 
-TEST(FileTestTest, ADirectoryThatCannotBeListedGivesNothing) {
+TEST(EntryMatchingTest, ADirectoryThatCannotBeListedGivesNothing) {
   TestProgram t;
   t.Add({"LOCKED\\", "LOCKED\\A"});
   t.machine.SetUnreadable(kDriveC, "LOCKED");
-  FileTest(t.program, "C:\\LOCKED", kSubdirectorySeparator, "A");
-  FileTest(t.program, "C:\\MISSING", kSubdirectorySeparator, "A");
+  MatchEntries(t.program, "C:\\LOCKED", kSubdirectorySeparator, "A");
+  MatchEntries(t.program, "C:\\MISSING", kSubdirectorySeparator, "A");
   EXPECT_EQ(t.machine.standard_output(), "");
 }
 
-TEST(FileTestTest, TheFileListGrowsForADirectoryOfManyFilesAndIsReused) {
+TEST(EntryMatchingTest, TheFileListGrowsForADirectoryOfManyFilesAndIsReused) {
   TestProgram t;
   constexpr int kFiles = 8100;
   t.Add({"BIG\\", "SMALL\\", "SMALL\\ONE"});
   for (int i = 1; i <= kFiles; ++i) t.machine.AddFile(kDriveC, "BIG\\F" + std::to_string(i));
-  FileTest(t.program, "C:\\BIG", kSubdirectorySeparator, "F");
+  MatchEntries(t.program, "C:\\BIG", kSubdirectorySeparator, "F");
   const Paths hits = t.HitPaths();
   ASSERT_EQ(hits.size(), static_cast<size_t>(kFiles));
   EXPECT_EQ(hits.front(), "C:\\BIG\\F1");
@@ -85,18 +85,18 @@ TEST(FileTestTest, TheFileListGrowsForADirectoryOfManyFilesAndIsReused) {
 
   // The next directory's test reads only its own files, not what the list
   // still holds from the last one.
-  FileTest(t.program, "C:\\SMALL", kSubdirectorySeparator, "C:");
+  MatchEntries(t.program, "C:\\SMALL", kSubdirectorySeparator, "C:");
   EXPECT_EQ(t.HitPaths().size(), static_cast<size_t>(kFiles + 1));
   EXPECT_EQ(t.HitPaths().back(), "C:\\SMALL\\ONE");
 }
 
-TEST(FileTestTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
+TEST(EntryMatchingTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
   for (int code = 1; code <= 10; ++code) {
     TestProgram t;
     const std::string name = std::string("A") + static_cast<char>(code) + "B";
     t.Add({"DIR\\", "DIR\\PLAIN"});
     t.machine.AddFile(kDriveC, "DIR\\" + name);
-    FileTest(t.program, "C:\\DIR", kSubdirectorySeparator, "NOWHERE");
+    MatchEntries(t.program, "C:\\DIR", kSubdirectorySeparator, "NOWHERE");
     const bool alert = code <= 9;
     EXPECT_EQ(t.machine.beeps(), alert ? 1 : 0) << "code " << code;
     EXPECT_EQ(t.machine.RowTextTrimmed(2), alert ? "C:\\DIR\\" + name : "") << "code " << code;
@@ -107,28 +107,28 @@ TEST(FileTestTest, APathWithACodeFromOneToNineRaisesTheAlertOnTheScreen) {
   }
 }
 
-TEST(FileTestTest, ACodeInTheDirectoryRaisesTheAlertForEachOfItsFiles) {
+TEST(EntryMatchingTest, ACodeInTheDirectoryRaisesTheAlertForEachOfItsFiles) {
   TestProgram t;
   const std::string dir = "D\x01R";
   t.Add({dir + "\\", dir + "\\ONE", dir + "\\TWO"});
-  FileTest(t.program, "C:\\" + dir, kSubdirectorySeparator, "NOWHERE");
+  MatchEntries(t.program, "C:\\" + dir, kSubdirectorySeparator, "NOWHERE");
   EXPECT_EQ(t.machine.beeps(), 2);
   EXPECT_EQ(t.machine.RowTextTrimmed(2), "C:\\" + dir + "\\ONE");
   EXPECT_EQ(t.machine.RowTextTrimmed(4), "C:\\" + dir + "\\TWO");
 }
 
-TEST(FileTestTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {
+TEST(EntryMatchingTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {
   TestProgram t;
   const std::string name = "TAB\tED";
   t.machine.AddFile(kDriveC, name);
   t.machine.AddFile(kDriveC, "TABLE");
-  FileTest(t.program, "C:", kRootSeparator, "TAB");
+  MatchEntries(t.program, "C:", kRootSeparator, "TAB");
   EXPECT_EQ(t.machine.beeps(), 1);
   EXPECT_EQ(t.machine.RowTextTrimmed(2), "C:\\" + name);
   EXPECT_EQ(t.HitPaths(), (Paths{"C:\\TAB\tED", "C:\\TABLE"}));
 }
 
-TEST(FileTestTest, HoldsControlCharacter) {
+TEST(EntryMatchingTest, HoldsControlCharacter) {
   EXPECT_FALSE(HoldsControlCharacter("C:\\PLAIN.TXT"));
   EXPECT_FALSE(HoldsControlCharacter(std::string("C:\\A\nB\x7F\x1F")));
   EXPECT_FALSE(HoldsControlCharacter("C:\\caf\xC3\xA9"));

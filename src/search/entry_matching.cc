@@ -1,4 +1,4 @@
-#include "search/file_test.h"
+#include "search/entry_matching.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,7 +107,7 @@ bool HoldsControlCharacter(std::string_view path) {
   return false;
 }
 
-void FileTest(Program& program, const std::string& directory, std::string_view separator,
+void MatchEntries(Program& program, const std::string& directory, std::string_view separator,
               std::string_view search_text) {
   const size_t n = ListOrdinaryFiles(program, directory);
   FileList& list = program.state.file_list;
