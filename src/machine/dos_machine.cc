@@ -9,7 +9,7 @@
 
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
-#include "machine/find_engine.h"
+#include "machine/find_services.h"
 #include "machine/little_endian.h"
 
 namespace nameseek {
@@ -281,9 +281,9 @@ void DosMachine::Multiplex(Regs& regs) {
 
 // --- Finds and output --------------------------------------------------------
 
-FindEngine& DosMachine::MakeFinds() {
+FindServices& DosMachine::MakeFinds() {
   // The DTA bytes the engine is given stay valid: memory never moves.
-  finds_ = std::make_unique<FindEngine>(
+  finds_ = std::make_unique<FindServices>(
       Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
   return *finds_;
 }

@@ -35,7 +35,7 @@ struct MscdexAnswer {
   uint16_t cx = 0;        // first CD-ROM drive, 0 = A:
 };
 
-class FindEngine;
+class FindServices;
 
 class DosMachine : public Machine {
  public:
@@ -100,8 +100,8 @@ class DosMachine : public Machine {
 
   // The find services, made on first use (the directory source is the
   // machine's, known once it is built).
-  FindEngine& Finds() { return finds_ ? *finds_ : MakeFinds(); }
-  FindEngine& MakeFinds();
+  FindServices& Finds() { return finds_ ? *finds_ : MakeFinds(); }
+  FindServices& MakeFinds();
   // The bytes [linear, linear + n) of memory, which grows to hold them.
   std::span<uint8_t> Bytes(uint32_t linear, size_t n);
   // The bytes from `at` up to (not including) the first `end` byte, where
@@ -116,7 +116,7 @@ class DosMachine : public Machine {
   std::bitset<256> null_vectors_;
   uint32_t next_free_ = 0;
   FarPtr dta_{};
-  std::unique_ptr<FindEngine> finds_;
+  std::unique_ptr<FindServices> finds_;
 };
 
 }  // namespace nameseek

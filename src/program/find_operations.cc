@@ -46,20 +46,20 @@ uint8_t ReduceFindMask(uint8_t mask) {
   return (mask & kAttrVolume) ? kAttrVolume : mask;
 }
 
-Finder::Finder(Machine& machine)
+FindOperations::FindOperations(Machine& machine)
     : machine_(machine),
       find_dta_(machine.Allocate(dta::kBytes)),
       attribute_dta_(machine.Allocate(dta::kBytes)),
       pattern_buffer_(machine.Allocate(kFirstPatternBytes)),
       pattern_buffer_bytes_(kFirstPatternBytes) {}
 
-std::string Finder::FindFirstName(std::string_view pattern, uint8_t mask) {
+std::string FindOperations::FindFirstName(std::string_view pattern, uint8_t mask) {
   return std::string(FindFirstNameView(pattern, mask));
 }
 
-std::string Finder::FindNextName() { return std::string(FindNextNameView()); }
+std::string FindOperations::FindNextName() { return std::string(FindNextNameView()); }
 
-std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mask) {
+std::string_view FindOperations::FindFirstNameView(std::string_view pattern, uint8_t mask) {
   const bool ends_in_separator = EndsInDriveOrDirectory(pattern);
   // A host name may itself end in "\" or ":": the path of such an entry
   // names it, and only a path that names nothing lists its directory.
@@ -75,20 +75,20 @@ std::string_view Finder::FindFirstNameView(std::string_view pattern, uint8_t mas
   return TakeEntry(CallScanFindFirst(ReduceFindMask(mask)));
 }
 
-std::string_view Finder::FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask) {
+std::string_view FindOperations::FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask) {
   if (!PutPattern(directory, kAllNamesBelow)) return TakeEntry(false);
   SelectDta(find_dta_);
   return TakeEntry(CallScanFindFirst(ReduceFindMask(mask)));
 }
 
-std::string_view Finder::FindNextNameView() {
+std::string_view FindOperations::FindNextNameView() {
   // A volume label ends its scan: there is only one.
   if (!scan_open_ || returned_volume_) return {};
   SelectDta(find_dta_);
   return TakeEntry(CallFindNext());
 }
 
-std::string_view Finder::FindEntryView(std::string_view path, uint8_t mask) {
+std::string_view FindOperations::FindEntryView(std::string_view path, uint8_t mask) {
   std::string_view name = FindFirstNameView(path, mask);
   const std::string_view own = WildFinalName(path);
   if (own.empty() || name.empty() || name == own) return name;
@@ -97,7 +97,7 @@ std::string_view Finder::FindEntryView(std::string_view path, uint8_t mask) {
   return name.empty() ? FindFirstNameView(path, mask) : name;
 }
 
-bool Finder::SkipNames(uint32_t count) {
+bool FindOperations::SkipNames(uint32_t count) {
   if (count == 0) return true;
   if (!scan_open_ || returned_volume_) return false;
   SelectDta(find_dta_);
@@ -106,7 +106,7 @@ bool Finder::SkipNames(uint32_t count) {
   return scan_open_;
 }
 
-std::optional<uint8_t> Finder::FileAttributes(std::string_view path) {
+std::optional<uint8_t> FindOperations::FileAttributes(std::string_view path) {
   if (!PutPattern(path)) return std::nullopt;
   SelectDta(attribute_dta_);
   if (!CallFindFirst(kFindEveryEntry)) return std::nullopt;
@@ -119,21 +119,21 @@ std::optional<uint8_t> Finder::FileAttributes(std::string_view path) {
   return ReadAttribute(attribute_dta_);
 }
 
-void Finder::GetDTA(uint16_t& segment, uint16_t& offset) {
+void FindOperations::GetDTA(uint16_t& segment, uint16_t& offset) {
   regs_.ax = dos::CallAx(dos::kGetDta);
   machine_.Intr(dos::kServiceVector, regs_);
   segment = regs_.es;
   offset = regs_.bx;
 }
 
-void Finder::SelectDta(FarPtr dta) {
+void FindOperations::SelectDta(FarPtr dta) {
   regs_.ax = dos::CallAx(dos::kSetDta);
   regs_.ds = dta.segment;
   regs_.dx = dta.offset;
   machine_.Intr(dos::kServiceVector, regs_);
 }
 
-bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
+bool FindOperations::PutPattern(std::string_view pattern, std::string_view suffix) {
   if (pattern.find('\0') != std::string_view::npos) return false;
   const size_t bytes = pattern.size() + suffix.size() + 1;
   if (bytes > pattern_buffer_bytes_) {
@@ -157,7 +157,7 @@ bool Finder::PutPattern(std::string_view pattern, std::string_view suffix) {
   return true;
 }
 
-bool Finder::CallFindFirst(uint8_t reduced_mask) {
+bool FindOperations::CallFindFirst(uint8_t reduced_mask) {
   regs_.ax = dos::CallAx(dos::kFindFirst);
   regs_.cx = reduced_mask;
   regs_.ds = pattern_buffer_.segment;
@@ -166,23 +166,23 @@ bool Finder::CallFindFirst(uint8_t reduced_mask) {
   return (regs_.flags & kCarryFlag) == 0;
 }
 
-bool Finder::CallScanFindFirst(uint8_t reduced_mask) {
+bool FindOperations::CallScanFindFirst(uint8_t reduced_mask) {
   volume_scan_ = reduced_mask == kAttrVolume;
   return CallFindFirst(reduced_mask);
 }
 
-bool Finder::ReturnedVolume() {
+bool FindOperations::ReturnedVolume() {
   // Only a scan for volume labels returns one: no other needs the look.
   return volume_scan_ && (ReadAttribute(find_dta_) & kAttrVolume) != 0;
 }
 
-bool Finder::CallFindNext() {
+bool FindOperations::CallFindNext() {
   regs_.ax = dos::CallAx(dos::kFindNext);
   machine_.Intr(dos::kServiceVector, regs_);
   return (regs_.flags & kCarryFlag) == 0;
 }
 
-std::string_view Finder::TakeEntry(bool found) {
+std::string_view FindOperations::TakeEntry(bool found) {
   while (found) {
     const std::string_view name = ReadName(find_dta_);
     if (!IsDotEntry(name)) {
@@ -198,13 +198,13 @@ std::string_view Finder::TakeEntry(bool found) {
   return {};
 }
 
-uint8_t Finder::ReadAttribute(FarPtr dta) {
+uint8_t FindOperations::ReadAttribute(FarPtr dta) {
   uint8_t attribute = 0;
   machine_.ReadMemory(At(dta, dta::kAttribute), {&attribute, 1});
   return attribute;
 }
 
-std::string_view Finder::ReadName(FarPtr dta) {
+std::string_view FindOperations::ReadName(FarPtr dta) {
   // The field holds its name and a NUL.
   return machine_.ReadText(At(dta, dta::kName), dta::kLongNameBytes - 1);
 }

@@ -1,6 +1,8 @@
-// The find operations: FindFirstName and FindNextName on the one scan state
-// of the find operation's DTA, FileAttributes on a second DTA that leaves
-// the open scan alone, and GetDTA.
+// The program's find operations, through which the walk, the file test and
+// the hit line learn what a directory holds: FindFirstName and FindNextName
+// on the one scan state of the find operation's DTA, FileAttributes on a
+// second DTA that leaves the open scan alone, and GetDTA. They call DOS;
+// the machine answers with its find services (machine/find_services.h).
 #pragma once
 
 #include <array>
@@ -21,7 +23,7 @@ namespace nameseek {
 // (volume labels only) when 08h is still set.
 uint8_t ReduceFindMask(uint8_t mask);
 
-class Finder {
+class FindOperations {
  public:
   // The room for a pattern at first, its closing NUL counted; a longer
   // pattern gets a larger buffer, as long as the machine's memory holds one
@@ -29,7 +31,7 @@ class Finder {
   static constexpr size_t kFirstPatternBytes = 32 * 1024;
 
   // Reserves the two DTAs and the pattern buffer in the machine's memory.
-  explicit Finder(Machine& machine);
+  explicit FindOperations(Machine& machine);
 
   // Starts a new scan (ending the one in progress). "*.*" is appended to a
   // pattern that ends in ":" or "\". The mask loses bits 01h and 20h, and

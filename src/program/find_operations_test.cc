@@ -8,9 +8,9 @@
 namespace nameseek {
 namespace {
 
-class FinderTest : public ::testing::Test {
+class FindOperationsTest : public ::testing::Test {
  protected:
-  FinderTest() {
+  FindOperationsTest() {
     // The root holds one entry of every kind; D holds two files and a
     // subdirectory, and starts with "." and "..".
     machine().AddFile(kDriveC, "LABEL", kAttrVolume);
@@ -24,7 +24,7 @@ class FinderTest : public ::testing::Test {
   }
 
   TestMachine& machine() { return t.machine; }
-  Finder& finder() { return t.program.finder; }
+  FindOperations& finder() { return t.program.finder; }
 
   // The names of a whole scan through FindFirstName and FindNextName.
   std::vector<std::string> Scan(std::string_view pattern, uint8_t mask) {
@@ -63,7 +63,7 @@ TEST(ReduceFindMaskTest, DropsReadOnlyAndArchiveAndKeepsAVolumeSearchAlone) {
   }
 }
 
-TEST_F(FinderTest, TheMaskDecidesWhichEntriesAScanReturns) {
+TEST_F(FindOperationsTest, TheMaskDecidesWhichEntriesAScanReturns) {
   struct Case {
     uint8_t mask;
     Names names;
@@ -82,13 +82,13 @@ TEST_F(FinderTest, TheMaskDecidesWhichEntriesAScanReturns) {
   }
 }
 
-TEST_F(FinderTest, DotEntriesAreNeverReturned) {
+TEST_F(FindOperationsTest, DotEntriesAreNeverReturned) {
   EXPECT_EQ(Scan("C:\\D\\*.*", 0x10), (Names{"X", "Y", "SUB", "Z"}));
   EXPECT_EQ(Scan("C:\\D\\*.*", 0x20), (Names{"X", "Y", "Z"}));
   EXPECT_EQ(Scan("C:\\D\\SUB\\*.*", 0x10), Names{});
 }
 
-TEST_F(FinderTest, AllNamesAreAppendedAfterAColonOrABackslash) {
+TEST_F(FindOperationsTest, AllNamesAreAppendedAfterAColonOrABackslash) {
   EXPECT_EQ(Scan("C:", 0x20), (Names{"F", "R"}));  // the current directory: the root
   EXPECT_EQ(Scan("C:\\", 0x20), (Names{"F", "R"}));
   EXPECT_EQ(Scan("C:\\D\\", 0x20), (Names{"X", "Y", "Z"}));
@@ -96,7 +96,7 @@ TEST_F(FinderTest, AllNamesAreAppendedAfterAColonOrABackslash) {
   EXPECT_EQ(Scan("C:\\D", 0x10), Names{"D"});
 }
 
-TEST_F(FinderTest, APathEndingInABackslashNamesAnEntryWhoseNameEndsSo) {
+TEST_F(FindOperationsTest, APathEndingInABackslashNamesAnEntryWhoseNameEndsSo) {
   // A host name may end in "\": its own path finds it, not a listing.
   machine().AddEntryIn(kDriveC, "D", "Q\\", kAttrArchive, 0, 0, 7);
   machine().AddEntryIn(kDriveC, "D", "Q\\X", kAttrArchive);
@@ -104,7 +104,7 @@ TEST_F(FinderTest, APathEndingInABackslashNamesAnEntryWhoseNameEndsSo) {
   EXPECT_EQ(Scan("C:\\D\\", 0x20), (Names{"X", "Y", "Z", "Q\\", "Q\\X"}));
 }
 
-TEST_F(FinderTest, EveryFailureIsTheEmptyName) {
+TEST_F(FindOperationsTest, EveryFailureIsTheEmptyName) {
   machine().SetUnreadable(kDriveC, "D\\SUB");
   EXPECT_EQ(finder().FindFirstName("C:\\NONE\\*.*", 0x10), "");
   EXPECT_EQ(finder().FindFirstName("C:\\D\\SUB\\*.*", 0x10), "");
@@ -113,9 +113,9 @@ TEST_F(FinderTest, EveryFailureIsTheEmptyName) {
   EXPECT_EQ(finder().FindNextName(), "");
 }
 
-TEST_F(FinderTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
+TEST_F(FindOperationsTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
   machine().SetUnreadable(kDriveC, "D\\SUB");
-  const std::string too_long(Finder::kFirstPatternBytes * 2, 'A');
+  const std::string too_long(FindOperations::kFirstPatternBytes * 2, 'A');
   const std::string dirs[] = {"C:", "C:\\D", "C:\\D\\SUB", "C:\\NONE", "C:\\D\\", too_long};
   for (const std::string& dir : dirs) {
     for (const uint8_t mask : {0x00, 0x10, 0x16}) {
@@ -131,7 +131,7 @@ TEST_F(FinderTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
   EXPECT_FALSE(Scan("C:\\D\\*.*", 0x10).empty());
 }
 
-TEST_F(FinderTest, NamesOfEveryLengthComeWhole) {
+TEST_F(FindOperationsTest, NamesOfEveryLengthComeWhole) {
   Names expected;
   for (const size_t length : {1, 7, 8, 9, 63, 64, 65, 128, 200, 254, 255}) {
     std::string name(length, 'N');
@@ -142,12 +142,12 @@ TEST_F(FinderTest, NamesOfEveryLengthComeWhole) {
   EXPECT_EQ(Scan("C:\\D\\SUB\\*.*", 0), expected);
 }
 
-TEST_F(FinderTest, AFindNextBeforeAnyFindFirstFindsNothing) {
+TEST_F(FindOperationsTest, AFindNextBeforeAnyFindFirstFindsNothing) {
   EXPECT_EQ(finder().FindNextName(), "");
   EXPECT_FALSE(finder().SkipNames(1));
 }
 
-TEST_F(FinderTest, PatternsLongerThanDosPathsAreTakenWhole) {
+TEST_F(FindOperationsTest, PatternsLongerThanDosPathsAreTakenWhole) {
   // A file 300 characters deep: a pattern cut anywhere would miss it.
   std::string dir;
   for (int level = 0; level < 6; ++level) {
@@ -162,10 +162,10 @@ TEST_F(FinderTest, PatternsLongerThanDosPathsAreTakenWhole) {
   EXPECT_EQ(finder().FileAttributes(path), kAttrArchive);
 }
 
-TEST_F(FinderTest, PatternsOfAnyLengthTheMachineHoldsAreTakenWhole) {
+TEST_F(FindOperationsTest, PatternsOfAnyLengthTheMachineHoldsAreTakenWhole) {
   // "*" runs match every name, so only the length decides.
-  for (const size_t length : {Finder::kFirstPatternBytes - 5, Finder::kFirstPatternBytes,
-                              Finder::kFirstPatternBytes * 5}) {
+  for (const size_t length : {FindOperations::kFirstPatternBytes - 5, FindOperations::kFirstPatternBytes,
+                              FindOperations::kFirstPatternBytes * 5}) {
     const std::string pattern = "C:\\" + std::string(length, '*');
     EXPECT_EQ(finder().FindFirstName(pattern, 0x20), "F") << length;
     EXPECT_EQ(finder().FileAttributes(pattern), kAttrArchive) << length;
@@ -180,7 +180,7 @@ TEST_F(FinderTest, PatternsOfAnyLengthTheMachineHoldsAreTakenWhole) {
 
 // A host may hold a file named like a wildcard pattern: the find of its own
 // path gives its own facts, though a listing returns it in its place.
-TEST_F(FinderTest, AnEntryNamedLikeAPatternIsFoundByItsOwnPath) {
+TEST_F(FindOperationsTest, AnEntryNamedLikeAPatternIsFoundByItsOwnPath) {
   machine().AddFile(kDriveC, "D\\*.*", kAttrReadOnly | kAttrArchive);
   machine().AddFile(kDriveC, "D\\Q?");
   EXPECT_EQ(Scan("C:\\D\\*.*", 0), (Names{"X", "Y", "Z", "*.*", "Q?"}));
@@ -192,13 +192,13 @@ TEST_F(FinderTest, AnEntryNamedLikeAPatternIsFoundByItsOwnPath) {
   EXPECT_EQ(finder().FindEntryView("C:\\D\\Y*", 0), "Y") << "no entry of that very name";
 }
 
-TEST_F(FinderTest, AFindFirstEndsTheScanInProgress) {
+TEST_F(FindOperationsTest, AFindFirstEndsTheScanInProgress) {
   EXPECT_EQ(finder().FindFirstName("C:\\*.*", 0x10), "F");
   EXPECT_EQ(finder().FindFirstName("C:\\D\\*.*", 0x20), "X");
   EXPECT_EQ(Rest(), (Names{"Y", "Z"}));
 }
 
-TEST_F(FinderTest, FileAttributesLeavesTheOpenScanAlone) {
+TEST_F(FindOperationsTest, FileAttributesLeavesTheOpenScanAlone) {
   EXPECT_EQ(finder().FindFirstName("C:\\D\\*.*", 0x10), "X");
   EXPECT_EQ(finder().FindNextName(), "Y");
   EXPECT_EQ(finder().FileAttributes("C:\\R"), kAttrReadOnly | kAttrArchive);
@@ -211,7 +211,7 @@ TEST_F(FinderTest, FileAttributesLeavesTheOpenScanAlone) {
   EXPECT_EQ(finder().FindNextName(), "");
 }
 
-TEST_F(FinderTest, SkipNamesDoesWhatRepeatedFindNextDoes) {
+TEST_F(FindOperationsTest, SkipNamesDoesWhatRepeatedFindNextDoes) {
   const Names all = Scan("C:\\D\\*.*", 0x10);
   for (uint32_t count = 0; count <= all.size() + 1; ++count) {
     finder().FindFirstName("C:\\D\\*.*", 0x10);
@@ -225,7 +225,7 @@ TEST_F(FinderTest, SkipNamesDoesWhatRepeatedFindNextDoes) {
   }
 }
 
-TEST_F(FinderTest, AVolumeLabelEndsItsScan) {
+TEST_F(FindOperationsTest, AVolumeLabelEndsItsScan) {
   machine().AddFile(kDriveC, "LABEL2", kAttrVolume);
   EXPECT_EQ(finder().FindFirstName("C:\\*.*", 0x08), "LABEL");
   EXPECT_EQ(finder().FindNextName(), "");
@@ -233,7 +233,7 @@ TEST_F(FinderTest, AVolumeLabelEndsItsScan) {
   EXPECT_FALSE(finder().SkipNames(1));
 }
 
-TEST_F(FinderTest, GetDtaLocatesTheEntryJustFound) {
+TEST_F(FindOperationsTest, GetDtaLocatesTheEntryJustFound) {
   machine().AddFile(kDriveC, "D\\BIG", kAttrArchive, DosDate(2024, 5, 17), DosTime(13, 45),
                     uint64_t{5} << 32 | 7);
   ASSERT_EQ(finder().FindFirstName("C:\\D\\BIG", 0x20), "BIG");
@@ -248,7 +248,7 @@ TEST_F(FinderTest, GetDtaLocatesTheEntryJustFound) {
   EXPECT_EQ(fields.size, uint64_t{5} << 32 | 7);
 }
 
-TEST_F(FinderTest, LongNamesComeBackWhole) {
+TEST_F(FindOperationsTest, LongNamesComeBackWhole) {
   const std::string longest(255, 'n');
   const std::string spaced = "a name with blanks.text";
   machine().AddFile(kDriveC, "D\\" + longest);

@@ -48,7 +48,7 @@ struct Program {
   explicit Program(Machine& m) : console(m), finder(m) {}
 
   Console console;
-  Finder finder;
+  FindOperations finder;
   State state;
 };
 

@@ -51,7 +51,7 @@ int64_t HeldInRange(uint64_t size) {
 // when none) is the finder's, valid until its next find.
 std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view path,
                                            int64_t& size) {
-  Finder& finder = program.finder;
+  FindOperations& finder = program.finder;
   const std::string_view name = finder.FindEntryView(path, kFindOrdinaryFiles);
   if (name.empty()) {
     size = 0;

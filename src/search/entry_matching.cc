@@ -15,7 +15,7 @@ namespace {
 // Fills the file list with the directory's ordinary files and returns how
 // many there are.
 size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
-  Finder& finder = program.finder;
+  FindOperations& finder = program.finder;
   FileList& list = program.state.file_list;
   list.Clear();
   for (std::string_view name = finder.FindFirstNameInDirectoryView(directory, kFindOrdinaryFiles);

@@ -15,7 +15,7 @@ constexpr uint8_t kDirectoriesAndFilesMask = kFindDirectories;
 constexpr std::string_view kBlankMarker = " ";
 
 // The directory bit of the entry that the last find put into the DTA.
-bool FoundDirectory(Finder& finder) {
+bool FoundDirectory(FindOperations& finder) {
   uint16_t segment = 0;
   uint16_t offset = 0;
   finder.GetDTA(segment, offset);
@@ -27,7 +27,7 @@ bool FoundDirectory(Finder& finder) {
 
 // Runs the scan of every name in `path` again up to its `scan_count`-th
 // name, so that the next find next continues after it.
-void Reposition(Finder& finder, const std::string& path, int64_t scan_count) {
+void Reposition(FindOperations& finder, const std::string& path, int64_t scan_count) {
   finder.FindFirstNameInDirectoryView(path, kDirectoriesAndFilesMask);
   for (int64_t left = scan_count - 1; left > 0;) {
     const auto step = static_cast<uint32_t>(
@@ -41,7 +41,7 @@ void Reposition(Finder& finder, const std::string& path, int64_t scan_count) {
 
 void WalkDir(Program& program, std::string& path, int64_t& counter, const std::string& search_text) {
   UpperCaseInPlace(path);
-  Finder& finder = program.finder;
+  FindOperations& finder = program.finder;
   DirectoryTable& table = program.state.directory_table;
   // A drive's walk begins: the slots of the drive before are never read.
   if (path == program.state.current_drive) table.Clear();

@@ -85,7 +85,8 @@ TEST(OpenPathTest, KeepsItsBudgetDeepestFirstAndClosesEverythingAtItsEnd) {
     EXPECT_EQ(path.Find(""), opened[0]);
     EXPECT_EQ(path.Find(dirs[3]), -1);
     EXPECT_EQ(path.Find(dirs[4]), opened[4]);
-    OpenPath::Start start = path.NearestFor(dirs[3] + "/x");
+    const std::string below_d3 = dirs[3] + "/x";
+    OpenPath::Start start = path.NearestFor(below_d3);
     EXPECT_EQ(start.fd, opened[0]);
     EXPECT_EQ(start.rest, "d1/d2/d3/x");
     EXPECT_EQ(path.Find(dirs[5]), opened[5]) << "NearestFor leaves the kept as they are";

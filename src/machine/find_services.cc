@@ -1,4 +1,4 @@
-#include "machine/find_engine.h"
+#include "machine/find_services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,9 +36,9 @@ bool IsSynthesised(uint32_t pos) { return pos == kDotEntry || pos == kDotDotEntr
 }  // namespace
 
 // The final name's entries in one directory, put into the new scan.
-class FindEngine::Selection : public FinalNameTry {
+class FindServices::Selection : public FinalNameTry {
  public:
-  Selection(FindEngine& engine, Scan& scan, uint8_t mask)
+  Selection(FindServices& engine, Scan& scan, uint8_t mask)
       : engine_(engine), scan_(scan), mask_(mask) {}
 
   uint16_t Try(const std::shared_ptr<CachedDirectory>& dir, std::string_view final_upper) override {
@@ -54,17 +54,17 @@ class FindEngine::Selection : public FinalNameTry {
   }
 
  private:
-  FindEngine& engine_;
+  FindServices& engine_;
   Scan& scan_;
   uint8_t mask_;
 };
 
-FindEngine::FindEngine(DirectorySource& source, DtaBytes dta_bytes)
+FindServices::FindServices(DirectorySource& source, DtaBytes dta_bytes)
     : cache_(source), dta_bytes_(std::move(dta_bytes)) {}
 
-FindEngine::~FindEngine() = default;
+FindServices::~FindServices() = default;
 
-uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t mask,
+uint16_t FindServices::FindFirst(uint32_t dta, std::string_view pattern, uint8_t mask,
                                int current_drive) {
   const bool parsed = pattern_.Parse(pattern, current_drive);
   // Whatever happens, the DTA's old scan is over.
@@ -90,7 +90,7 @@ uint16_t FindEngine::FindFirst(uint32_t dta, std::string_view pattern, uint8_t m
   return 0;
 }
 
-bool FindEngine::RepeatFindNext(uint32_t dta, uint32_t count) {
+bool FindServices::RepeatFindNext(uint32_t dta, uint32_t count) {
   if (count == 0) return true;
   Scan* scan = ScanOf(dta);
   if (!scan) return false;
@@ -102,7 +102,7 @@ bool FindEngine::RepeatFindNext(uint32_t dta, uint32_t count) {
   return step == count;
 }
 
-void FindEngine::FillDetailsWithin(uint32_t begin, uint32_t end) {
+void FindServices::FillDetailsWithin(uint32_t begin, uint32_t end) {
   // Backwards, since a scan filled leaves the list.
   for (size_t k = pending_.size(); k-- > 0;) {
     Scan& scan = scans_[pending_[k]];
@@ -110,7 +110,7 @@ void FindEngine::FillDetailsWithin(uint32_t begin, uint32_t end) {
   }
 }
 
-FindEngine::Scan& FindEngine::SlotFor(uint32_t dta) {
+FindServices::Scan& FindServices::SlotFor(uint32_t dta) {
   Scan* free = nullptr;
   for (Scan& scan : scans_) {
     if (scan.dta == dta) {
@@ -134,18 +134,18 @@ FindEngine::Scan& FindEngine::SlotFor(uint32_t dta) {
   return *free;
 }
 
-bool FindEngine::Overlap(const Scan& a, const Scan& b) {
+bool FindServices::Overlap(const Scan& a, const Scan& b) {
   return &a != &b && a.dta < b.dta + dta::kBytes && b.dta < a.dta + dta::kBytes;
 }
 
-void FindEngine::WroteInto(const Scan& scan) {
+void FindServices::WroteInto(const Scan& scan) {
   if (!scan.overlaps_other) return;
   for (Scan& other : scans_) {
     if (Overlap(scan, other)) other.name_bytes_in_use = dta::kLongNameBytes;
   }
 }
 
-void FindEngine::Close(Scan& scan) {
+void FindServices::Close(Scan& scan) {
   scan.open = false;
   scan.shared.reset();
   cache_.GiveBack(std::move(scan.dir));  // which leaves scan.dir empty
@@ -154,7 +154,7 @@ void FindEngine::Close(Scan& scan) {
   ClearPending(scan);
 }
 
-void FindEngine::SetPending(Scan& scan, uint32_t entry) {
+void FindServices::SetPending(Scan& scan, uint32_t entry) {
   if (!scan.details_pending) {
     pending_.push_back(static_cast<size_t>(&scan - scans_.data()));
     only_pending_dta_ = scans_[pending_.front()].dta;
@@ -163,7 +163,7 @@ void FindEngine::SetPending(Scan& scan, uint32_t entry) {
   scan.pending_entry = entry;
 }
 
-void FindEngine::ClearPending(Scan& scan) {
+void FindServices::ClearPending(Scan& scan) {
   if (!scan.details_pending) return;
   scan.details_pending = false;
   const size_t index = static_cast<size_t>(&scan - scans_.data());
@@ -175,7 +175,7 @@ void FindEngine::ClearPending(Scan& scan) {
 
 // The name and the attribute byte go in at once; the rest when the program
 // reads it, unless the directory knows it already.
-void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
+void FindServices::WriteEntry(Scan& scan, uint32_t pos) {
   const std::span<uint8_t> bytes = scan.bytes;
   const std::string_view name = scan.dir->NameAt(pos);
   const uint8_t attribute = scan.dir->AttributeAt(pos) & ~kAttrReadOnly;
@@ -204,7 +204,7 @@ void FindEngine::WriteEntry(Scan& scan, uint32_t pos) {
   }
 }
 
-void FindEngine::FillDetails(Scan& scan) {
+void FindServices::FillDetails(Scan& scan) {
   const uint32_t entry = scan.pending_entry;
   ClearPending(scan);
   // An entry that vanished keeps time, date and size 0.
@@ -214,7 +214,7 @@ void FindEngine::FillDetails(Scan& scan) {
   }
 }
 
-std::optional<EntryDetails> FindEngine::DetailsOf(CachedDirectory& dir, uint32_t entry) {
+std::optional<EntryDetails> FindServices::DetailsOf(CachedDirectory& dir, uint32_t entry) {
   DirectoryListing& listing = dir.listing();
   if (const auto& known = listing.Details(entry)) return known;
   uint8_t attribute = listing.Attribute(entry);
@@ -228,7 +228,7 @@ std::optional<EntryDetails> FindEngine::DetailsOf(CachedDirectory& dir, uint32_t
 
 // An exact-name find looks at its entries at once: one that has vanished,
 // or whose corrected attribute no longer passes the mask, is not found.
-void FindEngine::KeepPresent(CachedDirectory& dir, ScanPositions& positions, uint8_t mask) {
+void FindServices::KeepPresent(CachedDirectory& dir, ScanPositions& positions, uint8_t mask) {
   size_t kept = 0;
   for (const uint32_t pos : positions) {
     if (!IsSynthesised(pos) && (!DetailsOf(dir, pos) || !PassesMask(dir.AttributeAt(pos), mask))) {

@@ -1,7 +1,7 @@
 // The find services (4Eh, 4Fh) as the program meets them, on the test
 // machine: the attribute mask, "." and "..", the pattern rules, one scan
 // per DTA, and lazily fetched details.
-#include "machine/find_engine.h"
+#include "machine/find_services.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +367,7 @@ class FindEngineTest : public ::testing::Test {
 
   CorrectingSource source;
   std::vector<uint8_t> memory = std::vector<uint8_t>(4096);
-  FindEngine engine{source, [this](uint32_t linear) { return Dta(linear); }};
+  FindServices engine{source, [this](uint32_t linear) { return Dta(linear); }};
 };
 
 TEST_F(FindEngineTest, ACorrectedAttributeHoldsForTheDtaAndLaterScans) {

@@ -1,4 +1,5 @@
-// The find services (INT 21h functions 4Eh and 4Fh) over a machine's
+// The machine's DOS find services (INT 21h functions 4Eh and 4Fh), which the
+// program's find operations call, over a machine's
 // directory source: one scan state per DTA, directories served from memory
 // while they stay on the current path, and the time, date and size of an
 // entry fetched only when the program reads them.
@@ -21,17 +22,17 @@
 
 namespace nameseek {
 
-class FindEngine {
+class FindServices {
  public:
   // The dta::kBytes bytes of the DTA at linear address `linear`; they stay
   // where they are for the engine's life, and only the engine writes them
   // but for what AfterMemoryWrite reports.
   using DtaBytes = std::function<std::span<uint8_t>(uint32_t linear)>;
 
-  FindEngine(DirectorySource& source, DtaBytes dta_bytes);
-  ~FindEngine();
-  FindEngine(const FindEngine&) = delete;
-  FindEngine& operator=(const FindEngine&) = delete;
+  FindServices(DirectorySource& source, DtaBytes dta_bytes);
+  ~FindServices();
+  FindServices(const FindServices&) = delete;
+  FindServices& operator=(const FindServices&) = delete;
 
   // Function 4Eh on the DTA at `dta`: ends that DTA's scan, starts a new
   // one for `pattern` ("[X:][\]dir\...\name"; without a drive, on
