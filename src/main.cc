@@ -8,7 +8,7 @@
 #include "driver/run.h"
 #include "linux_host/files/host_drives.h"
 #include "linux_host/linux_host.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "console/keyboard.h"
 
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 
 namespace nameseek {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "machine/code_page.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 
 namespace nameseek {
 namespace {

@@ -5,7 +5,7 @@
 #include "console/fields.h"
 #include "driver/drive_letter.h"
 #include "drives/disk_space.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 
 namespace nameseek {
 namespace {

@@ -7,7 +7,7 @@
 #include "driver/run_loop.h"
 #include "driver/start_up_state.h"
 #include "program/state.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 
 namespace nameseek {
 namespace {

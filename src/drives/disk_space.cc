@@ -6,7 +6,7 @@
 #include "console/keyboard.h"
 #include "machine/dos_interface.h"
 #include "machine/little_endian.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 #include "machine/regs.h"
 
 namespace nameseek {

@@ -13,7 +13,7 @@
 #include "linux_host/command_tail.h"
 #include "linux_host/terminal/write_all.h"
 #include "linux_host/tick_clock.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 
 namespace nameseek {
 namespace {

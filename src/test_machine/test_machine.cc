@@ -5,7 +5,7 @@
 
 #include "machine/code_page.h"
 #include "machine/dta.h"
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 #include "test_machine/test_tree.h"
 
 namespace nameseek {
