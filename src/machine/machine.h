@@ -38,7 +38,9 @@ class Machine {
 
   // Does what `count` INT 21h function 4Fh calls on the current DTA would
   // do, stopping at the first that fails; true when all of them found an
-  // entry. Re-positioning a scan costs no system call per skipped name.
+  // entry. Re-positioning a scan costs no system call per skipped name
+  // (the "wide" tree of bench/README.md: going back to a directory of
+  // 40,000 entries after each subdirectory).
   virtual bool RepeatFindNext(uint32_t count) = 0;
 
   // Reserves `bytes` of the program's data area, zero-filled, for the whole

@@ -25,7 +25,8 @@ size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   return list.size();
 }
 
-// Whether `text` holds `part`. The texts here are names: a plain loop beats
+// Whether `text` holds `part` (measured on the "real" tree, bench/README.md).
+// The texts here are names: a plain loop beats
 // a library search's start-up.
 bool Holds(std::string_view text, std::string_view part) {
   if (part.size() > text.size()) return false;

@@ -1,4 +1,5 @@
-// Descriptors that are done with, closed a batch at a time: every close is
+// Descriptors that are done with, closed a batch at a time (bench/profile:
+// close_range a few times per hundred directories, not a close each): every close is
 // a system call, and the descriptors of one batch are mostly numbered one
 // after another, so that a single close_range call closes a whole run.
 #pragma once

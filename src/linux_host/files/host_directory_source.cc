@@ -23,7 +23,8 @@
 namespace nameseek {
 namespace {
 
-// Large enough that most directories come in one read.
+// Large enough that most directories come in one read (bench/profile: one
+// getdents64 per directory on ext4).
 constexpr size_t kReadBufferBytes = 256 * 1024;
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
