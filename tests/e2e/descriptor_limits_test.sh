@@ -2,7 +2,8 @@
 # Small descriptor limits: the installed binary, run under `ulimit -n` of
 # 12, 16, 32 and 64 on a chain of 100 nested directories holding one hit
 # file each, must list all 100, in the walk's order, with status 0. Fewer
-# descriptors may cost time; they may never cost a file.
+# descriptors may cost time; they may never cost a file. Where no walk is
+# possible at all, the run says so and fails.
 #
 #   descriptor_limits_test.sh /path/to/installed/nameseek
 set -u
@@ -47,5 +48,18 @@ for limit in 12 16 32 64; do
     grep -a '^nameseek:' "$work/err" >&2
   fi
 done
+
+# A limit that leaves no descriptor for the walk at all (the standard ones
+# and the one the run needs for its drive): a message and a failure status,
+# never a short list reported as complete.
+(ulimit -n 4 && NAMESEEK_DRIVES="C=$work/c" exec timeout 120 setsid -w "$bin" zq c:) \
+  </dev/null >"$work/out" 2>"$work/err"
+status=$?
+if [ $status = 1 ] && grep -aq '^nameseek: too few file descriptors' "$work/err" &&
+  ! grep -aq '^Complete in' "$work/out"; then
+  pass "ulimit -n 4: no walk is possible: a message, status 1, no completion line"
+else
+  fail "ulimit -n 4: status $status, errors: $(tr '\n' ' ' <"$work/err" | cut -c 1-200)"
+fi
 
 hard_finish "descriptor limits"
