@@ -93,8 +93,9 @@ void StdoutStream::WriteToFile(std::string_view bytes) {
 }
 
 void StdoutStream::Fail(DWORD error) {
-  failure_ = error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ? Failure::kClosedPipe
-                                                                  : Failure::kError;
+  const bool reader_gone =
+      error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+  failure_ = reader_gone ? Failure::kClosedPipe : Failure::kError;
   error_ = error;
   buffer_.clear();
 }
