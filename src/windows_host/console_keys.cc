@@ -1,6 +1,7 @@
 #include "windows_host/console_keys.h"
 
 #include <array>
+#include <cstdint>
 
 #include "machine/code_page.h"
 
@@ -28,6 +29,17 @@ bool IsModifierKey(WORD virtual_key) {
     default:
       return false;
   }
+}
+
+// The keyboard's scan code as the BIOS gives it for an extended key: the
+// keys that came after the PC's first keyboard, F11 and F12, have codes
+// of the BIOS's own.
+uint8_t BiosScanCode(uint8_t scan) {
+  constexpr uint8_t kF11 = 0x57, kF12 = 0x58;
+  constexpr uint8_t kBiosF11 = 0x85, kBiosF12 = 0x86;
+  if (scan == kF11) return kBiosF11;
+  if (scan == kF12) return kBiosF12;
+  return scan;
 }
 
 constexpr DWORD kRunInputMode = ENABLE_PROCESSED_INPUT;
@@ -65,7 +77,7 @@ void ConsoleKeyDecoder::Feed(const INPUT_RECORD& record) {
     return;
   }
   if (IsModifierKey(key.wVirtualKeyCode)) return;
-  const auto scan = static_cast<char>(key.wVirtualScanCode & 0xFF);
+  const auto scan = static_cast<char>(BiosScanCode(key.wVirtualScanCode & 0xFF));
   for (WORD i = 0; i < repeat; ++i) keys_.push_back(std::string{'\0', scan});
 }
 

@@ -2,7 +2,8 @@
 // input buffer turned into the keys of the PC's keyboard. A key with a
 // character gives that character's bytes (UTF-8); a key without one (a
 // function or cursor key) gives 0 and the PC scan code the console reports
-// with it, so F1 gives 0 and 59 and the up arrow 0 and 72.
+// with it, so F1 gives 0 and 59 and the up arrow 0 and 72 (F11 and F12 give
+// the BIOS's codes, 133 and 134). Shift, Ctrl and Alt give the plain key.
 #pragma once
 
 #include <windows.h>
@@ -52,6 +53,7 @@ class ConsoleKeyboard {
   void Restore();
 
   HANDLE handle() const { return input_; }
+  DWORD start_mode() const { return start_mode_; }
 
  private:
   ConsoleKeyboard(HANDLE input, DWORD start_mode);

@@ -42,6 +42,8 @@ class ConsoleScreen {
   void RestoreCursor();
 
   HANDLE handle() const { return output_; }
+  // The cursor's shape at start-up, when the console told it.
+  const CONSOLE_CURSOR_INFO* start_shape() const { return shape_known_ ? &start_shape_ : nullptr; }
 
  private:
   // The window's top left cell in the buffer.

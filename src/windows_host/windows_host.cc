@@ -1,6 +1,8 @@
 #include "windows_host/windows_host.h"
 
+#include <cstdlib>
 #include <cwctype>
+#include <exception>
 
 #include "machine/program_end.h"
 #include "windows_host/command_tail.h"
@@ -73,6 +75,42 @@ std::string WithCrLf(std::string_view lines) {
 // A signal that latched a break or asked for the end stops a wait.
 bool StopWaiting() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
 
+// What the run changed on the console, for the last resorts: the console
+// keeps the cursor's shape and the input mode after the process has gone.
+struct ConsoleRestoration {
+  HANDLE output = nullptr;
+  CONSOLE_CURSOR_INFO shape{};
+  HANDLE input = nullptr;
+  DWORD input_mode = 0;
+};
+ConsoleRestoration g_restoration;
+
+void RestoreConsoleLastResort() {
+  if (g_restoration.output != nullptr) SetConsoleCursorInfo(g_restoration.output, &g_restoration.shape);
+  if (g_restoration.input != nullptr) SetConsoleMode(g_restoration.input, g_restoration.input_mode);
+}
+
+LONG WINAPI RestoreAtFault(EXCEPTION_POINTERS*) {
+  RestoreConsoleLastResort();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Whatever way the process ends, the console is given back: at
+// std::terminate and at a fault nothing handles as well as through the
+// destructors.
+void InstallLastResorts() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  SetUnhandledExceptionFilter(RestoreAtFault);
+  static std::terminate_handler previous = std::get_terminate();
+  std::set_terminate([] {
+    RestoreConsoleLastResort();
+    if (previous) previous();
+    std::abort();
+  });
+}
+
 }  // namespace
 
 WindowsHost::WindowsHost()
@@ -84,6 +122,15 @@ WindowsHost::WindowsHost()
     size_ = screen_->Size();
     start_cursor_ = screen_->StartCursor();
     keyboard_ = ConsoleKeyboard::Open();
+    if (const CONSOLE_CURSOR_INFO* shape = screen_->start_shape()) {
+      g_restoration.output = screen_->handle();
+      g_restoration.shape = *shape;
+    }
+    if (keyboard_) {
+      g_restoration.input = keyboard_->handle();
+      g_restoration.input_mode = keyboard_->start_mode();
+    }
+    InstallLastResorts();
   } else {
     size_ = kDefaultSize;
     start_cursor_ = {size_.rows, 1};
@@ -270,7 +317,11 @@ void WindowsHost::EndProcess() {
   ReportStdoutFailure();
   if (lines_) lines_->Finish();
   FlushLines();
+  // The program's end shows the cursor again; an end that never reached
+  // it (an error of the run's own) does so here.
+  if (screen_) screen_->RestoreCursor();
   if (keyboard_) keyboard_->Restore();
+  g_restoration = {};
   SetErrorMode(start_error_mode_);
   break_.Restore();
 }
