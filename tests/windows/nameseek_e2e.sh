@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tests/windows/run: nameseek.exe end to end under Wine, in the
 # prefix of wine_prefix.sh (D: CD-ROM, E: local, N: network), without a
 # console (standard error gets the screen's lines) and in a console drawn
@@ -26,29 +27,29 @@ e2e_set_dos_attributes() {  # path hex
 
 e2e_make_fixtures() {
   e2e_long="zq-$(printf 'long%.0s' $(seq 1 60)).txt"  # 247 bytes
-  e2e_deep="$local/$(printf 'directory-%.0s' $(seq 1 8))"  # the path passes 260 characters
-  e2e_make_file "$local/zq-lower.txt" abcde
-  e2e_make_file "$local/other.txt" other
-  e2e_make_file "$local/.zq-dot.txt" abcde
-  e2e_make_file "$local/zq-hidden.txt" abcde
-  e2e_set_dos_attributes "$local/zq-hidden.txt" 0x2
-  e2e_make_file "$local/zq-system.txt" abcde
-  e2e_set_dos_attributes "$local/zq-system.txt" 0x4
-  e2e_make_file "$local/zq-readonly.txt" abcde
-  chmod 444 "$local/zq-readonly.txt"
-  e2e_make_file "$local/l1/zq-äöüéåçñ.txt" abcde
-  e2e_make_file "$local/l1/l2/zq-日本語-Ελληνικά.txt" abcde
-  e2e_make_file "$local/l1/l2/zq-1975.txt" abcde
-  touch -d "1975-06-15 12:00" "$local/l1/l2/zq-1975.txt"
-  mkdir -p "$local/l1/l2/l3"
-  truncate -s 3G "$local/l1/l2/l3/zq-big.bin"
-  touch -d "$e2e_stamp" "$local/l1/l2/l3/zq-big.bin"
+  e2e_deep="$local_tree/$(printf 'directory-%.0s' $(seq 1 8))"  # the path passes 260 characters
+  e2e_make_file "$local_tree/zq-lower.txt" abcde
+  e2e_make_file "$local_tree/other.txt" other
+  e2e_make_file "$local_tree/.zq-dot.txt" abcde
+  e2e_make_file "$local_tree/zq-hidden.txt" abcde
+  e2e_set_dos_attributes "$local_tree/zq-hidden.txt" 0x2
+  e2e_make_file "$local_tree/zq-system.txt" abcde
+  e2e_set_dos_attributes "$local_tree/zq-system.txt" 0x4
+  e2e_make_file "$local_tree/zq-readonly.txt" abcde
+  chmod 444 "$local_tree/zq-readonly.txt"
+  e2e_make_file "$local_tree/l1/zq-äöüéåçñ.txt" abcde
+  e2e_make_file "$local_tree/l1/l2/zq-日本語-Ελληνικά.txt" abcde
+  e2e_make_file "$local_tree/l1/l2/zq-1975.txt" abcde
+  touch -d "1975-06-15 12:00" "$local_tree/l1/l2/zq-1975.txt"
+  mkdir -p "$local_tree/l1/l2/l3"
+  truncate -s 3G "$local_tree/l1/l2/l3/zq-big.bin"
+  touch -d "$e2e_stamp" "$local_tree/l1/l2/l3/zq-big.bin"
   e2e_make_file "$e2e_deep/$e2e_long" abcde
-  e2e_make_file "$local/the-zq-dir/plain.txt" abcdef
+  e2e_make_file "$local_tree/the-zq-dir/plain.txt" abcdef
   # A directory link: Wine shows it as a reparse point, never entered.
-  ln -s l1 "$local/zq-link-to-l1"
-  e2e_make_file "$share/zq-far.txt" abcde
-  e2e_make_file "$disc/zq-disc.txt" abcdefg
+  ln -s l1 "$local_tree/zq-link-to-l1"
+  e2e_make_file "$share_tree/zq-far.txt" abcde
+  e2e_make_file "$disc_tree/zq-disc.txt" abcdefg
 }
 
 # Checks that file $2 holds exactly the lines that follow (each ended by
@@ -84,21 +85,10 @@ e2e_run() {  # out err args...
   status=$?
 }
 
-e2e_local_hits=(
-  'E:\ZQ-LOWER.TXT a 03/14/2024 09:12          5'
-  'E:\ZQ-READONLY.TXT ra 03/14/2024 09:12          5'
-)
-
 e2e_without_console() {
   local out="$work/out" err="$work/err"
-  local deep_dos
-  deep_dos=$(basename "$e2e_deep" | tr a-z A-Z)
   local long_upper
   long_upper=$(printf '%s' "$e2e_long" | tr a-z A-Z)
-  local tree_hits=(
-    'E:\ZQ-LOWER.TXT a 03/14/2024 09:12          5'
-    'E:\ZQ-READONLY.TXT ra 03/14/2024 09:12          5'
-  )
 
   e2e_run "$out" "$err" zq e:
   [ "$status" = 0 ] || fail "named drive: exit status $status"
@@ -217,12 +207,16 @@ e2e_in_console() {
     console_stop
     [ "$console_status" = 0 ] || fail "CD-ROM, answer $answer: status $console_status"
     if [ $answer = y ]; then
-      grep -qaxF $'D:\\ZQ-DISC.TXT a 03/14/2024 09:12          7\r' "$out" &&
-        grep -qa 'Checking CD-ROM drive D:' "$out" &&
-        pass "CD-ROM drive searched after y" || fail "CD-ROM drive not searched after y"
+      if grep -qaxF $'D:\\ZQ-DISC.TXT a 03/14/2024 09:12          7\r' "$out" &&
+        grep -qa 'Checking CD-ROM drive D:' "$out"; then
+        pass "CD-ROM drive searched after y"
+      else
+        fail "CD-ROM drive not searched after y"
+      fi
+    elif ! grep -qa 'ZQ-DISC' "$out" && grep -qa 'E:\\ZQ-LOWER.TXT' "$out"; then
+      pass "CD-ROM drive skipped after n"
     else
-      ! grep -qa 'ZQ-DISC' "$out" && grep -qa 'E:\\ZQ-LOWER.TXT' "$out" &&
-        pass "CD-ROM drive skipped after n" || fail "CD-ROM drive searched after n"
+      fail "CD-ROM drive searched after n"
     fi
   done
 

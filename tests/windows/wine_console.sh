@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows tests: Windows programs run under Wine with a
 # console, in a pseudo-terminal of tmux, which Wine draws its console on;
 # keys are typed into it and its screen is read back.

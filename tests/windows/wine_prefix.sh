@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows tests: a Wine prefix of their own, made in a
 # temporary directory, with drive letters mapped to directories through
 # its dosdevices links and drive types set in its registry, so that the
@@ -8,7 +9,7 @@
 #   work=...; . wine_prefix.sh; make_wine_prefix; ...; end_wine
 #
 # Needs $work (an empty directory that the caller removes); sets
-# WINEPREFIX and the fixture directories $disc, $local, $share.
+# WINEPREFIX and the fixture directories $disc_tree, $local_tree, $share_tree.
 
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and asking for them would wait.
@@ -16,9 +17,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX="$work/prefix"
 unset DISPLAY WAYLAND_DISPLAY
 
-disc="$work/disc"
-local="$work/local"
-share="$work/share"
+disc_tree="$work/disc"
+local_tree="$work/local"
+share_tree="$work/share"
 
 # Runs wine with a time limit; its status.
 wine_for() {  # seconds program args...
@@ -28,7 +29,7 @@ wine_for() {  # seconds program args...
 }
 
 make_wine_prefix() {
-  mkdir -p "$disc" "$local" "$share"
+  mkdir -p "$disc_tree" "$local_tree" "$share_tree"
   if ! timeout -k 5 180 wineboot -i >"$work/wineboot.log" 2>&1; then
     echo "wineboot failed:" >&2
     tail -20 "$work/wineboot.log" >&2
@@ -38,9 +39,9 @@ make_wine_prefix() {
   # Z: would be the whole root file system: a search of every drive must
   # see only the test's own.
   rm -f "$devices/z:"
-  ln -sfn "$disc" "$devices/d:"
-  ln -sfn "$local" "$devices/e:"
-  ln -sfn "$share" "$devices/n:"
+  ln -sfn "$disc_tree" "$devices/d:"
+  ln -sfn "$local_tree" "$devices/e:"
+  ln -sfn "$share_tree" "$devices/n:"
   wine_for 60 reg add 'HKLM\Software\Wine\Drives' /v d: /d cdrom /f >/dev/null 2>&1 &&
     wine_for 60 reg add 'HKLM\Software\Wine\Drives' /v n: /d network /f >/dev/null 2>&1 || return 1
   # The drive types are read when Wine starts its services: start them
