@@ -90,13 +90,15 @@ void ConsoleScreen::ScrollUp(uint8_t attr) {
 }
 
 void ConsoleScreen::Clear(uint8_t attr) {
-  SMALL_RECT area = Area(Origin());
+  const SMALL_RECT area = Area(Origin());
   const int cols = area.Right - area.Left + 1;
-  const int rows = area.Bottom - area.Top + 1;
-  if (cols <= 0 || rows <= 0) return;
-  scratch_.assign(static_cast<size_t>(cols * rows), Blank(attr));
-  WriteConsoleOutputW(output_, scratch_.data(), COORD{ToShort(cols), ToShort(rows)}, COORD{0, 0},
-                      &area);
+  if (cols <= 0) return;
+  // A row a call: older consoles refuse a buffer of more than 64 KiB.
+  scratch_.assign(static_cast<size_t>(cols), Blank(attr));
+  for (SHORT row = area.Top; row <= area.Bottom; ++row) {
+    SMALL_RECT line{area.Left, row, area.Right, row};
+    WriteConsoleOutputW(output_, scratch_.data(), COORD{ToShort(cols), 1}, COORD{0, 0}, &line);
+  }
 }
 
 void ConsoleScreen::SetCursor(CursorPos pos) {
