@@ -1,0 +1,17 @@
+// Windows file times as a DOS directory entry keeps them: the packed date
+// and time words, in local time, limited to the years DOS can hold.
+#pragma once
+
+#include <windows.h>
+
+#include "windows_host/from_linux_host/dos_time.h"
+
+namespace nameseek {
+
+// The DOS date and time of `utc`, a file time, in time zone `zone` (the
+// machine's own when null, with the daylight saving rule it had in that
+// year), as the zone's rule has daylight saving on that date. A time that Windows cannot convert is taken as the last DOS
+// can hold.
+DosDateTime DosDateTimeOfFileTime(FILETIME utc, const TIME_ZONE_INFORMATION* zone = nullptr);
+
+}  // namespace nameseek

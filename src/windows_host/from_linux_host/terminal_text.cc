@@ -1,0 +1,79 @@
+#include "windows_host/from_linux_host/terminal_text.h"
+
+#include "machine/cell.h"
+#include "machine/code_page.h"
+
+namespace nameseek {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The length a UTF-8 sequence with lead byte `b` claims; 1 for a byte
+// that cannot lead one.
+size_t ClaimedLength(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 1;
+}
+
+// How many bytes at the end of `text` start a UTF-8 sequence that the
+// text cuts short.
+size_t CutSequenceLength(std::string_view text) {
+  const size_t lookback = std::min<size_t>(text.size(), 3);
+  for (size_t n = 1; n <= lookback; ++n) {
+    const auto b = static_cast<unsigned char>(text[text.size() - n]);
+    if (IsContinuation(b)) continue;
+    return ClaimedLength(b) > n ? n : 0;
+  }
+  return 0;
+}
+
+void AppendVisible(std::string& out, std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    AppendUtf8(out, VisibleGlyph(DecodeCharacter(text, pos)));
+  }
+}
+
+}  // namespace
+
+bool IsTerminalControl(char32_t ch) {
+  return (ch >= 0x80 && ch <= 0x9F) || (ch >= 0x202A && ch <= 0x202E) ||
+         (ch >= 0x2066 && ch <= 0x2069);
+}
+
+char32_t VisibleGlyph(char32_t ch) {
+  if (IsTerminalControl(ch)) return kControlMark;
+  return GlyphOf(ch);
+}
+
+std::string TerminalTextFilter::Filter(std::string_view piece) {
+  std::string text = std::move(held_);
+  held_.clear();
+  text.append(piece);
+  std::string_view body = text;
+  const bool ends_line = piece.ends_with(kLineEnd);
+  if (ends_line) {
+    body.remove_suffix(kLineEnd.size());
+  } else {
+    const size_t cut = CutSequenceLength(body);
+    held_.assign(body.substr(body.size() - cut));
+    body.remove_suffix(cut);
+  }
+  std::string out;
+  out.reserve(body.size() + 8);
+  AppendVisible(out, body);
+  if (ends_line) out.append(kLineEnd);
+  return out;
+}
+
+std::string TerminalTextFilter::Finish() {
+  std::string out;
+  AppendVisible(out, held_);
+  held_.clear();
+  return out;
+}
+
+}  // namespace nameseek

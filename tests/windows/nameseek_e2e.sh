@@ -1,0 +1,283 @@
+# shellcheck shell=bash
+# Sourced by tests/windows/run: nameseek.exe end to end under Wine, in the
+# prefix of wine_prefix.sh (D: CD-ROM, E: local, N: network), without a
+# console (standard error gets the screen's lines) and in a console drawn
+# in tmux (the CD-ROM question, Ctrl+C, the usage screen, standard output
+# on the console). Standard output is compared byte for byte.
+#
+#   run_nameseek_e2e /path/to/nameseek.exe
+# Needs pass, fail, $work and the helpers of wine_prefix.sh and
+# wine_console.sh.
+
+# A fixed modification time for the files that are found: 03/14/2024 09:12
+# (UTC, the zone of the run).
+e2e_stamp=@1710407550
+
+e2e_make_file() {  # path content
+  mkdir -p "$(dirname "$1")"
+  printf '%s' "$2" >"$1"
+  touch -h -d "$e2e_stamp" "$1"
+}
+
+# Wine keeps the DOS attributes that Unix has no bit for in an extended
+# attribute.
+e2e_set_dos_attributes() {  # path hex
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", sys.argv[2].encode())' "$1" "$2"
+}
+
+e2e_make_fixtures() {
+  e2e_long="zq-$(printf 'long%.0s' $(seq 1 60)).txt"  # 247 bytes
+  e2e_deep="$local_tree/$(printf 'directory-%.0s' $(seq 1 8))"  # the path passes 260 characters
+  e2e_make_file "$local_tree/zq-lower.txt" abcde
+  e2e_make_file "$local_tree/other.txt" other
+  e2e_make_file "$local_tree/.zq-dot.txt" abcde
+  e2e_make_file "$local_tree/zq-hidden.txt" abcde
+  e2e_set_dos_attributes "$local_tree/zq-hidden.txt" 0x2
+  e2e_make_file "$local_tree/zq-system.txt" abcde
+  e2e_set_dos_attributes "$local_tree/zq-system.txt" 0x4
+  e2e_make_file "$local_tree/zq-readonly.txt" abcde
+  chmod 444 "$local_tree/zq-readonly.txt"
+  e2e_make_file "$local_tree/l1/zq-äöüéåçñ.txt" abcde
+  e2e_make_file "$local_tree/l1/l2/zq-日本語-Ελληνικά.txt" abcde
+  e2e_make_file "$local_tree/l1/l2/zq-1975.txt" abcde
+  touch -d "1975-06-15 12:00" "$local_tree/l1/l2/zq-1975.txt"
+  mkdir -p "$local_tree/l1/l2/l3"
+  truncate -s 3G "$local_tree/l1/l2/l3/zq-big.bin"
+  touch -d "$e2e_stamp" "$local_tree/l1/l2/l3/zq-big.bin"
+  e2e_make_file "$e2e_deep/$e2e_long" abcde
+  e2e_make_file "$local_tree/the-zq-dir/plain.txt" abcdef
+  # A directory link: Wine shows it as a reparse point, never entered.
+  ln -s l1 "$local_tree/zq-link-to-l1"
+  e2e_make_file "$share_tree/zq-far.txt" abcde
+  e2e_make_file "$disc_tree/zq-disc.txt" abcdefg
+}
+
+# Checks that file $2 holds exactly the lines that follow (each ended by
+# CR LF) and then a completion line.
+e2e_expect_output() {  # name file lines...
+  local name=$1 file=$2
+  shift 2
+  local expected="$work/expected" body="$work/body"
+  : >"$expected"
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line" >>"$expected"; done
+  local lines
+  lines=$(wc -l <"$file")
+  head -n $((lines - 1)) "$file" >"$body"
+  if ! cmp -s "$expected" "$body"; then
+    fail "$name: standard output differs"
+    diff <(cat -A "$expected") <(cat -A "$body") >&2
+    return
+  fi
+  if ! tail -n 1 "$file" | grep -qaE $'^Complete in [ 0-9]{2}:[0-9]{2}\r$'; then
+    fail "$name: the last line is not the completion line"
+    tail -n 1 "$file" | cat -A >&2
+    return
+  fi
+  pass "$name"
+}
+
+# Runs nameseek.exe without a console. Sets $status.
+e2e_run() {  # out err args...
+  local out=$1 err=$2
+  shift 2
+  wine_for 120 "$e2e_exe" "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+}
+
+e2e_without_console() {
+  local out="$work/out" err="$work/err"
+  local long_upper
+  long_upper=$(printf '%s' "$e2e_long" | tr a-z A-Z)
+
+  e2e_run "$out" "$err" zq e:
+  [ "$status" = 0 ] || fail "named drive: exit status $status"
+  sort_hits "$out"
+  e2e_expect_output "the hit lines of a tree, byte for byte" "$work/sorted" \
+    'E:\DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-\'"$long_upper"'  a 03/14/2024 09:12          5' \
+    'E:\L1\L2\L3\ZQ-BIG.BIN  a 03/14/2024 09:12 %3,221,225,472' \
+    'E:\L1\L2\ZQ-1975.TXT  a 01/01/1980 00:00          5' \
+    'E:\L1\L2\ZQ-日本語-Ελληνικά.TXT  a 03/14/2024 09:12          5' \
+    'E:\L1\ZQ-ÄÖÜÉÅÇÑ.TXT  a 03/14/2024 09:12          5' \
+    'E:\THE-ZQ-DIR\PLAIN.TXT  a 03/14/2024 09:12          6' \
+    'E:\ZQ-LOWER.TXT a 03/14/2024 09:12          5' \
+    'E:\ZQ-READONLY.TXT ra 03/14/2024 09:12          5' \
+    ""
+  if grep -qaE 'HIDDEN|SYSTEM|DOT' "$out"; then fail "a hidden or system file is listed"; else pass "hidden and system files are not listed"; fi
+  if [ "$(grep -ac 'L1\\L2\\ZQ-1975' "$out")" = 1 ] && ! grep -qa 'ZQ-LINK-TO-L1\\' "$out"; then
+    pass "a directory link is not entered"
+  else
+    fail "a directory link is entered"
+  fi
+  if grep -qa "total bytes on drive E:" "$err" && grep -qa "Searching E: for ZQ" "$err"; then
+    pass "without a console the screen's lines go to standard error"
+  else
+    fail "no size line or announcement on standard error"
+    cat -A "$err" >&2
+  fi
+
+  e2e_run "$out" "$err" zq
+  [ "$status" = 0 ] || fail "all drives: exit status $status"
+  if grep -aE 'total bytes on drive [A-Z]:' "$err" | grep -oE 'drive [A-Z]:' | tr '\n' ' ' |
+    grep -qx 'drive C: drive D: drive E: drive N: '; then
+    pass "the survey has a size line for each drive, C: to N:"
+  else
+    fail "the survey's size lines"
+    cat -A "$err" >&2
+  fi
+  if grep -qaE $'^%[0-9,]+ total bytes on drive C:    %[0-9,]+ bytes available\r$' "$err"; then
+    pass "the size line of a large drive"
+  else
+    fail "the size line of C:"
+    cat -A "$err" >&2
+  fi
+  if grep -qa 'Checking local drive C:' "$out" && grep -qa 'Checking local drive E:' "$out" &&
+    grep -qa 'Skipping network drive N:' "$out" && ! grep -qa 'ZQ-FAR' "$out" &&
+    ! grep -qa 'ZQ-DISC' "$out"; then
+    pass "the network drive is skipped; without a console the CD-ROM drive is not searched"
+  else
+    fail "the drives' lines of a run of every drive"
+    cat -A "$out" >&2
+  fi
+
+  e2e_run "$out" "$err" zq n:
+  e2e_expect_output "a named network drive is searched" "$out" \
+    "" \
+    'N:\ZQ-FAR.TXT a 03/14/2024 09:12          5' \
+    ""
+
+  e2e_run "$out" "$err" zq q:
+  if [ "$status" = 0 ] && [ ! -s "$out" ] && grep -qa $'^Error accessing drive Q:\r$' "$err"; then
+    pass "a drive that does not exist is an error on the screen"
+  else
+    fail "named missing drive: status $status"
+    cat -A "$out" "$err" >&2
+  fi
+
+  e2e_run "$out" "$err"
+  if [ "$status" = 0 ] && [ ! -s "$out" ] && grep -qa $'^usage: nameseek text x:\r$' "$err"; then
+    pass "the usage screen without a console"
+  else
+    fail "usage screen without a console: status $status"
+    cat -A "$err" >&2
+  fi
+
+  wine_for 120 "$e2e_exe" zq e: </dev/null 2>"$err" | true
+  status=${PIPESTATUS[0]}
+  if [ "$status" = 0 ] && ! grep -qa 'standard output' "$err"; then
+    pass "a closed pipe ends the run quietly"
+  else
+    fail "closed pipe: status $status"
+    cat -A "$err" >&2
+  fi
+}
+
+# The hit lines of $1 sorted (the order of a directory's entries is the
+# file system's), the completion line kept last, into $work/sorted.
+sort_hits() {
+  local lines
+  lines=$(wc -l <"$1")
+  head -n $((lines - 2)) "$1" | LC_ALL=C sort >"$work/sorted"
+  tail -n 2 "$1" >>"$work/sorted"
+}
+
+e2e_in_console() {
+  local out="$WINEPREFIX/drive_c/out.txt" err="$work/err"
+  # For cmd, the program on C:.
+  cp "$e2e_exe" "$WINEPREFIX/drive_c/nameseek.exe"
+  local answer
+  for answer in y n; do
+    rm -f "$out"
+    console_start_redirected "$out" "$err" 'C:\nameseek.exe' zq
+    if ! console_wait_text "Attempt search anyway? (Y/N)" 60; then
+      fail "CD-ROM, answer $answer: no question"
+      console_screen >&2
+      console_stop
+      continue
+    fi
+    if console_screen | grep -qF "Searching CD-ROM drive D: will take several minutes."; then
+      pass "CD-ROM, answer $answer: the question is on the console"
+    else
+      fail "CD-ROM, answer $answer: the question's first line"
+    fi
+    [ "$(console_cursor_shown)" = 0 ] || fail "CD-ROM, answer $answer: the cursor shows during the run"
+    console_keys "$answer"
+    console_wait_end 60
+    [ "$(console_cursor_shown)" = 1 ] || fail "CD-ROM, answer $answer: the cursor is not given back"
+    console_stop
+    [ "$console_status" = 0 ] || fail "CD-ROM, answer $answer: status $console_status"
+    if [ $answer = y ]; then
+      if grep -qaxF $'D:\\ZQ-DISC.TXT a 03/14/2024 09:12          7\r' "$out" &&
+        grep -qa 'Checking CD-ROM drive D:' "$out"; then
+        pass "CD-ROM drive searched after y"
+      else
+        fail "CD-ROM drive not searched after y"
+      fi
+    elif ! grep -qa 'ZQ-DISC' "$out" && grep -qa 'E:\\ZQ-LOWER.TXT' "$out"; then
+      pass "CD-ROM drive skipped after n"
+    else
+      fail "CD-ROM drive searched after n"
+    fi
+  done
+
+  # Ctrl+C sets the latch; the next key read ends the run. (Standard
+  # output on the console: cmd would end at the Ctrl+C itself.)
+  console_start "" "$err" "$e2e_exe" zq
+  if console_wait_text "Attempt search anyway? (Y/N)" 60; then
+    console_keys C-c
+    sleep 0.5
+    if [ -f "$console_rc" ]; then
+      fail "Ctrl+C ends the run before a key is read"
+    fi
+    console_keys y
+    console_wait_end 60
+    local shown screen
+    shown=$(console_cursor_shown)
+    screen=$(console_screen)
+    if [ "$console_status" = 0 ] && ! grep -qa 'ZQ-DISC' <<<"$screen" &&
+      ! grep -qa 'Complete in' <<<"$screen" && [ "$shown" = 1 ]; then
+      pass "Ctrl+C ends the run cleanly at the next key"
+    else
+      fail "Ctrl+C: status $console_status, cursor shown: $shown"
+      printf '%s\n' "$screen" >&2
+    fi
+  else
+    fail "Ctrl+C: no question"
+  fi
+  console_stop
+
+  console_start "" "$err" "$e2e_exe"
+  console_wait_end 60
+  local screen
+  screen=$(console_screen)
+  console_stop
+  if [ "$console_status" = 0 ] && [ "$(printf '%s\n' "$screen" | sed -n 2p)" = "usage: nameseek text x:" ] &&
+    [ "$(printf '%s\n' "$screen" | sed -n 11p)" = \
+      "       drive.  The default is all local drives starting with drive C:" ]; then
+    pass "the usage screen on the console, rows 2 to 11"
+  else
+    fail "usage screen on the console: status $console_status"
+    printf '%s\n' "$screen" >&2
+  fi
+
+  # Standard output on the console: the hit lines show there.
+  console_start "" "$err" "$e2e_exe" zq e:
+  console_wait_end 60
+  screen=$(console_screen)
+  console_stop
+  if [ "$console_status" = 0 ] && printf '%s\n' "$screen" | grep -qxF 'E:\ZQ-LOWER.TXT a 03/14/2024 09:12          5' &&
+    printf '%s\n' "$screen" | grep -qF 'E:\L1\ZQ-ÄÖÜÉÅÇÑ.TXT  a' &&
+    printf '%s\n' "$screen" | grep -qE '^Complete in [ 0-9]{2}:[0-9]{2}$'; then
+    pass "standard output on the console"
+  else
+    fail "standard output on the console: status $console_status"
+    printf '%s\n' "$screen" >&2
+  fi
+}
+
+run_nameseek_e2e() {  # exe
+  e2e_exe=$1
+  e2e_make_fixtures
+  e2e_without_console
+  e2e_in_console
+}
