@@ -1,6 +1,6 @@
 #include "windows_host/drive_space.h"
 
-#include "windows_host/from_linux_host/host_drive_space.h"
+#include "host_common/drive_geometry.h"
 
 namespace nameseek {
 

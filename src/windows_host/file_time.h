@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "windows_host/from_linux_host/dos_time.h"
+#include "host_common/dos_date_time.h"
 
 namespace nameseek {
 

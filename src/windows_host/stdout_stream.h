@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "windows_host/from_linux_host/terminal_text.h"
+#include "host_common/terminal_text.h"
 
 namespace nameseek {
 

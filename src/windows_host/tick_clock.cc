@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "windows_host/from_linux_host/tick_clock.h"
+#include "host_common/bios_ticks.h"
 
 namespace nameseek {
 namespace {

@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <exception>
 
-#include "machine/program_end.h"
+#include "machine/end_program.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/tick_clock.h"
 #include "windows_host/utf16.h"

@@ -1,14 +1,12 @@
 # The Windows host and nameseek.exe, built when the target is Windows
-# (the windows preset). Its own files beside the portable modules: the
-# host (src/windows_host), and in from_linux_host the Linux host's
-# portable parts that it uses as they are.
+# (the windows preset): the host's own files (src/windows_host) beside the
+# portable modules and what every host shares (src/host_common).
 set(WINDOWS_HOST_DIR ${CMAKE_SOURCE_DIR}/src/windows_host)
-file(GLOB windows_host_sources CONFIGURE_DEPENDS ${WINDOWS_HOST_DIR}/*.cc
-     ${WINDOWS_HOST_DIR}/from_linux_host/*.cc)
+file(GLOB windows_host_sources CONFIGURE_DEPENDS ${WINDOWS_HOST_DIR}/*.cc)
 list(FILTER windows_host_sources EXCLUDE REGEX "(_test|_test_util|/main)\\.cc$")
 add_library(nameseek_windows_host STATIC ${windows_host_sources})
 target_include_directories(nameseek_windows_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(nameseek_windows_host PUBLIC nameseek_machine)
+target_link_libraries(nameseek_windows_host PUBLIC nameseek_host_common nameseek_machine)
 
 add_executable(nameseek ${WINDOWS_HOST_DIR}/main.cc)
 target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_windows_host)

@@ -19,7 +19,7 @@
 #include "windows_host/console_break.h"
 #include "windows_host/console_keys.h"
 #include "windows_host/console_screen.h"
-#include "windows_host/from_linux_host/screen_lines.h"
+#include "host_common/screen_lines.h"
 #include "windows_host/stdout_stream.h"
 #include "windows_host/windows_drives.h"
 

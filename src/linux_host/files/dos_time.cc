@@ -1,33 +1,13 @@
-// Modification times packed as DOS packs them.
+// Host file times as DOS dates and times.
 #include "linux_host/files/dos_time.h"
 
 namespace nameseek {
-namespace {
-
-constexpr int kFirstYear = 1980;
-constexpr int kLastYear = 2107;
-
-constexpr DosDateTime kFirstMoment{(1 << 5) | 1, 0};
-constexpr DosDateTime kLastMoment{((kLastYear - kFirstYear) << 9) | (12 << 5) | 31,
-                                  (23 << 11) | (59 << 5) | 29};
-
-}  // namespace
-
-DosDateTime PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < kFirstYear) return kFirstMoment;
-  if (year > kLastYear) return kLastMoment;
-  DosDateTime packed;
-  packed.date = static_cast<uint16_t>(((year - kFirstYear) << 9) | (month << 5) | day);
-  // A leap second (60) is kept within the two-second field's range.
-  packed.time = static_cast<uint16_t>((hour << 11) | (minute << 5) | ((second > 59 ? 59 : second) / 2));
-  return packed;
-}
 
 DosDateTime DosDateTimeOf(time_t t) {
   struct tm local;
   if (localtime_r(&t, &local) == nullptr) {
     // Only a time far outside any calendar fails; its sign tells which end.
-    return t < 0 ? kFirstMoment : kLastMoment;
+    return t < 0 ? kFirstDosMoment : kLastDosMoment;
   }
   return PackDosDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                          local.tm_min, local.tm_sec);

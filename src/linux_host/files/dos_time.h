@@ -1,23 +1,12 @@
-// Modification times as a DOS directory entry keeps them: the packed date
-// and time words, in local time, limited to the years DOS can hold.
+// Modification times of the host's files as a DOS directory entry keeps
+// them, in the local time zone.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 
+#include "host_common/dos_date_time.h"
+
 namespace nameseek {
-
-// A packed DOS date and time. Date: bits 15-9 years since 1980, 8-5 month,
-// 4-0 day. Time: bits 15-11 hours, 10-5 minutes, 4-0 seconds divided by two.
-struct DosDateTime {
-  uint16_t date = 0;
-  uint16_t time = 0;
-};
-
-// Packs a calendar date and time (year in full, month 1-12). A moment
-// before 1980 becomes 01/01/1980 00:00:00 and one after 2107 becomes
-// 12/31/2107 23:59:58, the first and last that DOS can hold.
-DosDateTime PackDosDateTime(int year, int month, int day, int hour, int minute, int second);
 
 // The DOS date and time of host time `t`, in the local time zone.
 DosDateTime DosDateTimeOf(time_t t);

@@ -1,5 +1,6 @@
 // Modification times as a DOS directory entry keeps them: the packed date
-// and time words, in local time, limited to the years DOS can hold.
+// and time words, limited to the years DOS can hold. Every host packs its
+// own clock's reading this way.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,14 @@ struct DosDateTime {
   uint16_t time = 0;
 };
 
+// The first and last moments DOS can hold: 01/01/1980 00:00:00 and
+// 12/31/2107 23:59:58.
+inline constexpr DosDateTime kFirstDosMoment{(1 << 5) | 1, 0};
+inline constexpr DosDateTime kLastDosMoment{((2107 - 1980) << 9) | (12 << 5) | 31,
+                                            (23 << 11) | (59 << 5) | 29};
+
 // Packs a calendar date and time (year in full, month 1-12). A moment
-// before 1980 becomes 01/01/1980 00:00:00 and one after 2107 becomes
-// 12/31/2107 23:59:58, the first and last that DOS can hold.
+// before 1980 becomes kFirstDosMoment and one after 2107 kLastDosMoment.
 DosDateTime PackDosDateTime(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace nameseek

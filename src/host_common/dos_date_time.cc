@@ -1,5 +1,5 @@
-// Modification times packed as DOS packs them.
-#include "windows_host/from_linux_host/dos_time.h"
+// Dates and times packed as DOS packs them.
+#include "host_common/dos_date_time.h"
 
 namespace nameseek {
 namespace {
@@ -7,15 +7,11 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
 
-constexpr DosDateTime kFirstMoment{(1 << 5) | 1, 0};
-constexpr DosDateTime kLastMoment{((kLastYear - kFirstYear) << 9) | (12 << 5) | 31,
-                                  (23 << 11) | (59 << 5) | 29};
-
 }  // namespace
 
 DosDateTime PackDosDateTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < kFirstYear) return kFirstMoment;
-  if (year > kLastYear) return kLastMoment;
+  if (year < kFirstYear) return kFirstDosMoment;
+  if (year > kLastYear) return kLastDosMoment;
   DosDateTime packed;
   packed.date = static_cast<uint16_t>(((year - kFirstYear) << 9) | (month << 5) | day);
   // A leap second (60) is kept within the two-second field's range.

@@ -1,16 +1,16 @@
-// The size and free space of a host file system, told in the cluster
-// geometry that the DOS free-space calls answer with.
+// The size and free space of a file system told in the cluster geometry that
+// the DOS free-space calls answer with, clamped as DOS clamps a large disk;
+// every host answers so.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "machine/dos_machine.h"
 
 namespace nameseek {
 
-// What statvfs tells of a file system: its fragment size and the total
-// and available (to an unprivileged user) counts of fragments.
+// What a host tells of a file system: its block (fragment) size and the
+// total and available (to an unprivileged user) counts of blocks.
 struct FileSystemSize {
   uint64_t block_size = 0;
   uint64_t total_blocks = 0;
@@ -27,5 +27,9 @@ DriveSpace ExtendedGeometry(const FileSystemSize& size);
 // at most 64 sectors of 512 bytes a cluster and 65535 clusters, so the
 // byte counts never pass 2 GiB - 32 KiB.
 DriveSpace ClassicGeometry(const FileSystemSize& size);
+
+// The answer for a drive whose file system cannot be asked (gone, not
+// connected): an empty drive of no clusters.
+DriveSpace UnreadableDriveGeometry();
 
 }  // namespace nameseek

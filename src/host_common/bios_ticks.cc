@@ -1,4 +1,4 @@
-#include "windows_host/from_linux_host/tick_clock.h"
+#include "host_common/bios_ticks.h"
 
 namespace nameseek {
 

@@ -1,5 +1,5 @@
 // Free space in DOS cluster geometry.
-#include "windows_host/from_linux_host/host_drive_space.h"
+#include "host_common/drive_geometry.h"
 
 #include <algorithm>
 #include <limits>
@@ -67,6 +67,13 @@ DriveSpace ClassicGeometry(const FileSystemSize& size) {
     sectors_per_cluster = std::min(sectors_per_cluster * 2, kClassicMostSectorsPerCluster);
   }
   return SpaceOf(bytes, sectors_per_cluster, kClassicMostClusters);
+}
+
+DriveSpace UnreadableDriveGeometry() {
+  DriveSpace space;
+  space.bytes_per_sector = kSectorBytes;
+  space.sectors_per_cluster = 1;
+  return space;
 }
 
 }  // namespace nameseek

@@ -1,6 +1,6 @@
-// The BIOS tick count on the host: the local time of day counted in ticks
-// of the PC's timer, 1193180/65536 (about 18.2) a second since midnight,
-// and the wait for a number of tick changes.
+// The BIOS tick count: the time of day counted in ticks of the PC's timer,
+// 1193180/65536 (about 18.2) a second since midnight, and the wait for a
+// number of tick changes, as every host reckons them from its clock.
 #pragma once
 
 #include <cstdint>
