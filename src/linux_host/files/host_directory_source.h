@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "linux_host/files/dos_time_cache.h"
+#include "linux_host/files/listing_reader.h"
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
+#include "linux_host/files/read_ahead.h"
 #include "machine/directory_listing.h"
 #include "machine/dos_interface.h"
 
@@ -71,20 +72,26 @@ class HostDirectorySource : public DirectorySource {
                                           std::string_view host_name,
                                           uint8_t& attribute) override;
 
-  // For the tests: opens directories as a host without openat2 does.
-  void OpenOneNameAtATime() { opener_.UseOneNameAtATime(); }
+  // Reads directories ahead of the walk on `threads` - 1 threads of their
+  // own (none when `threads` is 1, the default), with a share of the
+  // descriptors the process may open.
+  void SetReadAheadThreads(size_t threads);
+  // How many descriptors the read-ahead holds open now.
+  size_t ReadAheadDescriptors() const;
+
+  // For the tests: opens directories as a host without openat2 does (and
+  // reads nothing ahead, which would open each directory from the root).
+  void OpenOneNameAtATime() {
+    opener_.UseOneNameAtATime();
+    read_ahead_.reset();
+  }
 
  private:
   struct Drive {
     bool present = false;
     std::string root;
-    // True when the root's file system marks the read that reaches the
-    // end of a directory.
-    bool marks_directory_end = false;
-    // Sorted: the mount points below the root, and the directories that
-    // hold one.
-    std::vector<std::string> mount_points;
-    std::vector<std::string> holding_mounts;
+    // Shared with the listings being read ahead; replaced, never changed.
+    std::shared_ptr<const DriveLayout> layout = std::make_shared<const DriveLayout>();
   };
 
   Drive* DriveAt(int drive);
@@ -102,34 +109,30 @@ class HostDirectorySource : public DirectorySource {
   bool GiveBackDescriptor();
   // Switches the open path to drive `drive`.
   void Walking(int drive);
-  // Reads every entry of the open directory `fd` into `out`; false when a
-  // read fails. `marks_directory_end`: the file system marks the read that
-  // reaches the end, so that no read is needed to learn it.
-  bool ReadEntries(int fd, const Drive& drive, std::string_view dir, DirectoryListing& out);
-  void AddEntry(int fd, std::string_view name, unsigned char type, bool mount_point,
-                DirectoryListing& out);
-  // True when entry `name` of directory `dir` is a mount point.
-  bool IsMountPoint(const Drive& drive, std::string_view dir, std::string_view name);
+  // Reads directory `dir` on the walk's own thread.
+  bool ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out);
+  // Notes what the root's file system says of directory ends.
+  void NoteRootFileSystem(Drive& drive, int root_fd);
   void KeepForDetails(int drive, std::string_view dir, int fd);
   void CloseDetails();
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
   std::array<Drive, 27> drives_;
-  DosTimeCache times_;
+  ListingReader reader_;
   BeneathOpener opener_;
   // The directories listed last and their ancestors, on drive open_drive_.
   OpenPath open_path_;
   int open_drive_ = 0;
   bool root_noatime_usable_ = true;
-  std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
-  std::string path_;                // scratch: a host path
-  std::string dos_name_;            // scratch: a DOS name put together
+  std::string path_;  // scratch: a host path
   // The directory of the last detail request that the open path did not
   // hold, kept open because the details asked next are mostly of its
   // entries.
   int details_fd_ = -1;
   int details_drive_ = 0;
   std::string details_dir_;
+  // Last, so that its workers stop before anything they read from goes.
+  std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 // The walk could not go on because the process may not open even one more

@@ -4,11 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "linux_host/files/answer_within.h"
@@ -22,6 +24,24 @@ namespace nameseek {
 namespace {
 
 constexpr int kDriveC = 3;
+// The walk's thread and the read-ahead's, unless NAMESEEK_THREADS says
+// otherwise. One: measured on a 15-core machine, every count from 2 to 8
+// walked a warm tree more slowly than the walk's thread alone (the threads
+// wait for each other on the read-ahead's lock and in the kernel).
+constexpr size_t kMostThreads = 1;
+constexpr const char* kThreadsVariable = "NAMESEEK_THREADS";
+
+// NAMESEEK_THREADS when it is a number from 1 on (1: the walk's thread
+// alone), else as many as the machine has cores, up to kMostThreads.
+size_t WalkThreads() {
+  if (const char* given = getenv(kThreadsVariable); given != nullptr) {
+    char* end = nullptr;
+    const unsigned long n = strtoul(given, &end, 10);
+    if (end != given && *end == '\0' && n >= 1) return std::min<size_t>(n, 64);
+  }
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min(cores, kMostThreads);
+}
 constexpr uint16_t kLocalDeviceAttributes = 0x0040;
 constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
 
@@ -45,6 +65,7 @@ class LinuxHostDrives : public HostDrives {
       directories_.SetDrive(drive.drive, drive.root);
       directories_.SetMountPoints(drive.drive, MountPointsBelow(mounts, drive.root));
     }
+    directories_.SetReadAheadThreads(WalkThreads());
   }
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {

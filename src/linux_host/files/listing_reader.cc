@@ -1,0 +1,183 @@
+#include "linux_host/files/listing_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#include "linux_host/files/host_directory_source.h"
+#include "machine/code_page.h"
+
+namespace nameseek {
+namespace {
+
+// Large enough that most directories come in one read (bench/profile: one
+// getdents64 per directory on ext4).
+constexpr size_t kReadBufferBytes = 256 * 1024;
+
+// The position ext4 gives the last record of a read that reaches the end
+// of a directory, for a process with 64-bit directory positions.
+constexpr int64_t kExt4DirectoryEnd = std::numeric_limits<int64_t>::max();
+
+// The length of a record's name. Records are padded to 8 bytes after the
+// name's NUL, so the NUL lies in the record's last 8 bytes; the padding
+// after it may hold anything.
+size_t NameLength(const struct dirent64& record) {
+  constexpr size_t kNameAt = offsetof(struct dirent64, d_name);
+  const auto* bytes = reinterpret_cast<const char*>(&record);
+  const size_t end = record.d_reclen;
+  for (size_t at = std::max(kNameAt, end >= 8 ? end - 8 : 0); at < end; ++at) {
+    if (bytes[at] == '\0') return at - kNameAt;
+  }
+  return std::strlen(record.d_name);  // a record not laid out so
+}
+
+void JoinPath(std::string_view dir, std::string_view name, std::string& out) {
+  out.assign(dir);
+  if (!out.empty()) out.push_back('/');
+  out.append(name);
+}
+
+bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::string_view::npos; }
+
+}  // namespace
+
+bool WalkEnters(uint8_t attribute) {
+  return (attribute & (kDirectoryAttribute | kHiddenAttribute | kSystemAttribute)) ==
+         kDirectoryAttribute;
+}
+
+// ext4 (ext2 and ext3 through the same driver) gives the last record of the
+// read that reaches the end of an indexed directory (every directory of one
+// block is read as one) the end's own position.
+bool MarksDirectoryEnd(unsigned long type) { return type == EXT4_SUPER_MAGIC; }
+
+ListingReader::ListingReader() = default;
+ListingReader::~ListingReader() = default;
+
+EntryDetails ListingReader::DetailsOf(const struct stat& st) {
+  EntryDetails details;
+  const DosDateTime when = times_.Of(st.st_mtim.tv_sec);
+  details.date = when.date;
+  details.time = when.time;
+  details.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  details.read_only = (st.st_mode & S_IWUSR) == 0;
+  return details;
+}
+
+bool ListingReader::Read(int fd, const DriveLayout& layout, std::string_view dir,
+                         DirectoryListing& out) {
+  if (!ReadEntries(fd, layout, dir, out)) {
+    out.Clear();
+    return false;
+  }
+  // Names that differ only in case upper-case alike; DOS names do not.
+  out.MakeDosNamesDistinct();
+  return true;
+}
+
+bool ListingReader::IsMountPoint(const DriveLayout& layout, std::string_view dir,
+                                 std::string_view name) {
+  JoinPath(dir, name, path_);
+  return std::binary_search(layout.mount_points.begin(), layout.mount_points.end(), path_);
+}
+
+bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_view dir,
+                                DirectoryListing& out) {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
+  const bool holds_mounts = std::binary_search(layout.holding_mounts.begin(),
+                                               layout.holding_mounts.end(), dir);
+  for (;;) {
+    ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    const struct dirent64* last = nullptr;
+    for (ssize_t pos = 0; pos < got;) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
+      const std::string_view name(record->d_name, NameLength(*record));
+      const bool mount_point = holds_mounts && IsMountPoint(layout, dir, name);
+      AddEntry(fd, name, record->d_type, mount_point, out);
+      last = record;
+      pos += record->d_reclen;
+    }
+    // A read that reached the end says so: the read that would only find
+    // nothing more is saved. (A read cut short, by a full buffer, a signal
+    // or a freeze, leaves the position of the next entry there instead.)
+    if (layout.marks_directory_end && last != nullptr && last->d_off == kExt4DirectoryEnd) {
+      return true;
+    }
+  }
+}
+
+void ListingReader::AddEntry(int fd, std::string_view name, unsigned char type,
+                             bool mount_point, DirectoryListing& out) {
+  if (name == "." || name == "..") return;
+  uint8_t attribute = name[0] == '.' ? kHiddenAttribute : 0;
+  std::optional<EntryDetails> details;
+  if (mount_point) {
+    // Known from the mount table: never looked at, since a look would ask
+    // the file system mounted there.
+    attribute |= type == DT_DIR || type == DT_UNKNOWN ? kDirectoryAttribute : kSystemAttribute;
+  } else {
+    switch (type) {
+      case DT_DIR:
+        attribute |= kDirectoryAttribute;
+        break;
+      case DT_REG:
+        attribute |= kArchiveAttribute;
+        break;
+      case DT_WHT:
+        return;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        // Only here is the entry looked at closer. `name` ends in a NUL
+        // byte inside the read buffer.
+        struct stat st;
+        bool link = type == DT_LNK;
+        if (fstatat(fd, name.data(), &st, link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return;  // dangling
+        if (!link && S_ISLNK(st.st_mode)) {
+          link = true;
+          if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
+        }
+        if (S_ISREG(st.st_mode)) {
+          attribute |= kArchiveAttribute;
+          details = DetailsOf(st);
+        } else if (S_ISDIR(st.st_mode) && !link) {
+          attribute |= kDirectoryAttribute;
+        } else {
+          attribute |= kSystemAttribute;
+        }
+        break;
+      }
+      default:  // devices, FIFOs, sockets
+        attribute |= kSystemAttribute;
+        break;
+    }
+  }
+  if (!HoldsBackslash(name)) {
+    out.AddUpperCased(name, attribute, details);
+    return;
+  }
+  // A DOS path names one entry: a name holding "\" must not read as a
+  // path of two names.
+  dos_name_.clear();
+  for (const char c : name) {
+    if (c == '\\') {
+      dos_name_.append(kBackslashStandIn);
+    } else {
+      dos_name_.push_back(c);
+    }
+  }
+  UpperCaseInPlace(dos_name_);
+  out.Add(name, dos_name_, attribute, details);
+}
+
+}  // namespace nameseek

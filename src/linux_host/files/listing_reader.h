@@ -1,0 +1,67 @@
+// Reading one open host directory into a DOS listing: each entry classified
+// by its type (a closer look only where the type does not say), mount points
+// inside the drive known from the mount table and never looked at. One
+// reader per thread: it keeps its read buffer and scratch between reads.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linux_host/files/dos_time_cache.h"
+#include "machine/directory_listing.h"
+
+namespace nameseek {
+
+// What a read of a drive's directories needs to know of the drive.
+struct DriveLayout {
+  // True when the root's file system marks the read that reaches the end
+  // of a directory.
+  bool marks_directory_end = false;
+  // Sorted: the mount points below the root, and the directories that hold
+  // one (host paths below the root, names joined by "/").
+  std::vector<std::string> mount_points;
+  std::vector<std::string> holding_mounts;
+};
+
+// True for an entry whose attribute a walk of every file enters: a
+// directory neither hidden nor system.
+bool WalkEnters(uint8_t attribute);
+
+// Whether a directory read on a file system of `type` (statfs's f_type)
+// says where the directory ends.
+bool MarksDirectoryEnd(unsigned long type);
+
+class ListingReader {
+ public:
+  ListingReader();
+  ~ListingReader();
+  ListingReader(const ListingReader&) = delete;
+  ListingReader& operator=(const ListingReader&) = delete;
+
+  // Reads every entry of the directory open at `fd`, directory `dir` of a
+  // drive laid out as `layout`, into `out` (empty on entry), and gives the
+  // entries whose names upper-case alike DOS names of their own. False when
+  // a read fails; `out` is then empty.
+  bool Read(int fd, const DriveLayout& layout, std::string_view dir, DirectoryListing& out);
+
+  // The details of a file from its stat.
+  EntryDetails DetailsOf(const struct stat& st);
+
+ private:
+  bool ReadEntries(int fd, const DriveLayout& layout, std::string_view dir, DirectoryListing& out);
+  void AddEntry(int fd, std::string_view name, unsigned char type, bool mount_point,
+                DirectoryListing& out);
+  bool IsMountPoint(const DriveLayout& layout, std::string_view dir, std::string_view name);
+
+  DosTimeCache times_;
+  std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
+  std::string path_;                // scratch: a host path
+  std::string dos_name_;            // scratch: a DOS name put together
+};
+
+}  // namespace nameseek
