@@ -52,8 +52,18 @@ done
 # A limit that leaves no descriptor for the walk at all (the standard ones
 # and the one the run needs for its drive): a message and a failure status,
 # never a short list reported as complete.
-(ulimit -n 4 && NAMESEEK_DRIVES="C=$work/c" exec timeout 120 setsid -w "$bin" zq c:) \
-  </dev/null >"$work/out" 2>"$work/err"
+# Only the standard descriptors are open (the tools between the test and
+# the binary could not load their libraries under such a limit).
+NAMESEEK_DRIVES="C=$work/c" python3 - "$bin" "$work" <<'PYTHON'
+import resource, subprocess, sys
+bin, work = sys.argv[1], sys.argv[2]
+def limit():
+    resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+with open(work + "/out", "wb") as out, open(work + "/err", "wb") as err:
+    run = subprocess.run([bin, "zq", "c:"], stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                         preexec_fn=limit, start_new_session=True, timeout=120)
+sys.exit(run.returncode)
+PYTHON
 status=$?
 if [ $status = 1 ] && grep -aq '^nameseek: too few file descriptors' "$work/err" &&
   ! grep -aq '^Complete in' "$work/out"; then

@@ -5,12 +5,12 @@
 
 namespace nameseek {
 
-volatile std::sig_atomic_t signal_state::break_latch = 0;
+std::atomic<int> signal_state::break_latch{0};
 
 namespace {
 
-volatile sig_atomic_t g_end_requested = 0;
-volatile sig_atomic_t g_hangup = 0;
+std::atomic<int> g_end_requested{0};
+std::atomic<int> g_hangup{0};
 TerminalHooks g_hooks;
 
 // The signals the run handles, and the handlers they had before.
@@ -96,7 +96,7 @@ void RunSignals::Restore() {
 
 void ClearBreak() { signal_state::break_latch = 0; }
 void LatchBreak() { signal_state::break_latch = 1; }
-bool EndRequested() { return g_end_requested != 0; }
-bool HangupReceived() { return g_hangup != 0; }
+bool EndRequested() { return g_end_requested.load() != 0; }
+bool HangupReceived() { return g_hangup.load() != 0; }
 
 }  // namespace nameseek

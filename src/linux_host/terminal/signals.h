@@ -6,6 +6,7 @@
 // is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 namespace nameseek {
@@ -35,11 +36,14 @@ class RunSignals {
 namespace signal_state {
 // Set by the handlers of Ctrl+C, SIGTERM and SIGHUP; read through
 // BreakLatched, which every DOS service call asks.
-extern volatile std::sig_atomic_t break_latch;
+// Atomic and lock-free, so that the handlers may set it and the watch's
+// thread may read it.
+extern std::atomic<int> break_latch;
+static_assert(std::atomic<int>::is_always_lock_free);
 }  // namespace signal_state
 
 // The break latch.
-inline bool BreakLatched() { return signal_state::break_latch != 0; }
+inline bool BreakLatched() { return signal_state::break_latch.load() != 0; }
 void ClearBreak();
 // Sets the latch as Ctrl+C would (for the run's own use and tests).
 void LatchBreak();
