@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 #include "linux_host/files/dos_time.h"
@@ -70,6 +71,19 @@ size_t ReadAheadShare(size_t open_path_budget) {
 // Below this share the read-ahead would mostly wait for descriptors.
 constexpr size_t kFewestReadAheadDescriptors = 8;
 
+// A directory read that takes this long waited for the disk: from memory,
+// opening and reading one takes a few microseconds (a large one longer).
+constexpr int64_t kSlowReadNanos = 30'000;
+// The walk's reads are judged in windows of this many: when half of a
+// window's were slow, the disk is slow to answer.
+constexpr size_t kReadWindow = 128;
+
+int64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace
 
 DescriptorsExhausted::DescriptorsExhausted()
@@ -83,8 +97,15 @@ HostDirectorySource::~HostDirectorySource() {
   CloseIfOpen(details_fd_);
 }
 
-void HostDirectorySource::SetReadAheadThreads(size_t threads) {
+void HostDirectorySource::SetReadAheadThreads(size_t threads, ReadAheadStart start) {
   read_ahead_.reset();
+  planned_threads_ = 0;
+  if (start == ReadAheadStart::kWhenReadsAreSlow) {
+    planned_threads_ = threads;
+    window_reads_ = 0;
+    window_slow_reads_ = 0;
+    return;
+  }
   const size_t descriptors = ReadAheadShare(open_path_.budget());
   if (threads < 2 || descriptors < kFewestReadAheadDescriptors || !opener_.ResolvesInOneCall()) {
     return;
@@ -195,12 +216,32 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
       return true;
     }
   }
+  if (planned_threads_ >= 2) {
+    const int64_t began = MonotonicNanos();
+    const bool read = ReadHere(*entry, dir, out);
+    NoteReadTime(MonotonicNanos() - began);
+    return read;
+  }
   if (!ReadHere(*entry, dir, out)) return false;
   if (read_ahead_) {
     const int fd = open_path_.Find(dir);
     if (fd >= 0) read_ahead_->Follow(drive, entry->layout, dir, fd, out);
   }
   return true;
+}
+
+void HostDirectorySource::NoteReadTime(int64_t nanos) {
+  ++window_reads_;
+  if (nanos >= kSlowReadNanos) ++window_slow_reads_;
+  if (window_reads_ < kReadWindow) return;
+  const bool slow = window_slow_reads_ * 2 >= window_reads_;
+  window_reads_ = 0;
+  window_slow_reads_ = 0;
+  if (!slow) return;
+  // From the next directory on; the walk's open path is the read-ahead's
+  // start.
+  const size_t threads = planned_threads_;
+  SetReadAheadThreads(threads, ReadAheadStart::kAtOnce);
 }
 
 void HostDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {
