@@ -77,6 +77,8 @@ constexpr int64_t kSlowReadNanos = 30'000;
 // The walk's reads are judged in windows of this many: when half of a
 // window's were slow, the disk is slow to answer.
 constexpr size_t kReadWindow = 128;
+// How many slow windows in a row start the read-ahead.
+constexpr size_t kSlowWindowsToReadAhead = 2;
 
 int64_t MonotonicNanos() {
   timespec now{};
@@ -104,6 +106,7 @@ void HostDirectorySource::SetReadAheadThreads(size_t threads, ReadAheadStart sta
     planned_threads_ = threads;
     window_reads_ = 0;
     window_slow_reads_ = 0;
+    slow_windows_ = 0;
     return;
   }
   const size_t descriptors = ReadAheadShare(open_path_.budget());
@@ -237,7 +240,10 @@ void HostDirectorySource::NoteReadTime(int64_t nanos) {
   const bool slow = window_slow_reads_ * 2 >= window_reads_;
   window_reads_ = 0;
   window_slow_reads_ = 0;
-  if (!slow) return;
+  slow_windows_ = slow ? slow_windows_ + 1 : 0;
+  // A busy machine can slow a window of reads from memory; a cold disk
+  // slows every one.
+  if (slow_windows_ < kSlowWindowsToReadAhead) return;
   // From the next directory on; the walk's open path is the read-ahead's
   // start.
   const size_t threads = planned_threads_;

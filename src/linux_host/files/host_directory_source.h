@@ -148,6 +148,7 @@ class HostDirectorySource : public DirectorySource {
   size_t planned_threads_ = 0;
   size_t window_reads_ = 0;
   size_t window_slow_reads_ = 0;
+  size_t slow_windows_ = 0;  // in a row
 };
 
 // The walk could not go on because the process may not open even one more
