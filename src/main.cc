@@ -8,7 +8,6 @@
 #include "driver/run.h"
 #include "linux_host/host_drives.h"
 #include "linux_host/linux_host.h"
-#include "machine/program_end.h"
 
 namespace {
 
@@ -40,12 +39,7 @@ int main(int argc, char** argv) {
   KeepTheHeap();
   try {
     nameseek::LinuxHost host(argc, argv);
-    int status = 0;
-    try {
-      status = nameseek::RunProgram(host);
-    } catch (const nameseek::ProgramEnd&) {
-      // A break that came before the run had begun.
-    }
+    const int status = nameseek::RunProgram(host);
     host.EndProcess();
     return host.ExitStatus(status);
   } catch (const nameseek::DriveMapError& e) {
