@@ -5,7 +5,9 @@
 #include <exception>
 #include <string>
 
+#include "driver/command_line.h"
 #include "driver/run.h"
+#include "linux_host/command_tail.h"
 #include "linux_host/host_drives.h"
 #include "linux_host/linux_host.h"
 
@@ -33,12 +35,23 @@ void Complain(const std::string& what) {
   }
 }
 
+// A question about the program touches no drive, and the version line not
+// even the terminal.
+nameseek::HostNeeds NeedsOf(int argc, char** argv) {
+  switch (nameseek::RequestOf(nameseek::CommandTailOf(argc, argv))) {
+    case nameseek::Request::kHelp: return nameseek::HostNeeds::kTerminal;
+    case nameseek::Request::kVersion: return nameseek::HostNeeds::kStandardOutput;
+    case nameseek::Request::kSearch: break;
+  }
+  return nameseek::HostNeeds::kDrivesAndTerminal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   KeepTheHeap();
   try {
-    nameseek::LinuxHost host(argc, argv);
+    nameseek::LinuxHost host(argc, argv, NeedsOf(argc, argv));
     const int status = nameseek::RunProgram(host);
     host.EndProcess();
     return host.ExitStatus(status);

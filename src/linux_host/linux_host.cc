@@ -87,26 +87,40 @@ bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(
 
 }  // namespace
 
-LinuxHost::LinuxHost(int argc, char** argv)
+LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
     : stdout_open_(ReserveStandardDescriptors()),
-      drives_(HostDrives::FromEnvironment()),
+      drives_(needs == HostNeeds::kDrivesAndTerminal ? HostDrives::FromEnvironment() : nullptr),
       command_tail_(CommandTailOf(argc, argv)),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
   InstallLastResorts();
-  SetUpTerminal();
+  if (needs == HostNeeds::kStandardOutput) {
+    size_ = kDefaultSize;
+    SetUpScreenLines(STDERR_FILENO);
+  } else {
+    SetUpTerminal();
+  }
 }
 
 LinuxHost::~LinuxHost() { EndProcess(); }
+
+HostDrives& LinuxHost::Drives() {
+  if (!drives_) drives_ = HostDrives::FromEnvironment();
+  return *drives_;
+}
+
+void LinuxHost::SetUpScreenLines(int fd) {
+  start_cursor_ = {size_.rows, 1};
+  lines_ = std::make_unique<ScreenLines>(size_);
+  lines_fd_ = fd;
+}
 
 void LinuxHost::SetUpTerminal() {
   tty_ = Tty::Open();
   if (!tty_) {
     size_ = kDefaultSize;
-    start_cursor_ = {size_.rows, 1};
-    lines_ = std::make_unique<ScreenLines>(size_);
-    lines_fd_ = STDERR_FILENO;
+    SetUpScreenLines(STDERR_FILENO);
     return;
   }
   control_ = LoadTerminalControl(tty_->fd());
@@ -114,8 +128,7 @@ void LinuxHost::SetUpTerminal() {
   start_cursor_ = {size_.rows, 1};
   if (!control_->places_cursor) {
     // A terminal that can only write lines gets the screen's lines.
-    lines_ = std::make_unique<ScreenLines>(size_);
-    lines_fd_ = tty_->fd();
+    SetUpScreenLines(tty_->fd());
     tty_->EnterKeyMode();
     return;
   }
@@ -149,10 +162,10 @@ int LinuxHost::ExitStatus(int program_status) const {
 
 // --- DOS hooks -----------------------------------------------------------------
 
-std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) { return drives_->ClassicSpace(drive); }
-std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) { return drives_->ExtendedSpace(drive); }
-std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) { return drives_->DeviceAttributes(drive); }
-std::optional<MscdexAnswer> LinuxHost::Mscdex() { return drives_->Mscdex(); }
+std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) { return Drives().ClassicSpace(drive); }
+std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) { return Drives().ExtendedSpace(drive); }
+std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) { return Drives().DeviceAttributes(drive); }
+std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
 uint16_t LinuxHost::DosVersion() { return kDosVersion; }
 uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 

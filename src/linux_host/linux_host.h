@@ -24,12 +24,17 @@
 
 namespace nameseek {
 
+// What a run takes of the host: a search its drives and its terminal; the
+// usage screen the terminal alone; the version line only standard output.
+enum class HostNeeds { kDrivesAndTerminal, kTerminal, kStandardOutput };
+
 class LinuxHost final : public DosMachine {
  public:
-  // Reads the drives (throws DriveMapError for a malformed NAMESEEK_DRIVES
-  // before anything else is taken), installs the signal handlers and sets
-  // up the terminal for the run.
-  LinuxHost(int argc, char** argv);
+  // Reads the drives when `needs` names them (throws DriveMapError for a
+  // malformed NAMESEEK_DRIVES before anything else is taken), installs the
+  // signal handlers and sets up the terminal for the run when `needs`
+  // names it. Drives not read at the start are read when first asked for.
+  LinuxHost(int argc, char** argv, HostNeeds needs = HostNeeds::kDrivesAndTerminal);
   // Gives everything back if EndProcess was not called.
   ~LinuxHost() override;
   LinuxHost(const LinuxHost&) = delete;
@@ -69,12 +74,14 @@ class LinuxHost final : public DosMachine {
   std::optional<MscdexAnswer> Mscdex() override;
   uint16_t DosVersion() override;
   uint16_t MaxMemoryParagraphs() override;
-  DirectorySource& Directories() override { return *drives_; }
+  DirectorySource& Directories() override { return Drives(); }
   void WriteStandardOutput(std::string_view bytes) override;
   void CheckBreakAtServiceCall() override;
 
  private:
+  HostDrives& Drives();
   void SetUpTerminal();
+  void SetUpScreenLines(int fd);
   CursorPos QueryStartCursor();
 
   // Standard output flushed; a failure ends the run (ProgramEnd).
