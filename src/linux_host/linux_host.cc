@@ -1,6 +1,7 @@
 #include "linux_host/linux_host.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,10 @@ void WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
+
+// True when `fd` is the process's controlling terminal, the one /dev/tty
+// opens (whose own device number is that of /dev/tty alone).
+bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
 
 // Whatever way the process ends, the terminal is given back: at exit()
 // and at std::terminate as well as through the destructors.
@@ -136,6 +141,8 @@ void LinuxHost::SetUpTerminal() {
   tty_->SetRestoration(display_->Restoration(), control_->hide_cursor);
   tty_->EnterKeyMode();
   start_cursor_ = QueryStartCursor();
+  display_->SetStartCursor(start_cursor_);
+  stdout_shares_terminal_ = stdout_open_ && IsControllingTerminal(STDOUT_FILENO);
 }
 
 // Asks the terminal where its cursor stands. Keys typed meanwhile stay
@@ -179,8 +186,11 @@ void LinuxHost::CheckBreakAtServiceCall() {
 // --- Standard output ---------------------------------------------------------------
 
 void LinuxHost::WriteStandardOutput(std::string_view bytes) {
+  // The text lands on the window as it is now.
+  if (stdout_shares_terminal_) FollowWindowSize();
   // On a shared terminal the screen's bytes go first, as they came first.
   if (screen_drawn_) FlushScreen();
+  if (stdout_shares_terminal_) display_->AddStreamText(stream_filter_.Filter(bytes));
   stdout_.Write(bytes);
   ActOnStdoutFailure();
 }
@@ -236,6 +246,26 @@ void LinuxHost::WaitTickChanges(int changes) {
 }
 
 // --- Display ---------------------------------------------------------------------------
+
+std::optional<DisplayChange> LinuxHost::TakeDisplayChange() {
+  FollowWindowSize();
+  if (!display_changed_) return std::nullopt;
+  display_changed_ = false;
+  return DisplayChange{size_, display_->screen_cursor().value_or(CursorPos{size_.rows, 1})};
+}
+
+void LinuxHost::FollowWindowSize() {
+  if (!display_ || tty_->gone()) return;
+  const std::optional<ScreenSize> size = tty_->WindowSize();
+  if (!size || (size->rows == size_.rows && size->cols == size_.cols)) return;
+  // What was drawn for the old size goes out before the new drawing.
+  stdout_.Flush();
+  FlushScreen();
+  display_->Resize(*size);
+  size_ = *size;
+  display_changed_ = true;
+  FlushScreen();
+}
 
 void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
   FlushStdout();
@@ -313,6 +343,8 @@ void LinuxHost::FlushScreen() {
 
 bool LinuxHost::KeyWaiting() {
   FlushStdout();
+  // While a question waits, a resized window is drawn again at once.
+  FollowWindowSize();
   FlushScreen();
   // With no terminal no key will ever come: a wait for one gives the
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.

@@ -19,6 +19,7 @@
 #include "linux_host/stdout_writer.h"
 #include "linux_host/terminal_control.h"
 #include "linux_host/terminal_display.h"
+#include "linux_host/terminal_text.h"
 #include "linux_host/tty.h"
 #include "machine/dos_machine.h"
 
@@ -53,6 +54,9 @@ class LinuxHost final : public DosMachine {
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override {}
   ScreenSize DisplaySize() const override { return size_; }
+  // A resized window is drawn again at once, whole, and its size given to
+  // the screen at the screen's next operation.
+  std::optional<DisplayChange> TakeDisplayChange() override;
   CursorPos StartCursor() const override { return start_cursor_; }
   void PutCells(int row, int col, std::span<const Cell> cells) override;
   void ScrollUp(uint8_t attr) override;
@@ -82,6 +86,9 @@ class LinuxHost final : public DosMachine {
   HostDrives& Drives();
   void SetUpTerminal();
   void SetUpScreenLines(int fd);
+  // Takes a new size of the terminal's window: the window is drawn again
+  // for it.
+  void FollowWindowSize();
   CursorPos QueryStartCursor();
 
   // Standard output flushed; a failure ends the run (ProgramEnd).
@@ -110,6 +117,11 @@ class LinuxHost final : public DosMachine {
   // One of the two: the screen on the terminal, or the screen as lines.
   std::unique_ptr<TerminalDisplay> display_;
   std::unique_ptr<ScreenLines> lines_;
+  // Standard output is the terminal the screen is drawn on: its text is
+  // part of what the window shows.
+  bool stdout_shares_terminal_ = false;
+  TerminalTextFilter stream_filter_;
+  bool display_changed_ = false;
   int lines_fd_ = 2;
   KeyDecoder keys_;
   int64_t last_key_byte_ns_ = 0;

@@ -96,6 +96,34 @@ TEST_F(LinuxHostPtyTest, CdromQuestionIsYellowAndTakesOneKey) {
   EXPECT_EQ(run->screen().RowText(row), std::string("        ") + kQuestion + " N");
 }
 
+TEST_F(LinuxHostPtyTest, WindowResizedAtTheQuestionIsDrawnAgainWhole) {
+  for (int i = 1; i <= 12; ++i) AddFile("win" + std::to_string(i) + ".txt");
+  const std::string disc = root_ + "/disc";
+  mkdir(disc.c_str(), 0755);
+  std::ofstream(disc + "/windisc.txt") << "x";
+  auto run = std::make_unique<PtyRun>(NAMESEEK_BINARY, std::vector<std::string>{"win"},
+                                      std::vector<std::pair<std::string, std::string>>{
+                                          {"NAMESEEK_DRIVES", "C=" + root_ + ";D:cdrom=" + disc}});
+  const int row = WaitForQuestion(*run);
+  ASSERT_EQ(row, 25);
+  run->Resize(15, 60);
+  // The rows the window keeps are drawn again, the question's on its last.
+  ASSERT_TRUE(run->WaitForText(15, kQuestion));
+  const VirtualTerminal& screen = run->screen();
+  EXPECT_EQ(screen.RowText(14), "Searching CD-ROM drive D: will take several minutes.");
+  int hits = 0;
+  for (int r = 1; r <= 13; ++r) hits += screen.RowText(r).starts_with("C:\\WIN");
+  EXPECT_GE(hits, 5);
+  run->Type("y");
+  ExpectNormalExit(*run);
+  const int answered = FindRow(run->screen(), kQuestion);
+  ASSERT_GT(answered, 0);
+  EXPECT_EQ(run->screen().RowText(answered), std::string("        ") + kQuestion + " Y");
+  EXPECT_EQ(run->screen().RowText(answered + 2), "Checking CD-ROM drive D:");
+  EXPECT_TRUE(run->screen().RowText(answered + 3).starts_with("D:\\WINDISC.TXT"));
+  EXPECT_GT(FindRow(run->screen(), "Complete in"), answered);
+}
+
 TEST_F(LinuxHostPtyTest, CtrlCAtTheQuestionEndsAtTheNextKeyWithTheTerminalBack) {
   auto run = Run({"nothing"}, "D:cdrom");
   const int row = WaitForQuestion(*run);

@@ -211,6 +211,31 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
                            }
                          });
 
+TEST_P(TerminalDisplayTest, ResizedWindowIsDrawnAgainWithStandardOutputsText) {
+  display_->PutCells(5, 1, std::vector<Cell>{{U'a', 7}, {U'b', 7}, {U'c', 7}, {U'd', 7}, {U'e', 7},
+                                             {U'語', 7}, {kWideTail, 7}});
+  display_->SetCursor({7, 1});
+  Show();
+  display_->AddStreamText("hit one\r\nhit two\r\n");
+  Put(20, 1, U"question", 0x0E);
+  display_->SetCursor({20, 10});
+  Show();
+
+  // Rows move up as far as the cursor's row needs; columns are cut.
+  display_->Resize({16, 6});
+  VirtualTerminal window(16, 6);
+  window.Feed(display_->TakeOutput());
+  EXPECT_EQ(window.RowText(1), "abcde");
+  EXPECT_EQ(window.RowText(3), "hit on");
+  EXPECT_EQ(window.RowText(4), "hit tw");
+  EXPECT_EQ(window.RowText(16), "questi");
+  EXPECT_EQ(window.ForegroundAt(16, 1), bright_by_bold() ? 3 : 11);
+  EXPECT_EQ(window.ForegroundAt(3, 1), std::nullopt);
+  EXPECT_EQ(display_->screen_cursor(), (CursorPos{16, 6}));
+  // The terminal's cursor stands where it stood, moved with its row.
+  EXPECT_EQ(window.Cursor(), (CursorPos{16, 6}));
+}
+
 // A terminal that inserts only in insert mode.
 class InsertModeOnly : public TerminalControl {
  public:
