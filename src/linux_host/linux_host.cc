@@ -191,6 +191,7 @@ void LinuxHost::WriteStandardOutput(std::string_view bytes) {
   // On a shared terminal the screen's bytes go first, as they came first.
   if (screen_drawn_) FlushScreen();
   if (stdout_shares_terminal_) display_->AddStreamText(stream_filter_.Filter(bytes));
+  if (lines_ && bytes.ends_with("\r\n")) lines_->StreamLineEnded();
   stdout_.Write(bytes);
   ActOnStdoutFailure();
 }
@@ -343,8 +344,10 @@ void LinuxHost::FlushScreen() {
 
 bool LinuxHost::KeyWaiting() {
   FlushStdout();
-  // While a question waits, a resized window is drawn again at once.
+  // While a question waits, a resized window is drawn again at once, and
+  // where the screen is lines, the question's row is out.
   FollowWindowSize();
+  if (lines_) lines_->ShowCursorRow();
   FlushScreen();
   // With no terminal no key will ever come: a wait for one gives the
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.

@@ -124,6 +124,25 @@ TEST_F(LinuxHostPtyTest, WindowResizedAtTheQuestionIsDrawnAgainWhole) {
   EXPECT_GT(FindRow(run->screen(), "Complete in"), answered);
 }
 
+TEST_F(LinuxHostPtyTest, TerminalWithoutCursorAddressingShowsTheQuestionBeforeItsKey) {
+  auto run = std::make_unique<PtyRun>(
+      NAMESEEK_BINARY, std::vector<std::string>{"nothing"},
+      std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", "D:cdrom=" + root_},
+                                                       {"TERM", "dumb"}});
+  // No key is typed until the whole question is on the terminal.
+  ASSERT_TRUE(run->WaitFor([](const VirtualTerminal& t) { return FindRow(t, kQuestion) > 0; }));
+  const int row = FindRow(run->screen(), kQuestion);
+  EXPECT_EQ(run->screen().RowText(row - 1), "Searching CD-ROM drive D: will take several minutes.");
+  EXPECT_EQ(run->screen().RowText(row - 2), "");
+  EXPECT_TRUE(KeyModeOn(run->Modes()));
+  run->Type("n");
+  ExpectNormalExit(*run);
+  // The answer completes the question's line, which is not written again.
+  EXPECT_EQ(run->screen().RowText(row), std::string("        ") + kQuestion + " N");
+  EXPECT_EQ(FindRow(run->screen(), kQuestion), row);
+  EXPECT_GT(FindRow(run->screen(), "Complete in"), row);
+}
+
 TEST_F(LinuxHostPtyTest, CtrlCAtTheQuestionEndsAtTheNextKeyWithTheTerminalBack) {
   auto run = Run({"nothing"}, "D:cdrom");
   const int row = WaitForQuestion(*run);
