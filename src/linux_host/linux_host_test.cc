@@ -83,6 +83,20 @@ TEST_F(LinuxHostPtyTest, UsageScreenStandsAtItsRowsAndColumns) {
   EXPECT_EQ(screen.Cursor(), (CursorPos{12, 1}));
 }
 
+TEST_F(LinuxHostPtyTest, BottomRightCellIsDrawnWhereMarginsCannotBeTurnedOff) {
+  // The usage screen's last row is 69 columns long: in a window of 11 rows
+  // and 69 columns it ends in the bottom-right cell, on a terminal ("ansi")
+  // that wraps at once and cannot turn its margins off.
+  auto run = std::make_unique<PtyRun>(
+      NAMESEEK_BINARY, std::vector<std::string>{},
+      std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", "C=" + root_}, {"TERM", "ansi"}},
+      11, 69);
+  ExpectNormalExit(*run);
+  // Its line end has scrolled the screen twice: the owed scroll, then its own.
+  EXPECT_EQ(run->screen().RowText(9), kUsageLines.back());
+  EXPECT_EQ(run->screen().RowText(2), kUsageLines[2]);
+}
+
 TEST_F(LinuxHostPtyTest, CdromQuestionIsYellowAndTakesOneKey) {
   auto run = Run({"nothing"}, "D:cdrom");
   const int row = WaitForQuestion(*run);
