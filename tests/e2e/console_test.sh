@@ -126,6 +126,18 @@ expect_status 2 $? "bad drive map"
 grep -q '^nameseek: ' "$work/err" || fail "bad drive map: no message"
 [ -s "$work/out" ] && fail "bad drive map: bytes on standard output"
 
+# --- The manual is installed where man finds it from the program's place
+# on the PATH, and reads without warnings.
+prefix=$(dirname "$(dirname "$(realpath "$bin")")")
+if command -v man >/dev/null; then
+  found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w nameseek 2>/dev/null)
+  [ "$found" = "$prefix/share/man/man1/nameseek.1" ] || fail "man nameseek finds '$found'"
+  warnings=$(man --warnings -l "$prefix/share/man/man1/nameseek.1" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual has warnings: $warnings"
+else
+  echo "skip: the manual (no man)"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
