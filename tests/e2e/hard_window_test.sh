@@ -12,9 +12,10 @@ here=$(dirname "$(realpath "$0")")
 . "$here/hard_common.sh"
 hard_start hard-window "$@"
 export TERM=xterm
-socket="nameseek-window-$$"
+# A server of its own for each run: a server still ending is not reused.
+sockets=""
 cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  for s in $sockets; do tmux -L "$s" kill-server 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,7 +53,8 @@ wait_for() {
 # its last row, and is resized while the question waits.
 for size in 60x15 100x40; do
   cols=${size%x*} rows=${size#*x}
-  tmux -L "$socket" kill-server 2>/dev/null
+  socket="nameseek-window-$$-$size"
+  sockets="$sockets $socket"
   tmux -L "$socket" -u -f /dev/null new-session -d -x 80 -y 25 -s window \
     "NAMESEEK_DRIVES='C=$work/c;D:cdrom=$work/d' '$bin' win; echo nameseek-ended-\$?; sleep 600"
   tmux -L "$socket" set-option -t window status off >/dev/null
