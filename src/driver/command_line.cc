@@ -27,11 +27,14 @@ std::string_view FirstCharacter(std::string_view text) {
   return text.substr(0, end);
 }
 
-// The version line ends as a line of a Linux command does: it is read by
+// The version line ends as a line of a Linux command does (its line feed
+// alone, so that a terminal is given it as a line end): it is read by
 // scripts, which a carriage return would trip.
 [[noreturn]] void WriteVersionLine(Program& program) {
   const State& state = program.state;
-  program.console.machine.DisplayOutput(state.program_name + " " + state.version + "\n");
+  Machine& machine = program.console.machine;
+  machine.DisplayOutput(state.program_name + " " + state.version);
+  machine.DisplayOutput("\n");
   EndProgram();
 }
 

@@ -83,6 +83,21 @@ TEST_F(LinuxHostPtyTest, UsageScreenStandsAtItsRowsAndColumns) {
   EXPECT_EQ(screen.Cursor(), (CursorPos{12, 1}));
 }
 
+TEST_F(LinuxHostPtyTest, HelpShowsTheUsageScreenAndVersionItsOneLine) {
+  auto help = Run({"--help"});
+  ExpectNormalExit(*help);
+  for (size_t i = 0; i < kUsageLines.size(); ++i) {
+    EXPECT_EQ(help->screen().RowText(static_cast<int>(i) + 2), kUsageLines[i]) << "row " << i + 2;
+  }
+  // The version line leaves the terminal as a line does: nothing drawn,
+  // nothing shown as a glyph, the cursor on the next row.
+  auto version = Run({"--version"});
+  ExpectNormalExit(*version);
+  EXPECT_EQ(version->screen().RowText(1), "nameseek 1.3d");
+  EXPECT_EQ(version->screen().RowText(2), "");
+  EXPECT_EQ(version->screen().Cursor(), (CursorPos{2, 1}));
+}
+
 TEST_F(LinuxHostPtyTest, BottomRightCellIsDrawnWhereMarginsCannotBeTurnedOff) {
   // The usage screen's last row is 69 columns long: in a window of 11 rows
   // and 69 columns it ends in the bottom-right cell, on a terminal ("ansi")
