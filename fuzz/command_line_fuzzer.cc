@@ -86,8 +86,16 @@ void CheckRun(std::string_view tail) {
   FUZZ_CHECK(machine.process_ended(), "the process ends");
   FUZZ_CHECK(!machine.cursor_hidden(), "the cursor shows again at the end");
   const std::string& out = machine.standard_output();
-  FUZZ_CHECK(out.empty() || out.ends_with("\r\n"), "standard output ends with a line end");
-  if (!ParseCommandTail(tail)) FUZZ_CHECK(out.empty(), "the usage screen writes no stream");
+  const Request request = RequestOf(tail);
+  if (request == Request::kVersion) {
+    // The one line a Linux command gives for --version, read by scripts.
+    FUZZ_CHECK(out == "nameseek 1.3d\n", "--version writes its one line alone");
+  } else {
+    FUZZ_CHECK(out.empty() || out.ends_with("\r\n"), "standard output ends with a line end");
+  }
+  if (!ParseCommandTail(tail) || request == Request::kHelp) {
+    FUZZ_CHECK(out.empty(), "the usage screen writes no stream");
+  }
 }
 
 }  // namespace

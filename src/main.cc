@@ -5,10 +5,11 @@
 #include <exception>
 #include <string>
 
+#include "driver/command_line.h"
 #include "driver/run.h"
+#include "linux_host/command_tail.h"
 #include "linux_host/files/host_drives.h"
 #include "linux_host/linux_host.h"
-#include "machine/end_program.h"
 
 namespace {
 
@@ -34,18 +35,24 @@ void Complain(const std::string& what) {
   }
 }
 
+// A question about the program touches no drive, and the version line not
+// even the terminal.
+nameseek::HostNeeds NeedsOf(int argc, char** argv) {
+  switch (nameseek::RequestOf(nameseek::CommandTailOf(argc, argv))) {
+    case nameseek::Request::kHelp: return nameseek::HostNeeds::kTerminal;
+    case nameseek::Request::kVersion: return nameseek::HostNeeds::kStandardOutput;
+    case nameseek::Request::kSearch: break;
+  }
+  return nameseek::HostNeeds::kDrivesAndTerminal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   KeepTheHeap();
   try {
-    nameseek::LinuxHost host(argc, argv);
-    int status = 0;
-    try {
-      status = nameseek::RunProgram(host);
-    } catch (const nameseek::ProgramEnd&) {
-      // A break that came before the run had begun.
-    }
+    nameseek::LinuxHost host(argc, argv, NeedsOf(argc, argv));
+    const int status = nameseek::RunProgram(host);
     host.EndProcess();
     return host.ExitStatus(status);
   } catch (const nameseek::DriveMapError& e) {

@@ -74,6 +74,7 @@ void Screen::SetColours(int foreground, int background) {
 }
 
 void Screen::Clear() {
+  FollowDisplay();
   machine_.ClearDisplay(attribute_);
   pending_wrap_ = false;
   cursor_ = {1, 1};
@@ -81,16 +82,21 @@ void Screen::Clear() {
 }
 
 void Screen::Position(std::optional<int> row, std::optional<int> col) {
+  FollowDisplay();
   pending_wrap_ = false;
   cursor_ = Within({row.value_or(cursor_.row), col.value_or(cursor_.col)}, size_);
   SyncCursor();
 }
 
-int Screen::CursorRow() const { return cursor_.row; }
+int Screen::CursorRow() {
+  FollowDisplay();
+  return cursor_.row;
+}
 
 void Screen::Write(std::string_view text) {
   ActOnBreak();
   if (text.empty()) return;
+  FollowDisplay();
   const std::vector<Character> chars = CharactersOf(text);
   const int cells = CellsOf(chars);
   if (!pending_wrap_ && cursor_.col + cells - 1 > size_.cols && cells <= size_.cols) NewLine();
@@ -122,6 +128,7 @@ void Screen::Write(std::string_view text) {
 }
 
 void Screen::EndLine() {
+  FollowDisplay();
   NewLine();
   SyncCursor();
 }
@@ -129,6 +136,19 @@ void Screen::EndLine() {
 void Screen::ScrollUp() { machine_.ScrollUp(attribute_); }
 
 void Screen::SyncCursor() { machine_.SetCursor(cursor_); }
+
+void Screen::FollowDisplay() {
+  const std::optional<DisplayChange> change = machine_.TakeDisplayChange();
+  if (!change) return;
+  size_ = Sane(change->size);
+  cursor_ = Within(change->cursor, size_);
+  // The scroll was owed only because the last row was full: on a row that
+  // is no longer the last, the text goes on in the next row instead.
+  if (pending_wrap_ && cursor_.row < size_.rows) {
+    pending_wrap_ = false;
+    cursor_ = {cursor_.row + 1, 1};
+  }
+}
 
 void Screen::ActOnBreak() {
   if (!machine_.BreakLatched()) return;

@@ -21,6 +21,10 @@ namespace nameseek {
 // scroll that makes room for more is owed until something more is written
 // or the line is ended. The cursor then reads as column 1 of the last row,
 // where the display's own cursor stands.
+//
+// A display whose geometry changes during the run (a resized terminal
+// window) gives the screen its new geometry at the next screen operation,
+// with the cursor where the display has moved it.
 class Screen {
  public:
   // Takes the geometry and the cursor of the display at start-up; the text
@@ -36,7 +40,7 @@ class Screen {
   // the screen is taken to its nearest edge. Any owed scroll is dropped.
   void Position(std::optional<int> row, std::optional<int> col);
   // The cursor's row (R in the pending-wrap state).
-  int CursorRow() const;
+  int CursorRow();
   // Writes `text` at the cursor. A pending break ends the program first,
   // the waiting keys discarded and nothing written. A text that would run
   // past the right edge but fits on a line of its own starts a fresh line;
@@ -58,6 +62,8 @@ class Screen {
 
   void ScrollUp();
   void SyncCursor();
+  // Takes a change of the display's geometry.
+  void FollowDisplay();
   void ActOnBreak();
   void MakeOwedScroll();
   void NewLine();

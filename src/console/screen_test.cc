@@ -324,6 +324,45 @@ TEST_F(ScreenTest, StreamLinesLeaveTheCursorRow) {
   EXPECT_EQ(Scrolls(), 0);
 }
 
+TEST_F(ScreenTest, TakesTheDisplaysNewSizeAtTheNextOperation) {
+  {
+    SCOPED_TRACE("narrower: text wraps at the new right edge");
+    CountingMachine m;
+    Screen s(m);
+    s.Position(3, 1);
+    m.ResizeDisplay({25, 40});
+    s.Write(std::string(50, 'a'));
+    EXPECT_EQ(m.RowText(3), std::string(40, 'a'));
+    EXPECT_EQ(m.RowTextTrimmed(4), std::string(10, 'a'));
+    EXPECT_EQ(s.cursor(), (CursorPos{4, 11}));
+  }
+  {
+    SCOPED_TRACE("fewer rows: the cursor kept in them, the new last row scrolls");
+    CountingMachine m;
+    Screen s(m);
+    s.Position(20, 5);
+    m.ResizeDisplay({10, 80});
+    EXPECT_EQ(s.CursorRow(), 10);
+    s.EndLine();
+    EXPECT_EQ(std::count(m.events().begin(), m.events().end(), "scroll"), 1);
+    EXPECT_EQ(s.cursor(), (CursorPos{10, 1}));
+  }
+  {
+    SCOPED_TRACE("more rows while a scroll is owed: the text goes on below");
+    CountingMachine m;
+    Screen s(m);
+    s.Position(25, 71);
+    s.Write("0123456789");
+    ASSERT_TRUE(s.pending_wrap());
+    m.ResizeDisplay({30, 80});
+    s.Write("x");
+    EXPECT_EQ(std::count(m.events().begin(), m.events().end(), "scroll"), 0);
+    EXPECT_EQ(m.RowTextTrimmed(25), std::string(70, ' ') + "0123456789");
+    EXPECT_EQ(m.RowTextTrimmed(26), "x");
+    EXPECT_EQ(s.cursor(), (CursorPos{26, 2}));
+  }
+}
+
 TEST_F(ScreenTest, BreakAtAWriteEndsTheProgramBeforeWriting) {
   for (const char* text : {"x", ""}) {
     CountingMachine m;

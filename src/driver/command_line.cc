@@ -3,6 +3,7 @@
 #include "console/text.h"
 #include "driver/usage_screen.h"
 #include "machine/code_page.h"
+#include "machine/end_program.h"
 
 namespace nameseek {
 namespace {
@@ -26,7 +27,25 @@ std::string_view FirstCharacter(std::string_view text) {
   return text.substr(0, end);
 }
 
+// The version line ends as a line of a Linux command does (its line feed
+// alone, so that a terminal is given it as a line end): it is read by
+// scripts, which a carriage return would trip.
+[[noreturn]] void WriteVersionLine(Program& program) {
+  const State& state = program.state;
+  Machine& machine = program.console.machine;
+  machine.DisplayOutput(state.program_name + " " + state.version);
+  machine.DisplayOutput("\n");
+  EndProgram();
+}
+
 }  // namespace
+
+Request RequestOf(std::string_view tail) {
+  const std::string_view word = TrimBlanks(tail);
+  if (word == "--help") return Request::kHelp;
+  if (word == "--version") return Request::kVersion;
+  return Request::kSearch;
+}
 
 std::optional<CommandLine> ParseCommandTail(std::string_view tail) {
   const std::string upper = UpperCase(DropLeadingBlanks(tail));
@@ -54,7 +73,13 @@ std::optional<CommandLine> ParseCommandTail(std::string_view tail) {
 }
 
 void ReadCommandLine(Program& program) {
-  const std::optional<CommandLine> line = ParseCommandTail(program.console.machine.CommandTail());
+  const std::string tail = program.console.machine.CommandTail();
+  switch (RequestOf(tail)) {
+    case Request::kHelp: ShowUsageScreen(program.console.screen);
+    case Request::kVersion: WriteVersionLine(program);
+    case Request::kSearch: break;
+  }
+  const std::optional<CommandLine> line = ParseCommandTail(tail);
   if (!line) ShowUsageScreen(program.console.screen);
   program.state.search_text = line->search_text;
   program.state.drive_letter_text = line->drive_letter_text;

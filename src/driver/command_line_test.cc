@@ -87,6 +87,48 @@ TEST_F(ReadCommandLineTest, UnusableCommandLineShowsTheUsageScreen) {
   }
 }
 
+TEST(RequestOfTest, OnlyTheOneWordAsTypedAsksAboutTheProgram) {
+  const struct {
+    const char* tail;
+    Request request;
+  } cases[] = {
+      {" --help", Request::kHelp},
+      {"   --help  ", Request::kHelp},
+      {" --version", Request::kVersion},
+      {" --help c:", Request::kSearch},
+      {" --version --help", Request::kSearch},
+      {" --HELP", Request::kSearch},
+      {" --helper", Request::kSearch},
+      {" -h", Request::kSearch},
+      {"", Request::kSearch},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RequestOf(c.tail), c.request) << c.tail;
+}
+
+TEST_F(ReadCommandLineTest, HelpShowsTheUsageScreen) {
+  machine.SetCommandTail(" --help");
+  EXPECT_THROW(ReadCommandLine(program), ProgramEnd);
+  EXPECT_EQ(machine.RowTextTrimmed(2), "usage: nameseek text x:");
+  EXPECT_EQ(machine.RowTextTrimmed(11), kUsageLines.back());
+  EXPECT_EQ(machine.standard_output(), "");
+}
+
+TEST_F(ReadCommandLineTest, VersionWritesOneLineAndLeavesTheScreenAlone) {
+  machine.SetCommandTail(" --version");
+  EXPECT_THROW(ReadCommandLine(program), ProgramEnd);
+  EXPECT_EQ(machine.standard_output(), "nameseek 1.3d\n");
+  for (const std::string& event : machine.events()) EXPECT_EQ(event, "stdout");
+  EXPECT_EQ(machine.RowTextTrimmed(2), "");
+}
+
+TEST_F(ReadCommandLineTest, ASecondWordMakesTheOptionASearchText) {
+  machine.SetCommandTail(" --help c:");
+  ReadCommandLine(program);
+  EXPECT_EQ(state.search_text, "--HELP");
+  EXPECT_EQ(state.drive_letter_text, "C");
+  EXPECT_EQ(machine.standard_output(), "");
+}
+
 class UsageScreenTest : public ProgramTest {};
 
 TEST_F(UsageScreenTest, FillsRowsTwoToElevenOnACleanScreen) {

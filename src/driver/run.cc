@@ -25,16 +25,18 @@ namespace {
 }  // namespace
 
 int RunProgram(Machine& machine) {
-  if (!PassStartUpChecks(machine)) {
-    machine.EndProcess();
-    return 0;
-  }
   Program program(machine);
-  SetUpConsole(program.console);
   try {
+    if (!PassStartUpChecks(machine)) {
+      // A failed check leaves the screen as it was.
+      machine.EndProcess();
+      return 0;
+    }
+    SetUpConsole(program.console);
     RunMainRoutine(program);
   } catch (const ProgramEnd&) {
-    // Every end of the run comes here.
+    // Every end of the run comes here, a break met at a service call of the
+    // start-up checks as well.
   } catch (...) {
     NormalEnd(program.console);
     throw;

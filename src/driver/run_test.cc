@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "driver/driver_test_support.h"
 
@@ -115,6 +117,24 @@ TEST_F(RunProgramTest, BreakEndsTheRunAtTheFirstScreenWrite) {
   EXPECT_EQ(RunProgram(machine), 0);
   EXPECT_EQ(machine.standard_output(), "");
   ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, BreakAtAStartUpCheckEndsThroughTheNormalEnd) {
+  // With every service call a break point, a break latched before the run
+  // is met at the version check, whether or not the checks would pass.
+  for (uint8_t major : {5, 1}) {
+    TestMachine machine;
+    machine.SetDosVersion(major);
+    machine.SetCommandTail(" win");
+    machine.SetBreakOnServiceCalls(true);
+    machine.PressBreak();
+    EXPECT_EQ(RunProgram(machine), 0) << "DOS " << int{major};
+    EXPECT_EQ(machine.standard_output(), "") << "DOS " << int{major};
+    EXPECT_FALSE(machine.BreakLatched());
+    const std::vector<std::string> end = {"discard-keys", "wait-tone-end", "restore-cursor",
+                                          "end-process"};
+    EXPECT_EQ(machine.events(), end) << "DOS " << int{major};
+  }
 }
 
 TEST_F(RunProgramTest, AnyOtherFailureStillEndsNormallyAndIsPassedOn) {

@@ -8,6 +8,7 @@ namespace nameseek {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kLinuxLineEnd = "\n";
 
 // How many bytes at the end of `text` start a UTF-8 sequence that the
 // text cuts short.
@@ -44,9 +45,14 @@ std::string TerminalTextFilter::Filter(std::string_view piece) {
   held_.clear();
   text.append(piece);
   std::string_view body = text;
-  const bool ends_line = piece.ends_with(kLineEnd);
+  // A piece that is one line feed alone is the Linux line end of the
+  // version line; no name is ever a piece of its own.
+  const std::string_view line_end = piece.ends_with(kLineEnd) ? kLineEnd
+                                    : piece == kLinuxLineEnd ? kLinuxLineEnd
+                                                             : std::string_view();
+  const bool ends_line = !line_end.empty();
   if (ends_line) {
-    body.remove_suffix(kLineEnd.size());
+    body.remove_suffix(line_end.size());
   } else {
     const size_t cut = CutSequenceLength(body);
     held_.assign(body.substr(body.size() - cut));
@@ -55,7 +61,7 @@ std::string TerminalTextFilter::Filter(std::string_view piece) {
   std::string out;
   out.reserve(body.size() + 8);
   AppendVisible(out, body);
-  if (ends_line) out.append(kLineEnd);
+  if (ends_line) out.append(line_end);
   return out;
 }
 

@@ -39,6 +39,8 @@ TEST(TerminalTextFilter, NoTextCanActOnTheTerminal) {
       {"\r\n", "\r\n"},
       {"LINE\r\n", "LINE\r\n"},
       {"TWO\r\nLINES\r\n", "TWO♪◙LINES\r\n"},
+      {"\n", "\n"},
+      {"NAME\n", "NAME◙"},
       {"C1\xC2\x9B" "2J", "C1\xEF\xBF\xBD" "2J"},
       {"BIDI\xE2\x80\xAEGNP.EXE", "BIDI\xEF\xBF\xBDGNP.EXE"},
       {"ISOLATE\xE2\x81\xA6X\xE2\x81\xA9", "ISOLATE\xEF\xBF\xBDX\xEF\xBF\xBD"},

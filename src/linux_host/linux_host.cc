@@ -1,6 +1,7 @@
 #include "linux_host/linux_host.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,10 @@ bool ReserveStandardDescriptors() {
   return stdout_open;
 }
 
+// True when `fd` is the process's controlling terminal, the one /dev/tty
+// opens (whose own device number is that of /dev/tty alone).
+bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
+
 // Whatever way the process ends, the terminal is given back: at exit()
 // and at std::terminate as well as through the destructors.
 void InstallLastResorts() {
@@ -79,45 +84,69 @@ bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(
 
 }  // namespace
 
-LinuxHost::LinuxHost(int argc, char** argv)
+LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
     : stdout_open_(ReserveStandardDescriptors()),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
-      drives_(HostDrives::FromEnvironment(StopFlushing)),
+      drives_(needs == HostNeeds::kDrivesAndTerminal ? HostDrives::FromEnvironment(StopFlushing)
+                                                      : nullptr),
       command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
   InstallLastResorts();
-  SetUpTerminal();
+  if (needs == HostNeeds::kStandardOutput) {
+    size_ = kDefaultSize;
+    SetUpScreenLines(STDERR_FILENO, /*rings_bell=*/false);
+  } else {
+    SetUpTerminal();
+  }
   watch_ = std::make_unique<StuckCallWatch>([this] { EndWhileHeld(); }, StopFlushing);
-  watched_ = std::make_unique<WatchedDirectories>(*drives_, *watch_);
 }
 
 LinuxHost::~LinuxHost() { EndProcess(); }
+
+HostDrives& LinuxHost::Drives() {
+  if (!drives_) drives_ = HostDrives::FromEnvironment(StopFlushing);
+  return *drives_;
+}
+
+DirectorySource& LinuxHost::Directories() {
+  if (!watched_) watched_ = std::make_unique<WatchedDirectories>(Drives(), *watch_);
+  return *watched_;
+}
+
+void LinuxHost::SetUpScreenLines(int fd, bool rings_bell) {
+  start_cursor_ = {size_.rows, 1};
+  auto lines = std::make_unique<ScreenLines>(size_, rings_bell);
+  lines_ = lines.get();
+  screen_ = std::move(lines);
+  screen_fd_ = fd;
+}
 
 void LinuxHost::SetUpTerminal() {
   tty_ = Tty::Open();
   if (!tty_) {
     size_ = kDefaultSize;
-    start_cursor_ = {size_.rows, 1};
-    screen_ = std::make_unique<ScreenLines>(size_);
-    screen_fd_ = STDERR_FILENO;
+    SetUpScreenLines(STDERR_FILENO, /*rings_bell=*/false);
     return;
   }
   control_ = LoadTerminalControl(tty_->fd());
   size_ = tty_->Size();
-  start_cursor_ = {size_.rows, 1};
-  screen_fd_ = tty_->fd();
   if (!control_->places_cursor) {
     // A terminal that can only write lines gets the screen's lines.
-    screen_ = std::make_unique<ScreenLines>(size_, /*rings_bell=*/true);
+    SetUpScreenLines(tty_->fd(), /*rings_bell=*/true);
     tty_->EnterKeyMode();
     return;
   }
+  start_cursor_ = {size_.rows, 1};
+  screen_fd_ = tty_->fd();
   auto display = std::make_unique<TerminalDisplay>(*control_, size_);
   tty_->SetRestoration(display->Restoration(), control_->hide_cursor);
+  display_ = display.get();
   screen_ = std::move(display);
   tty_->EnterKeyMode();
   start_cursor_ = QueryStartCursor();
+  display_->SetStartCursor(start_cursor_);
+  stdout_shares_terminal_ = stdout_open_ && IsControllingTerminal(STDOUT_FILENO);
 }
 
 // Asks the terminal where its cursor stands. Keys typed meanwhile stay
@@ -144,10 +173,10 @@ int LinuxHost::ExitStatus(int program_status) const {
 
 // --- DOS hooks -----------------------------------------------------------------
 
-std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) { return drives_->ClassicSpace(drive); }
-std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) { return drives_->ExtendedSpace(drive); }
-std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) { return drives_->DeviceAttributes(drive); }
-std::optional<MscdexAnswer> LinuxHost::Mscdex() { return drives_->Mscdex(); }
+std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) { return Drives().ClassicSpace(drive); }
+std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) { return Drives().ExtendedSpace(drive); }
+std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) { return Drives().DeviceAttributes(drive); }
+std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
 uint16_t LinuxHost::DosVersion() { return kDosVersion; }
 uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 
@@ -161,8 +190,12 @@ void LinuxHost::CheckBreakAtServiceCall() {
 // --- Standard output ---------------------------------------------------------------
 
 void LinuxHost::WriteStandardOutput(std::string_view bytes) {
+  // The text lands on the window as it is now.
+  if (stdout_shares_terminal_) FollowWindowSize();
   // On a shared terminal the screen's bytes go first, as they came first.
   if (screen_drawn_) FlushScreen();
+  if (stdout_shares_terminal_) display_->AddStreamText(stream_filter_.Filter(bytes));
+  if (lines_ && bytes.ends_with("\r\n")) lines_->StreamLineEnded();
   stdout_.Write(bytes);
   ActOnStdoutFailure();
 }
@@ -214,6 +247,26 @@ void LinuxHost::WaitTickChanges(int changes) {
 }
 
 // --- Display ---------------------------------------------------------------------------
+
+std::optional<DisplayChange> LinuxHost::TakeDisplayChange() {
+  FollowWindowSize();
+  if (!display_changed_) return std::nullopt;
+  display_changed_ = false;
+  return DisplayChange{size_, display_->screen_cursor().value_or(CursorPos{size_.rows, 1})};
+}
+
+void LinuxHost::FollowWindowSize() {
+  if (!display_ || tty_->gone()) return;
+  const std::optional<ScreenSize> size = tty_->WindowSize();
+  if (!size || (size->rows == size_.rows && size->cols == size_.cols)) return;
+  // What was drawn for the old size goes out before the new drawing.
+  stdout_.Flush();
+  FlushScreen();
+  display_->Resize(*size);
+  size_ = *size;
+  display_changed_ = true;
+  FlushScreen();
+}
 
 void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
   FlushStdout();
@@ -271,6 +324,10 @@ void LinuxHost::FlushScreen() {
 
 bool LinuxHost::KeyWaiting() {
   FlushStdout();
+  // While a question waits, a resized window is drawn again at once, and
+  // where the screen is lines, the question's row is out.
+  FollowWindowSize();
+  if (lines_) lines_->ShowCursorRow();
   FlushScreen();
   // With no terminal no key will ever come: a wait for one gives the
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.

@@ -20,17 +20,23 @@
 #include "linux_host/files/stuck_call_watch.h"
 #include "linux_host/terminal/terminal_control.h"
 #include "linux_host/terminal/terminal_display.h"
+#include "host_common/terminal_text.h"
 #include "linux_host/terminal/tty.h"
 #include "machine/dos_machine.h"
 
 namespace nameseek {
 
+// What a run takes of the host: a search its drives and its terminal; the
+// usage screen the terminal alone; the version line only standard output.
+enum class HostNeeds { kDrivesAndTerminal, kTerminal, kStandardOutput };
+
 class LinuxHost final : public DosMachine {
  public:
-  // Reads the drives (throws DriveMapError for a malformed NAMESEEK_DRIVES
-  // before anything else is taken), installs the signal handlers and sets
-  // up the terminal for the run.
-  LinuxHost(int argc, char** argv);
+  // Installs the signal handlers, reads the drives when `needs` names them
+  // (throws DriveMapError for a malformed NAMESEEK_DRIVES before anything
+  // else is taken) and sets up the terminal for the run when `needs` names
+  // it. Drives not read at the start are read when first asked for.
+  LinuxHost(int argc, char** argv, HostNeeds needs = HostNeeds::kDrivesAndTerminal);
   // Gives everything back if EndProcess was not called.
   ~LinuxHost() override;
   LinuxHost(const LinuxHost&) = delete;
@@ -49,6 +55,9 @@ class LinuxHost final : public DosMachine {
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override {}
   ScreenSize DisplaySize() const override { return size_; }
+  // A resized window is drawn again at once, whole, and its size given to
+  // the screen at the screen's next operation.
+  std::optional<DisplayChange> TakeDisplayChange() override;
   CursorPos StartCursor() const override { return start_cursor_; }
   void PutCells(int row, int col, std::span<const Cell> cells) override;
   void ScrollUp(uint8_t attr) override;
@@ -70,12 +79,17 @@ class LinuxHost final : public DosMachine {
   std::optional<MscdexAnswer> Mscdex() override;
   uint16_t DosVersion() override;
   uint16_t MaxMemoryParagraphs() override;
-  DirectorySource& Directories() override { return *watched_; }
+  DirectorySource& Directories() override;
   void WriteStandardOutput(std::string_view bytes) override;
   void CheckBreakAtServiceCall() override;
 
  private:
+  HostDrives& Drives();
   void SetUpTerminal();
+  void SetUpScreenLines(int fd, bool rings_bell);
+  // Takes a new size of the terminal's window: the window is drawn again
+  // for it.
+  void FollowWindowSize();
   // Ends the run from the watch's thread, while the run's thread is held
   // inside a call to a file system that does not answer: the normal end's
   // steps, then the process ends with the run's status.
@@ -111,6 +125,16 @@ class LinuxHost final : public DosMachine {
   // gives out goes.
   std::unique_ptr<HostScreen> screen_;
   int screen_fd_ = 2;
+  // The screen again, as what it is, for what only one kind does: the
+  // terminal display follows the window's size and what standard output
+  // writes on it; the lines keep the rows that standard output takes.
+  TerminalDisplay* display_ = nullptr;
+  ScreenLines* lines_ = nullptr;
+  // Standard output is the terminal the screen is drawn on: its text is
+  // part of what the window shows.
+  bool stdout_shares_terminal_ = false;
+  TerminalTextFilter stream_filter_;
+  bool display_changed_ = false;
   KeyDecoder keys_;
   int64_t last_key_byte_ns_ = 0;
   bool key_input_ended_ = false;

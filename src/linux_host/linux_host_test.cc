@@ -83,6 +83,35 @@ TEST_F(LinuxHostPtyTest, UsageScreenStandsAtItsRowsAndColumns) {
   EXPECT_EQ(screen.Cursor(), (CursorPos{12, 1}));
 }
 
+TEST_F(LinuxHostPtyTest, HelpShowsTheUsageScreenAndVersionItsOneLine) {
+  auto help = Run({"--help"});
+  ExpectNormalExit(*help);
+  for (size_t i = 0; i < kUsageLines.size(); ++i) {
+    EXPECT_EQ(help->screen().RowText(static_cast<int>(i) + 2), kUsageLines[i]) << "row " << i + 2;
+  }
+  // The version line leaves the terminal as a line does: nothing drawn,
+  // nothing shown as a glyph, the cursor on the next row.
+  auto version = Run({"--version"});
+  ExpectNormalExit(*version);
+  EXPECT_EQ(version->screen().RowText(1), "nameseek 1.3d");
+  EXPECT_EQ(version->screen().RowText(2), "");
+  EXPECT_EQ(version->screen().Cursor(), (CursorPos{2, 1}));
+}
+
+TEST_F(LinuxHostPtyTest, BottomRightCellIsDrawnWhereMarginsCannotBeTurnedOff) {
+  // The usage screen's last row is 69 columns long: in a window of 11 rows
+  // and 69 columns it ends in the bottom-right cell, on a terminal ("ansi")
+  // that wraps at once and cannot turn its margins off.
+  auto run = std::make_unique<PtyRun>(
+      NAMESEEK_BINARY, std::vector<std::string>{},
+      std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", "C=" + root_}, {"TERM", "ansi"}},
+      11, 69);
+  ExpectNormalExit(*run);
+  // Its line end has scrolled the screen twice: the owed scroll, then its own.
+  EXPECT_EQ(run->screen().RowText(9), kUsageLines.back());
+  EXPECT_EQ(run->screen().RowText(2), kUsageLines[2]);
+}
+
 TEST_F(LinuxHostPtyTest, CdromQuestionIsYellowAndTakesOneKey) {
   auto run = Run({"nothing"}, "D:cdrom");
   const int row = WaitForQuestion(*run);
@@ -94,6 +123,53 @@ TEST_F(LinuxHostPtyTest, CdromQuestionIsYellowAndTakesOneKey) {
   run->Type("n");
   ExpectNormalExit(*run);
   EXPECT_EQ(run->screen().RowText(row), std::string("        ") + kQuestion + " N");
+}
+
+TEST_F(LinuxHostPtyTest, WindowResizedAtTheQuestionIsDrawnAgainWhole) {
+  for (int i = 1; i <= 12; ++i) AddFile("win" + std::to_string(i) + ".txt");
+  const std::string disc = root_ + "/disc";
+  mkdir(disc.c_str(), 0755);
+  std::ofstream(disc + "/windisc.txt") << "x";
+  auto run = std::make_unique<PtyRun>(NAMESEEK_BINARY, std::vector<std::string>{"win"},
+                                      std::vector<std::pair<std::string, std::string>>{
+                                          {"NAMESEEK_DRIVES", "C=" + root_ + ";D:cdrom=" + disc}});
+  const int row = WaitForQuestion(*run);
+  ASSERT_EQ(row, 25);
+  run->Resize(15, 60);
+  // The rows the window keeps are drawn again, the question's on its last.
+  ASSERT_TRUE(run->WaitForText(15, kQuestion));
+  const VirtualTerminal& screen = run->screen();
+  EXPECT_EQ(screen.RowText(14), "Searching CD-ROM drive D: will take several minutes.");
+  int hits = 0;
+  for (int r = 1; r <= 13; ++r) hits += screen.RowText(r).starts_with("C:\\WIN");
+  EXPECT_GE(hits, 5);
+  run->Type("y");
+  ExpectNormalExit(*run);
+  const int answered = FindRow(run->screen(), kQuestion);
+  ASSERT_GT(answered, 0);
+  EXPECT_EQ(run->screen().RowText(answered), std::string("        ") + kQuestion + " Y");
+  EXPECT_EQ(run->screen().RowText(answered + 2), "Checking CD-ROM drive D:");
+  EXPECT_TRUE(run->screen().RowText(answered + 3).starts_with("D:\\WINDISC.TXT"));
+  EXPECT_GT(FindRow(run->screen(), "Complete in"), answered);
+}
+
+TEST_F(LinuxHostPtyTest, TerminalWithoutCursorAddressingShowsTheQuestionBeforeItsKey) {
+  auto run = std::make_unique<PtyRun>(
+      NAMESEEK_BINARY, std::vector<std::string>{"nothing"},
+      std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", "D:cdrom=" + root_},
+                                                       {"TERM", "dumb"}});
+  // No key is typed until the whole question is on the terminal.
+  ASSERT_TRUE(run->WaitFor([](const VirtualTerminal& t) { return FindRow(t, kQuestion) > 0; }));
+  const int row = FindRow(run->screen(), kQuestion);
+  EXPECT_EQ(run->screen().RowText(row - 1), "Searching CD-ROM drive D: will take several minutes.");
+  EXPECT_EQ(run->screen().RowText(row - 2), "");
+  EXPECT_TRUE(KeyModeOn(run->Modes()));
+  run->Type("n");
+  ExpectNormalExit(*run);
+  // The answer completes the question's line, which is not written again.
+  EXPECT_EQ(run->screen().RowText(row), std::string("        ") + kQuestion + " N");
+  EXPECT_EQ(FindRow(run->screen(), kQuestion), row);
+  EXPECT_GT(FindRow(run->screen(), "Complete in"), row);
 }
 
 TEST_F(LinuxHostPtyTest, CtrlCAtTheQuestionEndsAtTheNextKeyWithTheTerminalBack) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@
 #include "machine/regs.h"
 
 namespace nameseek {
+
+// The display's geometry after it has changed during the run (a terminal
+// window resized), with the screen cursor where the display has moved it
+// to keep what it shows.
+struct DisplayChange {
+  ScreenSize size;
+  CursorPos cursor;
+};
 
 class Machine {
  public:
@@ -82,6 +91,10 @@ class Machine {
 
   // Geometry of the text mode active at start-up.
   virtual ScreenSize DisplaySize() const = 0;
+  // The display's new geometry when it has changed since start-up or the
+  // last call; nothing when it has not. What the display shows has been
+  // kept for the new geometry.
+  virtual std::optional<DisplayChange> TakeDisplayChange() { return std::nullopt; }
   // Position of the display's cursor at start-up.
   virtual CursorPos StartCursor() const = 0;
   // Stores `cells` on `row` from `col` on; they lie within that row.

@@ -170,6 +170,25 @@ void TestMachine::ClearDisplay(uint8_t attr) {
 
 void TestMachine::SetCursor(CursorPos pos) { display_cursor_ = pos; }
 
+void TestMachine::ResizeDisplay(ScreenSize size) {
+  std::vector<Cell> cells(static_cast<size_t>(size.rows) * static_cast<size_t>(size.cols));
+  for (int row = 1; row <= std::min(size.rows, size_.rows); ++row) {
+    for (int col = 1; col <= std::min(size.cols, size_.cols); ++col) {
+      cells[static_cast<size_t>(row - 1) * size.cols + (col - 1)] = CellAt(row, col);
+    }
+  }
+  cells_ = std::move(cells);
+  size_ = size;
+  display_cursor_ = {std::min(display_cursor_.row, size.rows), std::min(display_cursor_.col, size.cols)};
+  display_changed_ = true;
+}
+
+std::optional<DisplayChange> TestMachine::TakeDisplayChange() {
+  if (!display_changed_) return std::nullopt;
+  display_changed_ = false;
+  return DisplayChange{size_, display_cursor_};
+}
+
 void TestMachine::HideCursor() {
   cursor_hidden_ = true;
   events_.push_back("hide-cursor");

@@ -75,6 +75,12 @@ class TestMachine : public DosMachine {
   void SetDetailsOnRequest(bool on);
   int detail_reads() const;
 
+  // The display takes a new geometry, as a resized window does: the cells
+  // keep their rows and columns (those beyond it are lost, new ones blank)
+  // and the cursor is kept within it. The screen learns of it at its next
+  // operation.
+  void ResizeDisplay(ScreenSize size);
+
   // Keys and break.
   void PushKey(std::string key);
   void PressBreak() { break_latch_ = true; }
@@ -116,6 +122,7 @@ class TestMachine : public DosMachine {
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
   ScreenSize DisplaySize() const override { return size_; }
+  std::optional<DisplayChange> TakeDisplayChange() override;
   CursorPos StartCursor() const override { return start_cursor_; }
   void PutCells(int row, int col, std::span<const Cell> cells) override;
   void ScrollUp(uint8_t attr) override;
@@ -148,6 +155,7 @@ class TestMachine : public DosMachine {
   CursorPos start_cursor_;
   CursorPos display_cursor_;
   std::vector<Cell> cells_;
+  bool display_changed_ = false;
   bool cursor_hidden_ = false;
   bool process_ended_ = false;
   std::map<int, TestDrive> drives_;

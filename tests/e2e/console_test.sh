@@ -53,22 +53,50 @@ grep -q '^nameseek ' "$work/err" || fail "search: no banner on standard error"
 grep -qx 'Searching for HELLO' "$work/err" || fail "search: no announcement on standard error"
 grep -q 'Checking\|HELLO\.TXT\|Complete' "$work/err" && fail "search: stream lines on standard error"
 
+# The screen's empty rows between its lines are kept.
+grep -A1 ' see man nameseek$' "$work/err" | grep -q ' total bytes on drive C:' ||
+  fail "search: the size line does not follow the banner"
+grep -B1 -x 'Searching for HELLO' "$work/err" | head -n 1 | grep -qx '' ||
+  fail "search: no empty line before the announcement"
+
 # --- The usage screen: nothing on standard output, the usage lines on
-# standard error (rows that were never written give no line).
+# standard error with the empty rows between them (row 1, above them, and
+# the rows below them give no line).
 run >"$work/out" 2>"$work/err"
 expect_status 0 $? "usage"
 [ -s "$work/out" ] && fail "usage: bytes on standard output"
 cat >"$work/usage" <<'USAGE'
 usage: nameseek text x:
+
 text - characters of file name to search for.  These characters
        may be anywhere in the file name or extension.  For example:
        WIN will find every file and directory with WIN in the name,
        including LOTTOWIN.XLS, WINA20.386, WINWORD, and every file
        under a matching directory name
+
 x:   - optional drive name to limit the search to just the named
        drive.  The default is all local drives starting with drive C:
 USAGE
 cmp -s "$work/usage" "$work/err" || { fail "usage: standard error differs"; diff "$work/usage" "$work/err" >&2; }
+
+# --- --help and --version, alone on the command line, touch no drive: a
+# drive map that would be refused is not even read.
+NAMESEEK_DRIVES="C" setsid -w "$bin" --help </dev/null >"$work/out" 2>"$work/err"
+expect_status 0 $? "--help"
+[ -s "$work/out" ] && fail "--help: bytes on standard output"
+cmp -s "$work/usage" "$work/err" || { fail "--help: not the usage screen"; diff "$work/usage" "$work/err" >&2; }
+NAMESEEK_DRIVES="C" setsid -w "$bin" --version </dev/null >"$work/out" 2>"$work/err"
+expect_status 0 $? "--version"
+[ "$(od -An -c "$work/out" | tr -s ' ')" = "$(printf 'nameseek 1.3d\n' | od -An -c | tr -s ' ')" ] ||
+  fail "--version: standard output is not the one line 'nameseek 1.3d': $(cat -A "$work/out")"
+[ -s "$work/err" ] && fail "--version: something on standard error"
+# With a second word beside it, --help is a search text as any other.
+: >"$work/c/--helper"
+run --help c: >"$work/out" 2>"$work/err"
+expect_status 0 $? "--help c:"
+grep -qx 'Searching C: for --HELP' "$work/err" || fail "--help c: is not a search of C:"
+grep -q '^C:\\--HELPER ' "$work/out" || fail "--help c: did not find --helper"
+rm -f "$work/c/--helper"
 
 # --- A full disk behind standard output: one message, a failed status.
 if [ -w /dev/full ]; then
@@ -97,6 +125,18 @@ NAMESEEK_DRIVES="C" setsid -w "$bin" hello </dev/null >"$work/out" 2>"$work/err"
 expect_status 2 $? "bad drive map"
 grep -q '^nameseek: ' "$work/err" || fail "bad drive map: no message"
 [ -s "$work/out" ] && fail "bad drive map: bytes on standard output"
+
+# --- The manual is installed where man finds it from the program's place
+# on the PATH, and reads without warnings.
+prefix=$(dirname "$(dirname "$(realpath "$bin")")")
+if command -v man >/dev/null; then
+  found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w nameseek 2>/dev/null)
+  [ "$found" = "$prefix/share/man/man1/nameseek.1" ] || fail "man nameseek finds '$found'"
+  warnings=$(man --warnings -l "$prefix/share/man/man1/nameseek.1" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual has warnings: $warnings"
+else
+  echo "skip: the manual (no man)"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +44,12 @@ class VirtualTerminal {
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
   void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // Takes a new size and, as some terminals do, keeps nothing of what it
+  // showed: what it shows afterwards is what the program draws again.
+  void Resize(int rows, int cols) {
+    vterm_set_size(vt_, rows, cols);
+    vterm_screen_reset(screen_, 1);
+  }
   // What the terminal answers (to a cursor position query, say).
   std::string TakeAnswer() {
     std::string out;
@@ -186,6 +193,14 @@ class PtyRun {
     }
   }
   void Signal(int signal) { kill(pid_, signal); }
+  // Gives the terminal a new size, as a user resizing its window does.
+  void Resize(int rows, int cols) {
+    terminal_.Resize(rows, cols);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
 
   // The terminal's modes, as the program left or set them.
   termios Modes() const {

@@ -62,6 +62,14 @@ class TerminfoControl : public TerminalControl {
     TakeString(erase_to_line_end, "el");
     TakeString(ring_bell, "bel");
     TakeString(query_cursor, "u7");
+    ich_ = StringCapability("ich");
+    ich1_ = StringCapability("ich1");
+    const char* enter_insert = StringCapability("smir");
+    const char* leave_insert = StringCapability("rmir");
+    if (enter_insert && leave_insert) {
+      insert_mode_on = Expand(enter_insert);
+      insert_mode_off = Expand(leave_insert);
+    }
     const char* off = StringCapability("rmam");
     const char* on = StringCapability("smam");
     margins_off = off && on ? Expand(off) : std::string();
@@ -87,10 +95,20 @@ class TerminfoControl : public TerminalControl {
   std::string Background(int colour) const override {
     return setab_ ? Expand(tiparm(setab_, colour)) : TerminalControl::Background(colour);
   }
+  std::string InsertBlanks(int count) const override {
+    if (ich_) return Expand(tiparm(ich_, count));
+    std::string out;
+    if (ich1_) {
+      for (int i = 0; i < count; ++i) out += Expand(ich1_);
+    }
+    return out;
+  }
 
  private:
   TERMINAL* terminal_;
   const char* cup_;
+  const char* ich_ = nullptr;
+  const char* ich1_ = nullptr;
   const char* setaf_;
   const char* setab_;
 };
@@ -109,6 +127,10 @@ std::string TerminalControl::Foreground(int colour) const {
 
 std::string TerminalControl::Background(int colour) const {
   return colour < 8 ? Sequence("\x1b[4%dm", colour) : Sequence("\x1b[10%dm", colour - 8);
+}
+
+std::string TerminalControl::InsertBlanks(int count) const {
+  return "\x1b[" + std::to_string(count) + "@";
 }
 
 std::unique_ptr<TerminalControl> LoadTerminalControl(int fd) { return LoadTerminalControl(fd, nullptr); }

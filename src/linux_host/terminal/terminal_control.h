@@ -21,6 +21,9 @@ class TerminalControl {
   // 7 white, 8 to 15 their bright forms), below `colours`.
   virtual std::string Foreground(int colour) const;
   virtual std::string Background(int colour) const;
+  // Inserts `count` blank cells at the cursor, pushing the rest of the row
+  // to the right; empty when the terminal cannot.
+  virtual std::string InsertBlanks(int count) const;
 
   std::string hide_cursor = "\x1b[?25l";
   std::string show_cursor = "\x1b[?25h";
@@ -37,6 +40,10 @@ class TerminalControl {
   // Turn automatic margins off and on (empty when the terminal cannot).
   std::string margins_off = "\x1b[?7l";
   std::string margins_on = "\x1b[?7h";
+  // Insert mode on and off, for a terminal that inserts only that way
+  // (empty when it has no insert mode).
+  std::string insert_mode_on;
+  std::string insert_mode_off;
   // Asks for the cursor position; the answer is "ESC [ row ; col R".
   std::string query_cursor = "\x1b[6n";
 

@@ -31,15 +31,26 @@ std::vector<Cell> CellsOf(std::u32string_view text, uint8_t attr) {
   return cells;
 }
 
-// The terminal types the display is drawn for.
-enum class Kind { kAnsi, kXterm256, kXterm8 };
+// The terminal types the display is drawn for: the ANSI sequences that
+// stand in for an unknown type, and terminfo's xterm in 256 and 8 colours
+// and its "ansi" (margins that cannot be turned off, no delayed wrap).
+enum class Kind { kAnsi, kXterm256, kXterm8, kAnsiTerminfo };
 
-std::unique_ptr<TerminalControl> ControlOf(Kind kind) {
-  if (kind == Kind::kAnsi) return std::make_unique<TerminalControl>();
+std::unique_ptr<TerminalControl> Terminfo(const char* type) {
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  auto control = LoadTerminalControl(null, kind == Kind::kXterm256 ? "xterm-256color" : "xterm");
+  auto control = LoadTerminalControl(null, type);
   close(null);
   return control;
+}
+
+std::unique_ptr<TerminalControl> ControlOf(Kind kind) {
+  switch (kind) {
+    case Kind::kAnsi: return std::make_unique<TerminalControl>();
+    case Kind::kXterm256: return Terminfo("xterm-256color");
+    case Kind::kXterm8: return Terminfo("xterm");
+    case Kind::kAnsiTerminfo: return Terminfo("ansi");
+  }
+  return nullptr;
 }
 
 class TerminalDisplayTest : public ::testing::TestWithParam<Kind> {
@@ -83,11 +94,20 @@ TEST_P(TerminalDisplayTest, AttributeColoursReachTheCells) {
   Put(2, 10, U"yellow", 0x0E);
   Put(2, 20, U"white on blue", 0x1F);
   Put(2, 40, U"blinking red", 0x84);
+  Put(2, 60, U"normal", 0x07);
+  Put(2, 70, U"on blue", 0x17);
   display_->SetCursor({5, 1});
   Show();
   EXPECT_EQ(terminal_.RowText(2).substr(0, 4), "grey");
-  EXPECT_EQ(terminal_.ForegroundAt(2, 1), 7);
-  EXPECT_EQ(terminal_.BackgroundAt(2, 1), 0);
+  // Normal text is the console's own: the terminal's default colours, even
+  // after other colours.
+  for (int col : {1, 60}) {
+    EXPECT_EQ(terminal_.ForegroundAt(2, col), std::nullopt) << col;
+    EXPECT_EQ(terminal_.BackgroundAt(2, col), std::nullopt) << col;
+    EXPECT_FALSE(terminal_.CellAt(2, col).attrs.bold) << col;
+  }
+  EXPECT_EQ(terminal_.ForegroundAt(2, 70), 7);
+  EXPECT_EQ(terminal_.BackgroundAt(2, 70), 4);
   EXPECT_EQ(terminal_.ForegroundAt(2, 10), bright_by_bold() ? 3 : 11);
   EXPECT_EQ(terminal_.CellAt(2, 10).attrs.bold, bright_by_bold());
   EXPECT_EQ(terminal_.ForegroundAt(2, 20), bright_by_bold() ? 7 : 15);
@@ -180,35 +200,97 @@ TEST_P(TerminalDisplayTest, CursorHiddenShownAndBellRung) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
-                         ::testing::Values(Kind::kAnsi, Kind::kXterm256, Kind::kXterm8),
+                         ::testing::Values(Kind::kAnsi, Kind::kXterm256, Kind::kXterm8,
+                                           Kind::kAnsiTerminfo),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            switch (info.param) {
                              case Kind::kAnsi: return "Ansi";
                              case Kind::kXterm256: return "Xterm256";
-                             default: return "Xterm8";
+                             case Kind::kXterm8: return "Xterm8";
+                             default: return "AnsiTerminfo";
                            }
                          });
 
-// A terminal that wraps as soon as its last column is written.
-TEST(TerminalDisplay, EagerWrapTerminalKeepsItsBottomRow) {
-  for (bool can_turn_margins_off : {true, false}) {
-    TerminalControl control;
-    control.holds_wrap = false;
-    if (!can_turn_margins_off) control.margins_off = control.margins_on = "";
-    TerminalDisplay display(control, kSize);
-    VirtualTerminal terminal(kSize.rows, kSize.cols);
-    // The virtual terminal holds the wrap; written without margins it
-    // would not scroll either way, so the test looks at what is sent.
-    display.PutCells(25, 79, CellsOf(U"yz", 7));
-    display.SetCursor({1, 1});
-    const std::string out = display.TakeOutput();
-    terminal.Feed(out);
-    EXPECT_EQ(terminal.CharAt(25, 79), U'y');
-    if (can_turn_margins_off) {
-      EXPECT_NE(out.find("\x1b[?7lz\x1b[?7h"), std::string::npos);
-      EXPECT_EQ(terminal.CharAt(25, 80), U'z');
-    } else {
-      EXPECT_EQ(out.find('z'), std::string::npos);
+TEST_P(TerminalDisplayTest, ResizedWindowIsDrawnAgainWithStandardOutputsText) {
+  display_->PutCells(5, 1, std::vector<Cell>{{U'a', 7}, {U'b', 7}, {U'c', 7}, {U'd', 7}, {U'e', 7},
+                                             {U'語', 7}, {kWideTail, 7}});
+  display_->SetCursor({7, 1});
+  Show();
+  display_->AddStreamText("hit one\r\nhit two\r\n");
+  Put(20, 1, U"question", 0x0E);
+  display_->SetCursor({20, 10});
+  Show();
+
+  // Rows move up as far as the cursor's row needs; columns are cut.
+  display_->Resize({16, 6});
+  VirtualTerminal window(16, 6);
+  window.Feed(display_->TakeOutput());
+  EXPECT_EQ(window.RowText(1), "abcde");
+  EXPECT_EQ(window.RowText(3), "hit on");
+  EXPECT_EQ(window.RowText(4), "hit tw");
+  EXPECT_EQ(window.RowText(16), "questi");
+  EXPECT_EQ(window.ForegroundAt(16, 1), bright_by_bold() ? 3 : 11);
+  EXPECT_EQ(window.ForegroundAt(3, 1), std::nullopt);
+  EXPECT_EQ(display_->screen_cursor(), (CursorPos{16, 6}));
+  // The terminal's cursor stands where it stood, moved with its row.
+  EXPECT_EQ(window.Cursor(), (CursorPos{16, 6}));
+}
+
+// A terminal that inserts only in insert mode.
+class InsertModeOnly : public TerminalControl {
+ public:
+  InsertModeOnly() {
+    insert_mode_on = "\x1b[4h";
+    insert_mode_off = "\x1b[4l";
+  }
+  std::string InsertBlanks(int) const override { return {}; }
+};
+
+// The bottom-right cell is drawn on every kind of margin: where writing it
+// cannot scroll (delayed wrap), with the margins turned off for it, and
+// where they cannot be turned off, one cell to the left with the cell
+// before it inserted in front of it.
+TEST(TerminalDisplay, BottomRightCellIsDrawnOnEveryKindOfMargin) {
+  struct Case {
+    const char* what;
+    bool holds_wrap;
+    bool margins_turn_off;
+    bool insert_mode_only;
+    const char* sent;  // a sequence that has to be among the bytes sent
+  };
+  const Case cases[] = {
+      {"margins with delayed wrap", true, true, false, "xyz"},
+      {"margins that can be switched off", false, true, false, "\x1b[?7lz\x1b[?7h"},
+      {"margins only, inserting cells", false, false, false, "\x1b[1@y"},
+      {"margins only, inserting in insert mode", false, false, true, "\x1b[4hy\x1b[4l"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TerminalControl> control =
+        c.insert_mode_only ? std::make_unique<InsertModeOnly>() : std::make_unique<TerminalControl>();
+    control->holds_wrap = c.holds_wrap;
+    if (!c.margins_turn_off) control->margins_off = control->margins_on = "";
+    for (std::u32string_view text : {std::u32string_view(U"xyz"), std::u32string_view(U"xy語")}) {
+      TerminalDisplay display(*control, kSize);
+      VirtualTerminal terminal(kSize.rows, kSize.cols);
+      display.PutCells(1, 1, CellsOf(U"top", 7));
+      std::vector<Cell> cells = CellsOf(text, 0x0E);
+      if (text.back() == U'語') cells.push_back(Cell{kWideTail, 0x0E});
+      display.PutCells(25, kSize.cols - static_cast<int>(cells.size()) + 1, cells);
+      display.SetCursor({1, 1});
+      const std::string out = display.TakeOutput();
+      terminal.Feed(out);
+      // The virtual terminal holds the wrap, so it shows what a terminal
+      // that does not would show only if nothing scrolled it.
+      EXPECT_EQ(terminal.RowText(1), "top") << c.what;
+      std::string row = std::string(kSize.cols - cells.size(), ' ');
+      for (char32_t ch : text) AppendUtf8(row, ch);
+      EXPECT_EQ(terminal.RowText(25), row) << c.what;
+      // Each cell keeps its colour, the one inserted too.
+      EXPECT_EQ(terminal.ForegroundAt(25, kSize.cols - 2), 11) << c.what;
+      EXPECT_EQ(terminal.ForegroundAt(25, kSize.cols - (text.back() == U'語' ? 1 : 0)), 11) << c.what;
+      if (text.back() == U'z') {
+        EXPECT_NE(out.find(c.sent), std::string::npos) << c.what;
+      }
     }
   }
 }

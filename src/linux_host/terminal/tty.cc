@@ -57,10 +57,12 @@ Tty::~Tty() {
   close(fd_);
 }
 
-ScreenSize Tty::Size() const {
+ScreenSize Tty::Size() const { return WindowSize().value_or(kDefaultSize); }
+
+std::optional<ScreenSize> Tty::WindowSize() const {
   winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return kDefaultSize;
-  return {ws.ws_row, ws.ws_col};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return std::nullopt;
+  return ScreenSize{ws.ws_row, ws.ws_col};
 }
 
 void Tty::EnterKeyMode() {

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ class Tty {
   int fd() const { return fd_; }
   // The terminal's size; 25 by 80 when it does not say.
   ScreenSize Size() const;
+  // The window's size as the terminal says it now; nothing when it does not.
+  std::optional<ScreenSize> WindowSize() const;
 
   // Puts the terminal in the run's modes: no line editing and no echo, so
   // that keys typed ahead wait and nothing echoes over the screen; the
