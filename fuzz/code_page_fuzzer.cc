@@ -19,7 +19,13 @@ bool IsRaw(char32_t ch) { return ch >= kRawByte && ch <= kRawByte + 0xFF; }
 char32_t UpperOf(char32_t ch) {
   if (ch >= U'a' && ch <= U'z') return ch - 0x20;
   switch (ch) {
-    case U'ü': case U'é': case U'ä': case U'å': case U'ç': case U'ö': case U'ñ':
+    case U'ü':
+    case U'é':
+    case U'ä':
+    case U'å':
+    case U'ç':
+    case U'ö':
+    case U'ñ':
       return ch - 0x20;
     default:
       return ch;

@@ -42,8 +42,7 @@ void CheckParse(std::string_view tail) {
   if (!line) return;
 
   FUZZ_CHECK(!line->search_text.empty(), "the search text is never empty");
-  FUZZ_CHECK(line->search_text.find(kBlank) == std::string::npos,
-             "the search text holds no blank");
+  FUZZ_CHECK(line->search_text.find(kBlank) == std::string::npos, "the search text holds no blank");
   FUZZ_CHECK(text.starts_with(line->search_text), "the search text is the first word");
   FUZZ_CHECK(line->search_text == UpperCase(line->search_text), "the search text is upper case");
   if (!has_blank) {

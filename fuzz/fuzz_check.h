@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 // Aborts with `what` when `condition` is false.
-#define FUZZ_CHECK(condition, what)                                              \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      std::fprintf(stderr, "property broken: %s (%s, %s:%d)\n", what, #condition, \
-                   __FILE__, __LINE__);                                          \
-      std::abort();                                                              \
-    }                                                                            \
+#define FUZZ_CHECK(condition, what)                                                         \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
+      std::fprintf(stderr, "property broken: %s (%s, %s:%d)\n", what, #condition, __FILE__, \
+                   __LINE__);                                                               \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (0)

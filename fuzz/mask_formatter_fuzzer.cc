@@ -54,8 +54,11 @@ void CheckNumberField(int64_t value, int width, bool grouping) {
   const std::string piece = FormatNumberField(value, width, grouping);
   const bool overflow = piece.starts_with('%');
   const std::string_view number = overflow ? std::string_view(piece).substr(1) : piece;
-  if (!overflow) FUZZ_CHECK(piece.size() == static_cast<size_t>(width), "a number that fits fills its field");
-  if (overflow) FUZZ_CHECK(number.size() > static_cast<size_t>(width), "only a number wider than its field overflows");
+  if (!overflow)
+    FUZZ_CHECK(piece.size() == static_cast<size_t>(width), "a number that fits fills its field");
+  if (overflow)
+    FUZZ_CHECK(number.size() > static_cast<size_t>(width),
+               "only a number wider than its field overflows");
   FUZZ_CHECK(number.find_first_not_of(' ') == 0 || !overflow, "an overflow has no blanks");
   int64_t back = 0;
   FUZZ_CHECK(ValueOf(number, back) && back == value, "the piece gives back the value");

@@ -39,9 +39,12 @@ void Complain(const std::string& what) {
 // even the terminal.
 nameseek::HostNeeds NeedsOf(int argc, char** argv) {
   switch (nameseek::RequestOf(nameseek::CommandTailOf(argc, argv))) {
-    case nameseek::Request::kHelp: return nameseek::HostNeeds::kTerminal;
-    case nameseek::Request::kVersion: return nameseek::HostNeeds::kStandardOutput;
-    case nameseek::Request::kSearch: break;
+    case nameseek::Request::kHelp:
+      return nameseek::HostNeeds::kTerminal;
+    case nameseek::Request::kVersion:
+      return nameseek::HostNeeds::kStandardOutput;
+    case nameseek::Request::kSearch:
+      break;
   }
   return nameseek::HostNeeds::kDrivesAndTerminal;
 }

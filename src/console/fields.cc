@@ -17,8 +17,8 @@ constexpr char kMinus = '-';
 // The decimal digits of the magnitude of `value`, without leading zeros.
 // Works on the unsigned magnitude so that the most negative value has one.
 std::string MagnitudeDigits(int64_t value) {
-  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value)
-                                 : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   std::string digits;
   do {
     digits.push_back(static_cast<char>('0' + magnitude % 10));
@@ -163,8 +163,8 @@ void AppendNumberField(int64_t value, int width, bool grouping, std::string& out
   std::array<char, 32> buffer;
   char* const end = buffer.data() + buffer.size();
   char* at = end;
-  uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value)
-                                 : static_cast<uint64_t>(value);
+  uint64_t magnitude =
+      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   int digits = 0;
   do {
     if (grouping && digits != 0 && digits % 3 == 0) *--at = kGroupSeparator;

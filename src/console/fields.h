@@ -60,8 +60,7 @@ class NumberFieldMask {
  public:
   // `mask` is a run of "#" and "," that begins with "#".
   constexpr explicit NumberFieldMask(std::string_view mask)
-      : width_(static_cast<int>(mask.size())),
-        grouping_(mask.find(',') != std::string_view::npos) {
+      : width_(static_cast<int>(mask.size())), grouping_(mask.find(',') != std::string_view::npos) {
     if (mask.empty() || mask.front() != '#' || mask.find_first_not_of("#,") != mask.npos) {
       throw std::invalid_argument("not a single numeric field");
     }

@@ -78,8 +78,7 @@ TEST(MaskFormatterTest, SizeLineFromItsTwoMasks) {
   line += second.Number(123'456'789);
   line += second.Text(" bytes available");
 
-  EXPECT_EQ(line,
-            "2,147,450,880 total bytes on drive C:      123,456,789 bytes available");
+  EXPECT_EQ(line, "2,147,450,880 total bytes on drive C:      123,456,789 bytes available");
   EXPECT_EQ(line.size(), 70u);
 }
 
@@ -188,7 +187,14 @@ TEST(FormatNumberFieldTest, WidthAndGroupingAsGiven) {
 }
 
 TEST(NumberFieldMaskTest, GivesWhatTheFormatterGivesForItsMask) {
-  const int64_t values[] = {0, 7, 999, 1'000, 99'999'999, 100'000'000, -5, -1'234'567,
+  const int64_t values[] = {0,
+                            7,
+                            999,
+                            1'000,
+                            99'999'999,
+                            100'000'000,
+                            -5,
+                            -1'234'567,
                             std::numeric_limits<int64_t>::max(),
                             std::numeric_limits<int64_t>::min()};
   for (const std::string_view mask : {"##,###,###", "#", "####", "#,#", "##,"}) {

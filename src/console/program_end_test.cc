@@ -70,8 +70,8 @@ TEST(NormalEndTest, ToneEndsBeforeTheCursorIsRestoredAndTheProcessEnds) {
 
   NormalEnd(console);
 
-  const std::vector<std::string> expected = {"hide-cursor",   "stdout",         "stdout",
-                                             "tone",          "wait-ticks",     "wait-tone-end",
+  const std::vector<std::string> expected = {"hide-cursor",    "stdout",     "stdout",
+                                             "tone",           "wait-ticks", "wait-tone-end",
                                              "restore-cursor", "end-process"};
   EXPECT_EQ(machine.events(), expected);
   EXPECT_EQ(machine.standard_output(), "last line\r\n");  // nothing written at the end

@@ -73,9 +73,9 @@ TEST_F(ScreenTest, SetColoursAttribute) {
     uint8_t attribute;
   };
   const Case cases[] = {
-      {7, 0, 0x07},  {14, 0, 0x0E},  {15, 1, 0x1F}, {0, 7, 0x70},
-      {7, 9, 0x17},  // backgrounds 8 to 15 act as 0 to 7
-      {20, 0, 0x84},  // 16 and above blink
+      {7, 0, 0x07},   {14, 0, 0x0E}, {15, 1, 0x1F},
+      {0, 7, 0x70},   {7, 9, 0x17},  // backgrounds 8 to 15 act as 0 to 7
+      {20, 0, 0x84},                 // 16 and above blink
       {31, 15, 0xFF},
   };
   for (const Case& c : cases) {
@@ -91,9 +91,7 @@ TEST_F(ScreenTest, FullLineThenLineEndLeavesOneEmptyRow) {
     int scrolls;
   };
   const Case cases[] = {
-      {1, 3, 0},
-      {24, 25, 1},
-      {25, 25, 2},  // the owed scroll and the line end's own
+      {1, 3, 0}, {24, 25, 1}, {25, 25, 2},  // the owed scroll and the line end's own
   };
   for (const Case& c : cases) {
     CountingMachine m;
@@ -119,17 +117,19 @@ TEST_F(ScreenTest, FitRuleCountsCells) {
     CursorPos starts_at;
     CursorPos ends_at;
   };
-  const std::string e_acute = "\xC3\xA9";   // é: 2 bytes, 1 cell
+  const std::string e_acute = "\xC3\xA9";    // é: 2 bytes, 1 cell
   const std::string kanji = "\xE6\x97\xA5";  // 日: 3 bytes, 2 cells
   const Case cases[] = {
       {"fits exactly", 71, "0123456789", {1, 71}, {2, 1}},
       {"one too many", 72, "0123456789", {2, 1}, {2, 11}},
-      {"bytes exceed, cells fit", 76, e_acute + e_acute + e_acute + e_acute + e_acute,
-       {1, 76}, {2, 1}},
+      {"bytes exceed, cells fit",
+       76,
+       e_acute + e_acute + e_acute + e_acute + e_acute,
+       {1, 76},
+       {2, 1}},
       {"wide characters fit", 77, kanji + kanji, {1, 77}, {2, 1}},
       {"wide characters do not fit", 78, kanji + kanji, {2, 1}, {2, 5}},
-      {"longer than a row wraps where it starts", 75, std::string(85, 'w'), {1, 75},
-       {2, 80}},
+      {"longer than a row wraps where it starts", 75, std::string(85, 'w'), {1, 75}, {2, 80}},
   };
   for (const Case& c : cases) {
     CountingMachine m;
@@ -148,7 +148,9 @@ TEST_F(ScreenTest, FitRuleCountsCells) {
 }
 
 TEST_F(ScreenTest, WideCharacterTakesTwoCells) {
-  screen.Write("a\xE6\x97\xA5" "b");
+  screen.Write(
+      "a\xE6\x97\xA5"
+      "b");
   EXPECT_EQ(Ch(1, 1), U'a');
   EXPECT_EQ(Ch(1, 2), U'日');
   EXPECT_EQ(Ch(1, 3), kWideTail);
@@ -256,7 +258,9 @@ TEST_F(ScreenTest, ControlCodesAreStoredAsCells) {
 }
 
 TEST_F(ScreenTest, InvalidUtf8BytesKeepACellEach) {
-  screen.Write("\xFF\xC3" "a");
+  screen.Write(
+      "\xFF\xC3"
+      "a");
   EXPECT_EQ(Ch(1, 1), kRawByte + 0xFF);
   EXPECT_EQ(Ch(1, 2), kRawByte + 0xC3);
   EXPECT_EQ(Ch(1, 3), U'a');

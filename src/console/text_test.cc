@@ -15,7 +15,7 @@ TEST(TrimBlanksTest, RemovesOnlySpacesAtBothEnds) {
       {"   ", ""},
       {"  win  ", "win"},
       {"a b", "a b"},
-      {"\twin\t", "\twin\t"},     // a tab is text, not a blank
+      {"\twin\t", "\twin\t"},    // a tab is text, not a blank
       {" \t x \n ", "\t x \n"},  // so is a line feed
   };
   for (const Case& c : cases) {

@@ -75,9 +75,12 @@ std::optional<CommandLine> ParseCommandTail(std::string_view tail) {
 void ReadCommandLine(Program& program) {
   const std::string tail = program.console.machine.CommandTail();
   switch (RequestOf(tail)) {
-    case Request::kHelp: ShowUsageScreen(program.console.screen);
-    case Request::kVersion: WriteVersionLine(program);
-    case Request::kSearch: break;
+    case Request::kHelp:
+      ShowUsageScreen(program.console.screen);
+    case Request::kVersion:
+      WriteVersionLine(program);
+    case Request::kSearch:
+      break;
   }
   const std::optional<CommandLine> line = ParseCommandTail(tail);
   if (!line) ShowUsageScreen(program.console.screen);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "driver/start_up_state.h"
-#include "program/state.h"
 #include "machine/end_program.h"
+#include "program/state.h"
 #include "test_machine/test_machine.h"
 
 namespace nameseek::testing_support {

@@ -6,8 +6,8 @@
 #include "driver/drive_survey.h"
 #include "driver/run_loop.h"
 #include "driver/start_up_state.h"
-#include "program/state.h"
 #include "machine/end_program.h"
+#include "program/state.h"
 
 namespace nameseek {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "console/keyboard.h"
 #include "machine/dos_interface.h"
-#include "machine/little_endian.h"
 #include "machine/end_program.h"
+#include "machine/little_endian.h"
 #include "machine/regs.h"
 
 namespace nameseek {
@@ -98,10 +98,10 @@ bool DiskSpace::AskExtended(int drive, ExtendedAnswer& answer) {
   const int64_t sectors_per_cluster = Get32(record, dos::extended_space::kSectorsPerCluster);
   const int64_t bytes_per_sector = Get32(record, dos::extended_space::kBytesPerSector);
   if (sectors_per_cluster == 0 || bytes_per_sector == 0) return false;
-  return ProductOf(sectors_per_cluster, bytes_per_sector, Get32(record, dos::extended_space::kTotalClusters),
-                   answer.total_bytes) &&
-         ProductOf(sectors_per_cluster, bytes_per_sector, Get32(record, dos::extended_space::kAvailableClusters),
-                   answer.free_bytes);
+  return ProductOf(sectors_per_cluster, bytes_per_sector,
+                   Get32(record, dos::extended_space::kTotalClusters), answer.total_bytes) &&
+         ProductOf(sectors_per_cluster, bytes_per_sector,
+                   Get32(record, dos::extended_space::kAvailableClusters), answer.free_bytes);
 }
 
 void DiskSpace::AccessErrorExit(int drive) {

@@ -15,7 +15,8 @@ DosDateTime PackDosDateTime(int year, int month, int day, int hour, int minute, 
   DosDateTime packed;
   packed.date = static_cast<uint16_t>(((year - kFirstYear) << 9) | (month << 5) | day);
   // A leap second (60) is kept within the two-second field's range.
-  packed.time = static_cast<uint16_t>((hour << 11) | (minute << 5) | ((second > 59 ? 59 : second) / 2));
+  packed.time =
+      static_cast<uint16_t>((hour << 11) | (minute << 5) | ((second > 59 ? 59 : second) / 2));
   return packed;
 }
 

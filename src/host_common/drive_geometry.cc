@@ -41,8 +41,8 @@ DriveSpace SpaceOf(const Bytes& bytes, uint64_t sectors_per_cluster, uint64_t mo
   // not count) is still there: it gets one cluster.
   space.total_clusters =
       static_cast<uint32_t>(std::clamp<uint64_t>(bytes.total / cluster_bytes, 1, most_clusters));
-  space.free_clusters = static_cast<uint32_t>(
-      std::min<uint64_t>(bytes.free / cluster_bytes, space.total_clusters));
+  space.free_clusters =
+      static_cast<uint32_t>(std::min<uint64_t>(bytes.free / cluster_bytes, space.total_clusters));
   return space;
 }
 

@@ -25,37 +25,68 @@ bool IsFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 // The keys that "ESC [ A" and "ESC O A" name by their final byte.
 std::optional<char> ScanOfFinal(char final) {
   switch (final) {
-    case 'A': return scan_code::kUp;
-    case 'B': return scan_code::kDown;
-    case 'C': return scan_code::kRight;
-    case 'D': return scan_code::kLeft;
-    case 'H': return scan_code::kHome;
-    case 'F': return scan_code::kEnd;
-    case 'P': return scan_code::kF1;
-    case 'Q': return static_cast<char>(scan_code::kF1 + 1);
-    case 'R': return static_cast<char>(scan_code::kF1 + 2);
-    case 'S': return static_cast<char>(scan_code::kF1 + 3);
-    case 'Z': return kShiftTabScan;
-    default: return std::nullopt;
+    case 'A':
+      return scan_code::kUp;
+    case 'B':
+      return scan_code::kDown;
+    case 'C':
+      return scan_code::kRight;
+    case 'D':
+      return scan_code::kLeft;
+    case 'H':
+      return scan_code::kHome;
+    case 'F':
+      return scan_code::kEnd;
+    case 'P':
+      return scan_code::kF1;
+    case 'Q':
+      return static_cast<char>(scan_code::kF1 + 1);
+    case 'R':
+      return static_cast<char>(scan_code::kF1 + 2);
+    case 'S':
+      return static_cast<char>(scan_code::kF1 + 3);
+    case 'Z':
+      return kShiftTabScan;
+    default:
+      return std::nullopt;
   }
 }
 
 // The keys of "ESC [ n ~".
 std::optional<char> ScanOfTilde(int n) {
   switch (n) {
-    case 1: case 7: return scan_code::kHome;
-    case 2: return scan_code::kInsert;
-    case 3: return scan_code::kDelete;
-    case 4: case 8: return scan_code::kEnd;
-    case 5: return scan_code::kPageUp;
-    case 6: return scan_code::kPageDown;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return scan_code::kHome;
+    case 2:
+      return scan_code::kInsert;
+    case 3:
+      return scan_code::kDelete;
+    case 4:
+    case 8:
+      return scan_code::kEnd;
+    case 5:
+      return scan_code::kPageUp;
+    case 6:
+      return scan_code::kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return static_cast<char>(scan_code::kF1 + (n - 11));
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return static_cast<char>(scan_code::kF1 + 5 + (n - 17));
-    case 23: return scan_code::kF11;
-    case 24: return scan_code::kF12;
-    default: return std::nullopt;
+    case 23:
+      return scan_code::kF11;
+    case 24:
+      return scan_code::kF12;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -157,7 +188,8 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(bool complete) {
     if (pending_.size() < 4) return CutShort(complete);
     const char letter = pending_[3];
     Consume(4);
-    if (letter >= 'A' && letter <= 'E') AddExtended(static_cast<char>(scan_code::kF1 + (letter - 'A')));
+    if (letter >= 'A' && letter <= 'E')
+      AddExtended(static_cast<char>(scan_code::kF1 + (letter - 'A')));
     return Parse::kDone;
   }
   size_t i = 2;
@@ -181,7 +213,8 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(bool complete) {
       return Parse::kDone;
     }
   }
-  const std::optional<char> scan = final == '~' ? ScanOfTilde(FirstParameter(params)) : ScanOfFinal(final);
+  const std::optional<char> scan =
+      final == '~' ? ScanOfTilde(FirstParameter(params)) : ScanOfFinal(final);
   if (scan) AddExtended(*scan);
   return Parse::kDone;
 }

@@ -120,7 +120,8 @@ void ScreenLines::EndShownRow() {
 }
 
 void ScreenLines::AddEmptyRowsBefore(int row) {
-  if (last_row_ && row > *last_row_ + 1) lines_.append(static_cast<size_t>(row - *last_row_ - 1), '\n');
+  if (last_row_ && row > *last_row_ + 1)
+    lines_.append(static_cast<size_t>(row - *last_row_ - 1), '\n');
 }
 
 void ScreenLines::NoteRowTaken(int row) { last_row_ = std::max(last_row_.value_or(row), row); }

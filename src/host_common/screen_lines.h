@@ -63,7 +63,9 @@ class ScreenLines final : public HostScreen {
     std::string text;
   };
 
-  Cell& At(int row, int col) { return cells_[static_cast<size_t>((row - 1) * size_.cols + col - 1)]; }
+  Cell& At(int row, int col) {
+    return cells_[static_cast<size_t>((row - 1) * size_.cols + col - 1)];
+  }
   // Gives out the written rows other than `except` (0: all), top first.
   void EmitWrittenRows(int except);
   void EmitRow(int row);

@@ -110,8 +110,14 @@ TEST_F(ScreenLinesTest, CursorRowIsShownBeforeAKeyIsWaitedFor) {
 }
 
 TEST_F(ScreenLinesTest, ControlsShowGlyphsAndWideCharactersOnce) {
-  lines_.PutCells(1, 1, std::vector<Cell>{{0x07, 7}, {0x1B, 7}, {U'語', 7}, {kWideTail, 7}, {U'x', 7},
-                                          {kRawByte + 0x80, 7}, {0x9B, 7}});
+  lines_.PutCells(1, 1,
+                  std::vector<Cell>{{0x07, 7},
+                                    {0x1B, 7},
+                                    {U'語', 7},
+                                    {kWideTail, 7},
+                                    {U'x', 7},
+                                    {kRawByte + 0x80, 7},
+                                    {0x9B, 7}});
   lines_.Finish();
   EXPECT_EQ(lines_.TakeLines(), "•←語xÇ\xEF\xBF\xBD\n");
 }

@@ -48,8 +48,8 @@ std::string TerminalTextFilter::Filter(std::string_view piece) {
   // A piece that is one line feed alone is the Linux line end of the
   // version line; no name is ever a piece of its own.
   const std::string_view line_end = piece.ends_with(kLineEnd) ? kLineEnd
-                                    : piece == kLinuxLineEnd ? kLinuxLineEnd
-                                                             : std::string_view();
+                                    : piece == kLinuxLineEnd  ? kLinuxLineEnd
+                                                              : std::string_view();
   const bool ends_line = !line_end.empty();
   if (ends_line) {
     body.remove_suffix(line_end.size());

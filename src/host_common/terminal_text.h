@@ -27,8 +27,8 @@ char32_t VisibleGlyph(char32_t ch);
 
 // Turns texts written in pieces into what a terminal may be given: each
 // character through VisibleGlyph, except that a CR LF that ends a piece,
-// or a piece that is one line feed alone, is a line end and stays as it is. A UTF-8 sequence cut at the end of a
-// piece is held until the next piece completes it.
+// or a piece that is one line feed alone, is a line end and stays as it is. A UTF-8 sequence cut at
+// the end of a piece is held until the next piece completes it.
 class TerminalTextFilter {
  public:
   // The visible form of `piece`, after what was held from the last one.

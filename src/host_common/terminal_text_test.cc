@@ -15,12 +15,29 @@ TEST(VisibleGlyph, ControlsShowGlyphsAndOtherCharactersThemselves) {
     char32_t shown;
   };
   const Case cases[] = {
-      {0x00, U' '},  {0x01, U'☺'},    {0x07, U'•'},    {0x09, U'○'},    {0x0A, U'◙'},
-      {0x0D, U'♪'},  {0x1B, U'←'},    {0x1F, U'▼'},    {0x7F, U'⌂'},    {U'A', U'A'},
-      {U'é', U'é'},  {U'語', U'語'},  {0x80, kControlMark}, {0x9B, kControlMark},
-      {0x9F, kControlMark}, {0xA0, 0xA0}, {0x202A, kControlMark}, {0x202E, kControlMark},
-      {0x2066, kControlMark}, {0x2069, kControlMark}, {0x2029, 0x2029},
-      {kRawByte + 0x80, U'Ç'}, {kRawByte + 0xFF, 0xA0},
+      {0x00, U' '},
+      {0x01, U'☺'},
+      {0x07, U'•'},
+      {0x09, U'○'},
+      {0x0A, U'◙'},
+      {0x0D, U'♪'},
+      {0x1B, U'←'},
+      {0x1F, U'▼'},
+      {0x7F, U'⌂'},
+      {U'A', U'A'},
+      {U'é', U'é'},
+      {U'語', U'語'},
+      {0x80, kControlMark},
+      {0x9B, kControlMark},
+      {0x9F, kControlMark},
+      {0xA0, 0xA0},
+      {0x202A, kControlMark},
+      {0x202E, kControlMark},
+      {0x2066, kControlMark},
+      {0x2069, kControlMark},
+      {0x2029, 0x2029},
+      {kRawByte + 0x80, U'Ç'},
+      {kRawByte + 0xFF, 0xA0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VisibleGlyph(c.ch), c.shown) << std::hex << static_cast<uint32_t>(c.ch);
@@ -41,7 +58,10 @@ TEST(TerminalTextFilter, NoTextCanActOnTheTerminal) {
       {"TWO\r\nLINES\r\n", "TWO♪◙LINES\r\n"},
       {"\n", "\n"},
       {"NAME\n", "NAME◙"},
-      {"C1\xC2\x9B" "2J", "C1\xEF\xBF\xBD" "2J"},
+      {"C1\xC2\x9B"
+       "2J",
+       "C1\xEF\xBF\xBD"
+       "2J"},
       {"BIDI\xE2\x80\xAEGNP.EXE", "BIDI\xEF\xBF\xBDGNP.EXE"},
       {"ISOLATE\xE2\x81\xA6X\xE2\x81\xA9", "ISOLATE\xEF\xBF\xBDX\xEF\xBF\xBD"},
       {"BAD\x80\xFF", "BADÇ\xC2\xA0"},
@@ -56,7 +76,10 @@ TEST(TerminalTextFilter, NoTextCanActOnTheTerminal) {
 TEST(TerminalTextFilter, CharacterCutBetweenPiecesIsKeptWhole) {
   TerminalTextFilter filter;
   EXPECT_EQ(filter.Filter("A\xE2\x82"), "A");
-  EXPECT_EQ(filter.Filter("\xAC" "B"), "\xE2\x82\xAC" "B");
+  EXPECT_EQ(filter.Filter("\xAC"
+                          "B"),
+            "\xE2\x82\xAC"
+            "B");
   // A cut sequence that never goes on shows its bytes.
   EXPECT_EQ(filter.Filter("\xC3"), "");
   EXPECT_EQ(filter.Filter("\r\n"), "├\r\n");

@@ -88,7 +88,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
     : stdout_open_(ReserveStandardDescriptors()),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
       drives_(needs == HostNeeds::kDrivesAndTerminal ? HostDrives::FromEnvironment(StopFlushing)
-                                                      : nullptr),
+                                                     : nullptr),
       command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
@@ -173,9 +173,15 @@ int LinuxHost::ExitStatus(int program_status) const {
 
 // --- DOS hooks -----------------------------------------------------------------
 
-std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) { return Drives().ClassicSpace(drive); }
-std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) { return Drives().ExtendedSpace(drive); }
-std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) { return Drives().DeviceAttributes(drive); }
+std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) {
+  return Drives().ClassicSpace(drive);
+}
+std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) {
+  return Drives().ExtendedSpace(drive);
+}
+std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) {
+  return Drives().DeviceAttributes(drive);
+}
 std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
 uint16_t LinuxHost::DosVersion() { return kDosVersion; }
 uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
@@ -223,8 +229,8 @@ bool LinuxHost::ReportStdoutFailure() {
     // A closed pipe, or a terminal that has hung up, ends the run quietly;
     // any other failure lost output.
     FlushScreen();
-    WriteAll(STDERR_FILENO, std::string("nameseek: standard output: ") +
-                                std::strerror(stdout_.error()) + "\n");
+    WriteAll(STDERR_FILENO,
+             std::string("nameseek: standard output: ") + std::strerror(stdout_.error()) + "\n");
     exit_status_ = 1;
   }
   return true;
@@ -369,7 +375,8 @@ void LinuxHost::PumpKeys(int timeout_ms) {
 }
 
 void LinuxHost::CompleteStaleKeys() {
-  if (keys_.HasPartial() && (key_input_ended_ || MonotonicNanos() - last_key_byte_ns_ >= kKeyTimeoutNs)) {
+  if (keys_.HasPartial() &&
+      (key_input_ended_ || MonotonicNanos() - last_key_byte_ns_ >= kKeyTimeoutNs)) {
     keys_.CompletePartial();
   }
 }

@@ -12,15 +12,15 @@
 #include <string>
 #include <string_view>
 
-#include "linux_host/files/host_drives.h"
 #include "host_common/key_decoder.h"
 #include "host_common/screen_lines.h"
-#include "linux_host/terminal/signals.h"
-#include "linux_host/stdout_writer.h"
+#include "host_common/terminal_text.h"
+#include "linux_host/files/host_drives.h"
 #include "linux_host/files/stuck_call_watch.h"
+#include "linux_host/stdout_writer.h"
+#include "linux_host/terminal/signals.h"
 #include "linux_host/terminal/terminal_control.h"
 #include "linux_host/terminal/terminal_display.h"
-#include "host_common/terminal_text.h"
 #include "linux_host/terminal/tty.h"
 #include "machine/dos_machine.h"
 

@@ -22,7 +22,9 @@ using testing::VirtualTerminal;
 
 constexpr const char* kQuestion = "Attempt search anyway? (Y/N)";
 
-bool KeyModeOn(const termios& t) { return !(t.c_lflag & ECHO) && !(t.c_lflag & ICANON) && (t.c_lflag & ISIG); }
+bool KeyModeOn(const termios& t) {
+  return !(t.c_lflag & ECHO) && !(t.c_lflag & ICANON) && (t.c_lflag & ISIG);
+}
 bool LineModeOn(const termios& t) { return (t.c_lflag & ECHO) && (t.c_lflag & ICANON); }
 
 int FindRow(const VirtualTerminal& screen, std::string_view text) {
@@ -46,9 +48,9 @@ class LinuxHostPtyTest : public ::testing::Test {
   void AddFile(const std::string& name) { std::ofstream(root_ + "/" + name) << "x"; }
   // A run on the temporary directory as drive `drive` ("C" or "D:cdrom").
   std::unique_ptr<PtyRun> Run(std::vector<std::string> args, const std::string& drive = "C") {
-    auto run = std::make_unique<PtyRun>(NAMESEEK_BINARY, args,
-                                        std::vector<std::pair<std::string, std::string>>{
-                                            {"NAMESEEK_DRIVES", drive + "=" + root_}});
+    auto run = std::make_unique<PtyRun>(
+        NAMESEEK_BINARY, args,
+        std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", drive + "=" + root_}});
     EXPECT_TRUE(run->started());
     return run;
   }
@@ -102,10 +104,10 @@ TEST_F(LinuxHostPtyTest, BottomRightCellIsDrawnWhereMarginsCannotBeTurnedOff) {
   // The usage screen's last row is 69 columns long: in a window of 11 rows
   // and 69 columns it ends in the bottom-right cell, on a terminal ("ansi")
   // that wraps at once and cannot turn its margins off.
-  auto run = std::make_unique<PtyRun>(
-      NAMESEEK_BINARY, std::vector<std::string>{},
-      std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", "C=" + root_}, {"TERM", "ansi"}},
-      11, 69);
+  auto run = std::make_unique<PtyRun>(NAMESEEK_BINARY, std::vector<std::string>{},
+                                      std::vector<std::pair<std::string, std::string>>{
+                                          {"NAMESEEK_DRIVES", "C=" + root_}, {"TERM", "ansi"}},
+                                      11, 69);
   ExpectNormalExit(*run);
   // Its line end has scrolled the screen twice: the owed scroll, then its own.
   EXPECT_EQ(run->screen().RowText(9), kUsageLines.back());
@@ -154,10 +156,10 @@ TEST_F(LinuxHostPtyTest, WindowResizedAtTheQuestionIsDrawnAgainWhole) {
 }
 
 TEST_F(LinuxHostPtyTest, TerminalWithoutCursorAddressingShowsTheQuestionBeforeItsKey) {
-  auto run = std::make_unique<PtyRun>(
-      NAMESEEK_BINARY, std::vector<std::string>{"nothing"},
-      std::vector<std::pair<std::string, std::string>>{{"NAMESEEK_DRIVES", "D:cdrom=" + root_},
-                                                       {"TERM", "dumb"}});
+  auto run =
+      std::make_unique<PtyRun>(NAMESEEK_BINARY, std::vector<std::string>{"nothing"},
+                               std::vector<std::pair<std::string, std::string>>{
+                                   {"NAMESEEK_DRIVES", "D:cdrom=" + root_}, {"TERM", "dumb"}});
   // No key is typed until the whole question is on the terminal.
   ASSERT_TRUE(run->WaitFor([](const VirtualTerminal& t) { return FindRow(t, kQuestion) > 0; }));
   const int row = FindRow(run->screen(), kQuestion);
@@ -214,7 +216,9 @@ TEST_F(LinuxHostPtyTest, CtrlCDuringAWalkEndsTheRunWithTheTerminalBack) {
 
 TEST_F(LinuxHostPtyTest, FileNamesCannotSendTheTerminalSequences) {
   AddFile("a\x1b[2Jb.txt");
-  AddFile("c\x07" "d.txt");
+  AddFile(
+      "c\x07"
+      "d.txt");
   auto run = Run({"."});
   ExpectNormalExit(*run);
   EXPECT_GT(FindRow(run->screen(), "A←[2JB.TXT"), 0);

@@ -28,7 +28,8 @@ class StdoutWriterTest : public ::testing::Test {
     std::string out;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<size_t>(n));
     return out;
   }
 

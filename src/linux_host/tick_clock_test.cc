@@ -14,7 +14,7 @@ TEST(TickClock, TimeOfDayInTicks) {
   };
   const Case cases[] = {
       {0, 0},
-      {kSecond - 1, 18},              // 18.2 ticks a second
+      {kSecond - 1, 18},  // 18.2 ticks a second
       {kSecond, 18},
       {10 * kSecond, 182},            // 182.06
       {3600 * kSecond, 65543},        // 65543.4: an hour
@@ -38,9 +38,9 @@ TEST(TickClock, WaitReachesTheNthChange) {
     int changes;
   };
   const Case cases[] = {
-      {StartOfTick(1000), 8},           // just changed: eight whole periods
+      {StartOfTick(1000), 8},  // just changed: eight whole periods
       {StartOfTick(1000) + period / 2, 8},
-      {StartOfTick(1001) - 1, 8},       // one nanosecond before a change
+      {StartOfTick(1001) - 1, 8},  // one nanosecond before a change
       {StartOfTick(1000), 1},
   };
   for (const Case& c : cases) {

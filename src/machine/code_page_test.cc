@@ -128,7 +128,7 @@ TEST(DecodeCharacterTest, ValidSequencesAndRawBytes) {
       {"\xED\xA0\x80", kRawByte + 0xED, 1},      // surrogate
       {"\xF4\x90\x80\x80", kRawByte + 0xF4, 1},  // above U+10FFFF
       {"\xE2\x82", kRawByte + 0xE2, 1},          // cut short
-      {"\303A", kRawByte + 0xC3, 1},            // missing continuation
+      {"\303A", kRawByte + 0xC3, 1},             // missing continuation
       {"\xFF", kRawByte + 0xFF, 1},
   };
   for (const auto& c : cases) {

@@ -224,8 +224,8 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string_vie
                                                       size_t depth) {
   std::shared_ptr<CachedDirectory> dir;
   if (spares_.empty()) {
-    dir = std::make_shared<CachedDirectory>(drive, std::string(host_path), depth,
-                                            DirectoryListing());
+    dir =
+        std::make_shared<CachedDirectory>(drive, std::string(host_path), depth, DirectoryListing());
   } else {
     dir = std::move(spares_.back());
     spares_.pop_back();
@@ -292,8 +292,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
   return child;
 }
 
-std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(
-    const FindPattern& pattern) {
+std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(const FindPattern& pattern) {
   if (path_.empty() || drive_ != pattern.drive()) return std::nullopt;
   DeepestAnswer& last = last_deepest_;
   if (last.pattern_version == pattern.version() && last.drive == pattern.drive()) {

@@ -97,9 +97,7 @@ class CachedDirectory {
 
   // True when every upper-cased name is its entry's alone, so that the
   // first entry of a name found anywhere is the only one.
-  bool NamesUnique() const {
-    return listing_.DosNamesDistinct() && listing_.DosNamesUpperCased();
-  }
+  bool NamesUnique() const { return listing_.DosNamesDistinct() && listing_.DosNamesUpperCased(); }
   // The entry named `upper` among those a run of finds asks for: the one
   // returned or looked up last, the few after it, and the first few; only
   // where NamesUnique. Saves building the index for most lookups.

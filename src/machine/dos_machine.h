@@ -30,9 +30,9 @@ struct DriveSpace {
 
 // The answer of MSCDEX to its installation check.
 struct MscdexAnswer {
-  uint8_t al = 0xFF;      // FFh: installed
-  uint16_t bx = 0;        // number of CD-ROM drive letters
-  uint16_t cx = 0;        // first CD-ROM drive, 0 = A:
+  uint8_t al = 0xFF;  // FFh: installed
+  uint16_t bx = 0;    // number of CD-ROM drive letters
+  uint16_t cx = 0;    // first CD-ROM drive, 0 = A:
 };
 
 class FindServices;

@@ -65,7 +65,7 @@ FindServices::FindServices(DirectorySource& source, DtaBytes dta_bytes)
 FindServices::~FindServices() = default;
 
 uint16_t FindServices::FindFirst(uint32_t dta, std::string_view pattern, uint8_t mask,
-                               int current_drive) {
+                                 int current_drive) {
   const bool parsed = pattern_.Parse(pattern, current_drive);
   // Whatever happens, the DTA's old scan is over.
   Scan& scan = SlotFor(dta);

@@ -75,7 +75,8 @@ std::string_view FindOperations::FindFirstNameView(std::string_view pattern, uin
   return TakeEntry(CallScanFindFirst(ReduceFindMask(mask)));
 }
 
-std::string_view FindOperations::FindFirstNameInDirectoryView(std::string_view directory, uint8_t mask) {
+std::string_view FindOperations::FindFirstNameInDirectoryView(std::string_view directory,
+                                                              uint8_t mask) {
   if (!PutPattern(directory, kAllNamesBelow)) return TakeEntry(false);
   SelectDta(find_dta_);
   return TakeEntry(CallScanFindFirst(ReduceFindMask(mask)));

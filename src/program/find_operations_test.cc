@@ -68,14 +68,9 @@ TEST_F(FindOperationsTest, TheMaskDecidesWhichEntriesAScanReturns) {
     uint8_t mask;
     Names names;
   } const cases[] = {
-      {0x20, {"F", "R"}},
-      {0x01, {"F", "R"}},
-      {0x00, {"F", "R"}},
-      {0x10, {"F", "R", "D"}},
-      {0x30, {"F", "R", "D"}},
-      {0x12, {"F", "R", "H", "D", "HD"}},
-      {0x08, {"LABEL"}},
-      {0x18, {"LABEL"}},
+      {0x20, {"F", "R"}},      {0x01, {"F", "R"}},      {0x00, {"F", "R"}},
+      {0x10, {"F", "R", "D"}}, {0x30, {"F", "R", "D"}}, {0x12, {"F", "R", "H", "D", "HD"}},
+      {0x08, {"LABEL"}},       {0x18, {"LABEL"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Scan("C:\\*.*", c.mask), c.names) << "mask " << int{c.mask};
@@ -121,8 +116,8 @@ TEST_F(FindOperationsTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
     for (const uint8_t mask : {0x00, 0x10, 0x16}) {
       const Names expected = Scan(dir + "\\*.*", mask);
       Names names;
-      for (std::string_view name = finder().FindFirstNameInDirectoryView(dir, mask);
-           !name.empty(); name = finder().FindNextNameView()) {
+      for (std::string_view name = finder().FindFirstNameInDirectoryView(dir, mask); !name.empty();
+           name = finder().FindNextNameView()) {
         names.emplace_back(name);
       }
       EXPECT_EQ(names, expected) << dir << " " << int{mask};
@@ -164,8 +159,9 @@ TEST_F(FindOperationsTest, PatternsLongerThanDosPathsAreTakenWhole) {
 
 TEST_F(FindOperationsTest, PatternsOfAnyLengthTheMachineHoldsAreTakenWhole) {
   // "*" runs match every name, so only the length decides.
-  for (const size_t length : {FindOperations::kFirstPatternBytes - 5, FindOperations::kFirstPatternBytes,
-                              FindOperations::kFirstPatternBytes * 5}) {
+  for (const size_t length :
+       {FindOperations::kFirstPatternBytes - 5, FindOperations::kFirstPatternBytes,
+        FindOperations::kFirstPatternBytes * 5}) {
     const std::string pattern = "C:\\" + std::string(length, '*');
     EXPECT_EQ(finder().FindFirstName(pattern, 0x20), "F") << length;
     EXPECT_EQ(finder().FileAttributes(pattern), kAttrArchive) << length;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "program/state.h"
 #include "machine/dta.h"
+#include "program/state.h"
 #include "test_machine/test_machine.h"
 
 namespace nameseek {

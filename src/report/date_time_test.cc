@@ -18,8 +18,14 @@ TEST(DateTimeTest, BitsValCountsOnlyOnesFromTheLastCharacter) {
     std::string digits;
     int64_t value;
   } const cases[] = {
-      {"", 0},          {"0", 0},       {"1", 1},    {"10", 2},
-      {"0001011", 11},  {"1111111", 127}, {"1x1", 5},  {"2 1", 1},
+      {"", 0},
+      {"0", 0},
+      {"1", 1},
+      {"10", 2},
+      {"0001011", 11},
+      {"1111111", 127},
+      {"1x1", 5},
+      {"2 1", 1},
       {"1111111111111111", 65535},
       {std::string(63, '1'), INT64_MAX},
       {"1" + std::string(63, '0'), 0},  // a weight beyond 63 digits adds nothing

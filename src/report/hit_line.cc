@@ -49,8 +49,7 @@ int64_t HeldInRange(uint64_t size) {
 
 // The re-find of DateTimeOut and what it writes; the name found (empty
 // when none) is the finder's, valid until its next find.
-std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view path,
-                                           int64_t& size) {
+std::string_view FindAgainAndWriteDateTime(Program& program, std::string_view path, int64_t& size) {
   FindOperations& finder = program.finder;
   const std::string_view name = finder.FindEntryView(path, kFindOrdinaryFiles);
   if (name.empty()) {

@@ -54,7 +54,8 @@ TEST_F(HitLineTest, AttributeLettersInBitOrder) {
 
 TEST_F(HitLineTest, NoLettersLeaveTwoBlanksInTheRootAndThreeElsewhere) {
   EXPECT_EQ(LineFor("C:\\PLAIN", 0, 0, 0, 0, " "), "C:\\PLAIN  00/00/1980 00:00          0\r\n");
-  EXPECT_EQ(LineFor("C:\\DOS\\PLAIN", 0, 0, 0, 0), "C:\\DOS\\PLAIN   00/00/1980 00:00          0\r\n");
+  EXPECT_EQ(LineFor("C:\\DOS\\PLAIN", 0, 0, 0, 0),
+            "C:\\DOS\\PLAIN   00/00/1980 00:00          0\r\n");
 }
 
 TEST_F(HitLineTest, DateAndTimeColumns) {

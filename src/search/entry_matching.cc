@@ -109,7 +109,7 @@ bool HoldsControlCharacter(std::string_view path) {
 }
 
 void MatchEntries(Program& program, const std::string& directory, std::string_view separator,
-              std::string_view search_text) {
+                  std::string_view search_text) {
   const size_t n = ListOrdinaryFiles(program, directory);
   FileList& list = program.state.file_list;
   // Every path is the directory, "\" and a name: the directory is looked

@@ -26,6 +26,6 @@ bool HoldsControlCharacter(std::string_view path);
 // character 1 to 9, and the hit line with `separator` when `search_text`
 // occurs anywhere in it, byte for byte.
 void MatchEntries(Program& program, const std::string& directory, std::string_view separator,
-              std::string_view search_text);
+                  std::string_view search_text);
 
 }  // namespace nameseek

@@ -30,8 +30,8 @@ bool FoundDirectory(FindOperations& finder) {
 void Reposition(FindOperations& finder, const std::string& path, int64_t scan_count) {
   finder.FindFirstNameInDirectoryView(path, kDirectoriesAndFilesMask);
   for (int64_t left = scan_count - 1; left > 0;) {
-    const auto step = static_cast<uint32_t>(
-        std::min<int64_t>(left, std::numeric_limits<uint32_t>::max()));
+    const auto step =
+        static_cast<uint32_t>(std::min<int64_t>(left, std::numeric_limits<uint32_t>::max()));
     if (!finder.SkipNames(step)) return;
     left -= step;
   }
@@ -39,7 +39,8 @@ void Reposition(FindOperations& finder, const std::string& path, int64_t scan_co
 
 }  // namespace
 
-void WalkDir(Program& program, std::string& path, int64_t& counter, const std::string& search_text) {
+void WalkDir(Program& program, std::string& path, int64_t& counter,
+             const std::string& search_text) {
   UpperCaseInPlace(path);
   FindOperations& finder = program.finder;
   DirectoryTable& table = program.state.directory_table;

@@ -45,8 +45,8 @@ TEST(WalkTest, OrderOfVisitsAndWhatIsEntered) {
        {"S1\\", "A", "S2\\", "B", "S3\\", "S1\\F1", "S2\\F2", "S3\\F3", "S2\\T1\\", "S2\\G",
         "S2\\T2\\", "S2\\T1\\H", "S2\\T2\\I"},
        "\\",
-       {"C:\\A", "C:\\B", "C:\\S1\\F1", "C:\\S2\\F2", "C:\\S2\\G", "C:\\S2\\T1\\H",
-        "C:\\S2\\T2\\I", "C:\\S3\\F3"},
+       {"C:\\A", "C:\\B", "C:\\S1\\F1", "C:\\S2\\F2", "C:\\S2\\G", "C:\\S2\\T1\\H", "C:\\S2\\T2\\I",
+        "C:\\S3\\F3"},
        6},
       {"only subdirectories",
        {"P\\", "Q\\", "P\\P1\\", "P\\P2\\", "Q\\Q1\\", "P\\P2\\FILE"},
@@ -81,8 +81,8 @@ TEST(WalkTest, HiddenAndSystemDirectoriesAreNotEntered) {
   TestProgram t;
   t.machine.AddDirectory(kDriveC, "HIDDEN", kAttrHidden);
   t.machine.AddDirectory(kDriveC, "SYSTEM", kAttrSystem);
-  t.Add({"HIDDEN\\HIDDEN.TXT", "HIDDEN\\SUB\\", "HIDDEN\\SUB\\HIDDEN2", "SYSTEM\\HIDDEN3",
-         "SEEN\\", "SEEN\\HIDDEN4"});
+  t.Add({"HIDDEN\\HIDDEN.TXT", "HIDDEN\\SUB\\", "HIDDEN\\SUB\\HIDDEN2", "SYSTEM\\HIDDEN3", "SEEN\\",
+         "SEEN\\HIDDEN4"});
   EXPECT_EQ(WalkDriveC(t, "HIDDEN"), 2);
   EXPECT_EQ(t.HitPaths(), Paths{"C:\\SEEN\\HIDDEN4"});
 }
@@ -112,14 +112,13 @@ TEST(WalkTest, TheTableHoldsOnlyTheDirectoriesOnTheCurrentPath) {
   // The hit's directory is the 4th entered: the root's scan stands at C
   // (slot 4), C's at E (slot 5), whose own scan has not begun; the slots of
   // A and A\B are gone.
-  EXPECT_EQ(seen, (std::vector<std::pair<int64_t, std::string>>{{4, "D:\\C"},
-                                                                {5, "D:\\C\\E"}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int64_t, std::string>>{{4, "D:\\C"}, {5, "D:\\C\\E"}}));
 }
 
 TEST(WalkTest, EachDirectoryIsReadFromTheDiskOnce) {
   TestProgram t;
-  t.Add({"A.TXT", "D1\\", "B.TXT", "D2\\", "D1\\X", "D1\\D11\\", "D1\\D11\\Z", "D2\\W",
-         "D1\\D12\\", "D1\\D12\\Y"});
+  t.Add({"A.TXT", "D1\\", "B.TXT", "D2\\", "D1\\X", "D1\\D11\\", "D1\\D11\\Z", "D2\\W", "D1\\D12\\",
+         "D1\\D12\\Y"});
   const int before = t.machine.directory_reads();
   EXPECT_EQ(WalkDriveC(t, "\\"), 5);
   EXPECT_EQ(t.HitPaths().size(), 6u);
@@ -133,7 +132,8 @@ TEST(WalkTest, MoreDirectoriesThanTheClassicTableHeld) {
   for (int i = 0; i < kTop; ++i) {
     const std::string top = "T" + std::to_string(i);
     t.machine.AddDirectory(kDriveC, top);
-    for (int j = 0; j < kBelowEach; ++j) t.machine.AddDirectory(kDriveC, top + "\\S" + std::to_string(j));
+    for (int j = 0; j < kBelowEach; ++j)
+      t.machine.AddDirectory(kDriveC, top + "\\S" + std::to_string(j));
   }
   t.Add({"T0\\S0\\FIRST", "T89\\S89\\LAST"});
   EXPECT_EQ(WalkDriveC(t, "\\"), 1 + kTop + kTop * kBelowEach);

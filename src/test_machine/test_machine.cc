@@ -179,7 +179,8 @@ void TestMachine::ResizeDisplay(ScreenSize size) {
   }
   cells_ = std::move(cells);
   size_ = size;
-  display_cursor_ = {std::min(display_cursor_.row, size.rows), std::min(display_cursor_.col, size.cols)};
+  display_cursor_ = {std::min(display_cursor_.row, size.rows),
+                     std::min(display_cursor_.col, size.cols)};
   display_changed_ = true;
 }
 

@@ -32,8 +32,8 @@ struct TestDrive {
 
 // Builds the usual drive: `total` and `free` clusters of 512-byte sectors,
 // `sectors_per_cluster` each.
-TestDrive MakeDrive(uint16_t sectors_per_cluster, uint16_t total_clusters,
-                    uint16_t free_clusters, uint16_t bytes_per_sector = 512);
+TestDrive MakeDrive(uint16_t sectors_per_cluster, uint16_t total_clusters, uint16_t free_clusters,
+                    uint16_t bytes_per_sector = 512);
 
 class TestMachine : public DosMachine {
  public:
@@ -60,8 +60,9 @@ class TestMachine : public DosMachine {
   void AddDirectory(int drive, std::string_view path, uint8_t attr = kAttrDirectory);
   // Adds an entry named `name` (which may hold "\") at the end of directory
   // `dir` ("" for the root; a name with "\" in `dir` is found by joining).
-  void AddEntryIn(int drive, std::string_view dir, std::string_view name, uint8_t attr = kAttrArchive,
-                  uint16_t date = 0, uint16_t time = 0, uint64_t size = 0);
+  void AddEntryIn(int drive, std::string_view dir, std::string_view name,
+                  uint8_t attr = kAttrArchive, uint16_t date = 0, uint16_t time = 0,
+                  uint64_t size = 0);
   // Removes an entry (and what lies below it), as another program would.
   // Finds started afterwards no longer see it. Throws std::invalid_argument
   // when there is no such entry.

@@ -20,15 +20,15 @@ TEST(ConsoleCells, NothingFromANameActsOnTheConsole) {
   };
   const Case cases[] = {
       {U'A', L'A'},
-      {7, L'\u2022'},        // bell: •
-      {10, L'\u25D9'},       // line feed: ◙
-      {13, L'\u266A'},       // carriage return: ♪
-      {27, L'\u2190'},       // escape: ←
-      {127, L'\u2302'},      // delete: ⌂
-      {0x9B, L'\uFFFD'},     // the one-byte CSI
-      {0x202E, L'\uFFFD'},   // right-to-left override
+      {7, L'\u2022'},                // bell: •
+      {10, L'\u25D9'},               // line feed: ◙
+      {13, L'\u266A'},               // carriage return: ♪
+      {27, L'\u2190'},               // escape: ←
+      {127, L'\u2302'},              // delete: ⌂
+      {0x9B, L'\uFFFD'},             // the one-byte CSI
+      {0x202E, L'\uFFFD'},           // right-to-left override
       {kRawByte + 0x84, L'\u00E4'},  // a byte that is no UTF-8: its code page 437 glyph
-      {0x1F600, L'\uFFFD'},  // beyond one 16-bit cell
+      {0x1F600, L'\uFFFD'},          // beyond one 16-bit cell
       {U'\u00FC', L'\u00FC'},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,8 @@ void ConsoleKeyDecoder::Feed(const INPUT_RECORD& record) {
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
   // A character typed as Alt and its code on the number pad comes with
   // the release of Alt.
-  const bool alt_code = !key.bKeyDown && key.wVirtualKeyCode == VK_MENU && key.uChar.UnicodeChar != 0;
+  const bool alt_code =
+      !key.bKeyDown && key.wVirtualKeyCode == VK_MENU && key.uChar.UnicodeChar != 0;
   if (!key.bKeyDown && !alt_code) return;
   // Ctrl+Break goes to the control handler and never to the keys.
   if (key.wVirtualKeyCode == VK_CANCEL) return;
@@ -64,8 +65,8 @@ void ConsoleKeyDecoder::Feed(const INPUT_RECORD& record) {
   }
   if (unit >= 0xDC00 && unit <= 0xDFFF) {
     if (high_surrogate_ != 0) {
-      const char32_t ch = 0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) +
-                          (unit - 0xDC00);
+      const char32_t ch =
+          0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) + (unit - 0xDC00);
       high_surrogate_ = 0;
       AddCharacter(ch, repeat);
     }
@@ -100,8 +101,9 @@ void ConsoleKeyDecoder::Clear() {
 }
 
 std::unique_ptr<ConsoleKeyboard> ConsoleKeyboard::Open() {
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (input == INVALID_HANDLE_VALUE) return nullptr;
   DWORD mode = 0;
   if (!GetConsoleMode(input, &mode)) {

@@ -19,8 +19,9 @@ CHAR_INFO Blank(uint8_t attr) {
 }  // namespace
 
 std::unique_ptr<ConsoleScreen> ConsoleScreen::Open() {
-  HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (output == INVALID_HANDLE_VALUE) return nullptr;
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output, &info)) {
@@ -103,7 +104,8 @@ void ConsoleScreen::Clear(uint8_t attr) {
 
 void ConsoleScreen::SetCursor(CursorPos pos) {
   const COORD origin = Origin();
-  SetConsoleCursorPosition(output_, COORD{ToShort(origin.X + pos.col - 1), ToShort(origin.Y + pos.row - 1)});
+  SetConsoleCursorPosition(output_,
+                           COORD{ToShort(origin.X + pos.col - 1), ToShort(origin.Y + pos.row - 1)});
 }
 
 void ConsoleScreen::HideCursor() {

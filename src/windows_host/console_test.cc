@@ -30,9 +30,10 @@ class ConsoleTest : public ::testing::Test {
   std::vector<CHAR_INFO> Row(int row, int cols) {
     std::vector<CHAR_INFO> cells(static_cast<size_t>(cols));
     SMALL_RECT area{origin_.X, static_cast<SHORT>(origin_.Y + row - 1),
-                    static_cast<SHORT>(origin_.X + cols - 1), static_cast<SHORT>(origin_.Y + row - 1)};
-    EXPECT_TRUE(ReadConsoleOutputW(screen_->handle(), cells.data(), COORD{static_cast<SHORT>(cols), 1},
-                                   COORD{0, 0}, &area));
+                    static_cast<SHORT>(origin_.X + cols - 1),
+                    static_cast<SHORT>(origin_.Y + row - 1)};
+    EXPECT_TRUE(ReadConsoleOutputW(screen_->handle(), cells.data(),
+                                   COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &area));
     return cells;
   }
 
@@ -131,8 +132,9 @@ TEST_F(ConsoleTest, KeysComeFromTheConsolesInputEvents) {
 }
 
 TEST_F(ConsoleTest, TheInputModeIsSetForTheRunAndGivenBack) {
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(input, INVALID_HANDLE_VALUE);
   DWORD before = 0;
   ASSERT_TRUE(GetConsoleMode(input, &before));

@@ -36,7 +36,7 @@ TEST(DriveSpace, TheClassicAnswerIsClampedAsDosClampsALargeDisk) {
 
 TEST(DriveSpace, TheExtendedAnswerKeepsTheTrueSize) {
   const uint64_t total = 500'107'862'016;  // a multiple of 4 KiB
-  const uint64_t free = 122'880'000'000;  // 30,000,000 clusters
+  const uint64_t free = 122'880'000'000;   // 30,000,000 clusters
   const DriveSpace space = ExtendedSpaceOf(4096, total, free);
   EXPECT_EQ(TotalBytes(space), total);
   EXPECT_EQ(FreeBytes(space), free);

@@ -15,11 +15,13 @@ const DYNAMIC_TIME_ZONE_INFORMATION* MachineZone() {
 }
 
 // SystemTimeToTzSpecificLocalTimeEx, where Windows has it (Wine may not).
-using ToLocalEx = BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+using ToLocalEx = BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*,
+                                SYSTEMTIME*);
 ToLocalEx FindToLocalEx() {
   static const ToLocalEx found = [] {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    FARPROC proc = kernel != nullptr ? GetProcAddress(kernel, "SystemTimeToTzSpecificLocalTimeEx") : nullptr;
+    FARPROC proc =
+        kernel != nullptr ? GetProcAddress(kernel, "SystemTimeToTzSpecificLocalTimeEx") : nullptr;
     return reinterpret_cast<ToLocalEx>(reinterpret_cast<void*>(proc));
   }();
   return found;

@@ -18,19 +18,22 @@ TEST(FoundEntry, AttributeBitsAsTheFileSystemHasThem) {
   const Case cases[] = {
       {"a file with no bit", FILE_ATTRIBUTE_NORMAL, 0, 0},
       {"archive", FILE_ATTRIBUTE_ARCHIVE, 0, kAttrArchive},
-      {"read-only, hidden, system", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0,
+      {"read-only, hidden, system",
+       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0,
        kAttrReadOnly | kAttrHidden | kAttrSystem},
       {"directory", FILE_ATTRIBUTE_DIRECTORY, 0, kAttrDirectory},
-      {"bits DOS does not know", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_TEMPORARY |
-       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE, 0, kAttrArchive},
+      {"bits DOS does not know",
+       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_TEMPORARY |
+           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE,
+       0, kAttrArchive},
       {"junction", kDirLink, IO_REPARSE_TAG_MOUNT_POINT, kAttrSystem},
       {"hidden system junction", kDirLink | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
        IO_REPARSE_TAG_MOUNT_POINT, kAttrHidden | kAttrSystem},
       {"directory symbolic link", kDirLink, IO_REPARSE_TAG_SYMLINK, kAttrSystem},
       {"directory link without its tag", kDirLink, 0, kAttrSystem},
       {"cloud placeholder directory", kDirLink, IO_REPARSE_TAG_CLOUD_1, kAttrDirectory},
-      {"file symbolic link", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK,
-       kAttrArchive},
+      {"file symbolic link", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT,
+       IO_REPARSE_TAG_SYMLINK, kAttrArchive},
   };
   for (const Case& c : cases) EXPECT_EQ(DosAttributesOf(c.attributes, c.tag), c.dos) << c.what;
 }

@@ -24,12 +24,15 @@ std::string ContentOf(const std::wstring& path) {
 TEST(StdoutStream, RedirectedTheBytesGoOutAsTheyAre) {
   testing::TempTree tree;
   const std::wstring path = tree.PathOf(L"out.txt");
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   {
     StdoutStream stream(file);
     EXPECT_FALSE(stream.to_console());
-    stream.Write("D:\\A\x07" "B\x1B[2J.TXT");
+    stream.Write(
+        "D:\\A\x07"
+        "B\x1B[2J.TXT");
     stream.Write("\r\n");
     stream.Write("\xC3");  // a character cut in two pieces
     stream.Write("\xBC\r\n");
@@ -37,13 +40,16 @@ TEST(StdoutStream, RedirectedTheBytesGoOutAsTheyAre) {
     EXPECT_EQ(stream.failure(), StdoutStream::Failure::kNone);
   }
   CloseHandle(file);
-  EXPECT_EQ(ContentOf(path), "D:\\A\x07" "B\x1B[2J.TXT\r\n\xC3\xBC\r\n");
+  EXPECT_EQ(ContentOf(path),
+            "D:\\A\x07"
+            "B\x1B[2J.TXT\r\n\xC3\xBC\r\n");
 }
 
 TEST(StdoutStream, ABufferFullGoesOutWhenItFills) {
   testing::TempTree tree;
   const std::wstring path = tree.PathOf(L"out.txt");
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   StdoutStream stream(file);
   const std::string line(1000, 'x');
@@ -80,8 +86,9 @@ TEST(StdoutStream, AClosedPipeIsToldFromOtherFailures) {
 // Runs only with a console (the test programs are run in a terminal that
 // Wine's console is drawn on).
 TEST(StdoutStream, OnTheConsoleTextIsWrittenWithItsControlsAsGlyphs) {
-  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) {
     GTEST_SKIP() << "no console";
@@ -91,7 +98,9 @@ TEST(StdoutStream, OnTheConsoleTextIsWrittenWithItsControlsAsGlyphs) {
   {
     StdoutStream stream(console);
     EXPECT_TRUE(stream.to_console());
-    stream.Write("A\x07" "B\x1B[2J\xC3\xBC");
+    stream.Write(
+        "A\x07"
+        "B\x1B[2J\xC3\xBC");
     stream.Write("\r\n");
     stream.Write("next");
     stream.Finish();

@@ -31,8 +31,8 @@ bool SleepForTickChanges(int changes, const std::function<bool()>& stop) {
   // The wait is measured on the monotonic clock, so that a change of the
   // wall clock neither stretches nor cuts it.
   using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::nanoseconds(
-                                      NanosUntilTickChanges(LocalTimeOfDayNanos(), changes));
+  const auto end = Clock::now() +
+                   std::chrono::nanoseconds(NanosUntilTickChanges(LocalTimeOfDayNanos(), changes));
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) return true;

@@ -1,7 +1,6 @@
 #include "windows_host/tick_clock.h"
 
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 namespace nameseek {
@@ -12,7 +11,8 @@ constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 TEST(TickClock, TicksCountTheLocalTimeOfDay) {
   SYSTEMTIME local;
   GetLocalTime(&local);
-  const double seconds = local.wHour * 3600.0 + local.wMinute * 60 + local.wSecond + local.wMilliseconds / 1000.0;
+  const double seconds =
+      local.wHour * 3600.0 + local.wMinute * 60 + local.wSecond + local.wMilliseconds / 1000.0;
   if (seconds > 86'390) GTEST_SKIP() << "too near midnight";
   const double ticks = TickCountNow();
   // Within a second of the clock: the same time, counted in ticks.

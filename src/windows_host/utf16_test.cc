@@ -27,9 +27,11 @@ TEST(Utf16, NamesSurviveTheRoundTrip) {
 }
 
 TEST(Utf16, BytesThatAreNoCharacterBecomeTheReplacement) {
-  EXPECT_EQ(Utf16Of("a\xFF" "b"), L"a\uFFFDb");
-  EXPECT_EQ(Utf16Of("\xC3"), L"\uFFFD");          // cut short
-  EXPECT_EQ(Utf16Of("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(Utf16Of("a\xFF"
+                    "b"),
+            L"a\uFFFDb");
+  EXPECT_EQ(Utf16Of("\xC3"), L"\uFFFD");                                // cut short
+  EXPECT_EQ(Utf16Of("\xC0\xAF"), L"\uFFFD\uFFFD");                      // overlong
   EXPECT_EQ(Utf16Of("\xF4\x90\x80\x80"), L"\uFFFD\uFFFD\uFFFD\uFFFD");  // past U+10FFFF
 }
 

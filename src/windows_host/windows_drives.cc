@@ -46,8 +46,8 @@ class FindHandle {
 HANDLE FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& found) {
   // The basic information leaves out the 8.3 name, which is not used; the
   // large fetch asks for many entries a call.
-  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
 }
 
 }  // namespace

@@ -55,8 +55,7 @@ class WindowsDrives : public DirectorySource {
   // with its details.
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
-                                          std::string_view host_name,
-                                          uint8_t& attribute) override;
+                                          std::string_view host_name, uint8_t& attribute) override;
 
  private:
   void AddEntry(const WIN32_FIND_DATAW& found, DirectoryListing& out);

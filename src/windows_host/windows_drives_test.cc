@@ -19,9 +19,9 @@ TEST(WindowsDrives, DriveTypesGiveTheProgramsKinds) {
     WindowsDriveKind kind;
   };
   const Case cases[] = {
-      {DRIVE_NO_ROOT_DIR, WindowsDriveKind::kNone},   {DRIVE_UNKNOWN, WindowsDriveKind::kLocal},
-      {DRIVE_REMOVABLE, WindowsDriveKind::kLocal},    {DRIVE_FIXED, WindowsDriveKind::kLocal},
-      {DRIVE_RAMDISK, WindowsDriveKind::kLocal},      {DRIVE_REMOTE, WindowsDriveKind::kNetwork},
+      {DRIVE_NO_ROOT_DIR, WindowsDriveKind::kNone}, {DRIVE_UNKNOWN, WindowsDriveKind::kLocal},
+      {DRIVE_REMOVABLE, WindowsDriveKind::kLocal},  {DRIVE_FIXED, WindowsDriveKind::kLocal},
+      {DRIVE_RAMDISK, WindowsDriveKind::kLocal},    {DRIVE_REMOTE, WindowsDriveKind::kNetwork},
       {DRIVE_CDROM, WindowsDriveKind::kCdrom},
   };
   for (const Case& c : cases) EXPECT_EQ(KindOfDriveType(c.type), c.kind) << c.type;
@@ -126,9 +126,14 @@ TEST(WindowsDrives, ADirectoryReadsWithItsEntriesAsTheFileSystemHasThem) {
   EXPECT_EQ(root["SUB"].attribute, kAttrDirectory);
   EXPECT_EQ(root["SUB"].details.size, 0u);
   // Names in UTF-8, the shared upper-casing rule on the DOS name.
-  EXPECT_EQ(root.count("\xC3\x9C" "BER-\xE6\x97\xA5\xE6\x9C\xAC.TXT"), 1u);
-  EXPECT_EQ(root["\xC3\x9C" "BER-\xE6\x97\xA5\xE6\x9C\xAC.TXT"].host,
-            "\xC3\xBC" "ber-\xE6\x97\xA5\xE6\x9C\xAC.txt");
+  EXPECT_EQ(root.count("\xC3\x9C"
+                       "BER-\xE6\x97\xA5\xE6\x9C\xAC.TXT"),
+            1u);
+  EXPECT_EQ(root["\xC3\x9C"
+                 "BER-\xE6\x97\xA5\xE6\x9C\xAC.TXT"]
+                .host,
+            "\xC3\xBC"
+            "ber-\xE6\x97\xA5\xE6\x9C\xAC.txt");
 
   // The date in the local time of the machine, whatever its zone.
   SYSTEMTIME shown;
@@ -142,8 +147,10 @@ TEST(WindowsDrives, ADirectoryReadsWithItsEntriesAsTheFileSystemHasThem) {
   EXPECT_EQ(sub["INNER.TXT"].details.size, 7u);
 
   uint8_t attribute = 0;
-  const std::optional<EntryDetails> details = drives.ReadDetails(
-      tree.drive(), tree.dir(), "\xC3\xBC" "ber-\xE6\x97\xA5\xE6\x9C\xAC.txt", attribute);
+  const std::optional<EntryDetails> details = drives.ReadDetails(tree.drive(), tree.dir(),
+                                                                 "\xC3\xBC"
+                                                                 "ber-\xE6\x97\xA5\xE6\x9C\xAC.txt",
+                                                                 attribute);
   ASSERT_TRUE(details);
   EXPECT_EQ(details->size, 1u);
   EXPECT_EQ(attribute, kAttrArchive);

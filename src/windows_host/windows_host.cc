@@ -86,7 +86,8 @@ struct ConsoleRestoration {
 ConsoleRestoration g_restoration;
 
 void RestoreConsoleLastResort() {
-  if (g_restoration.output != nullptr) SetConsoleCursorInfo(g_restoration.output, &g_restoration.shape);
+  if (g_restoration.output != nullptr)
+    SetConsoleCursorInfo(g_restoration.output, &g_restoration.shape);
   if (g_restoration.input != nullptr) SetConsoleMode(g_restoration.input, g_restoration.input_mode);
 }
 
@@ -146,9 +147,15 @@ int WindowsHost::ExitStatus(int program_status) const {
 
 // --- DOS hooks -----------------------------------------------------------------
 
-std::optional<DriveSpace> WindowsHost::ClassicDriveSpace(int drive) { return drives_.ClassicSpace(drive); }
-std::optional<DriveSpace> WindowsHost::ExtendedDriveSpace(int drive) { return drives_.ExtendedSpace(drive); }
-std::optional<uint16_t> WindowsHost::DeviceAttributes(int drive) { return drives_.DeviceAttributes(drive); }
+std::optional<DriveSpace> WindowsHost::ClassicDriveSpace(int drive) {
+  return drives_.ClassicSpace(drive);
+}
+std::optional<DriveSpace> WindowsHost::ExtendedDriveSpace(int drive) {
+  return drives_.ExtendedSpace(drive);
+}
+std::optional<uint16_t> WindowsHost::DeviceAttributes(int drive) {
+  return drives_.DeviceAttributes(drive);
+}
 std::optional<MscdexAnswer> WindowsHost::Mscdex() { return drives_.Mscdex(); }
 uint16_t WindowsHost::DosVersion() { return kDosVersion; }
 uint16_t WindowsHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }

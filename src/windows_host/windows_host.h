@@ -15,11 +15,11 @@
 #include <string_view>
 #include <thread>
 
+#include "host_common/screen_lines.h"
 #include "machine/dos_machine.h"
 #include "windows_host/console_break.h"
 #include "windows_host/console_keys.h"
 #include "windows_host/console_screen.h"
-#include "host_common/screen_lines.h"
 #include "windows_host/stdout_stream.h"
 #include "windows_host/windows_drives.h"
 

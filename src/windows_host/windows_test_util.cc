@@ -41,8 +41,8 @@ TempTree::TempTree() {
   static int count = 0;
   std::wstring base(temp, n);
   if (base.back() != L'\\') base.push_back(L'\\');
-  base += L"nameseek-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(++count);
+  base +=
+      L"nameseek-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
   root_ = L"\\\\?\\" + base;
   EXPECT_TRUE(CreateDirectoryW(root_.c_str(), nullptr)) << GetLastError();
   drive_ = std::towupper(base[0]) - L'A' + 1;

@@ -28,7 +28,8 @@ class TempTree {
   void MakeDirectory(std::wstring_view relative) const;
   // Makes a file of `size` bytes (made sparse where it can be) with
   // attributes `attributes` and a last write at `when` (UTC).
-  void MakeFile(std::wstring_view relative, uint64_t size, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE,
+  void MakeFile(std::wstring_view relative, uint64_t size,
+                DWORD attributes = FILE_ATTRIBUTE_ARCHIVE,
                 FILETIME when = FILETIME{0x5F5E1000, 0x01DA75F5}) const;
 
  private:

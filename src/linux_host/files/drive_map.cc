@@ -64,8 +64,8 @@ DriveMapEntry ParseEntry(std::string_view entry) {
 }  // namespace
 
 std::string DriveMapMessage(std::string_view entry, std::string_view why) {
-  return std::string(kDriveMapVariable) + ": entry \"" + std::string(entry) + "\": " +
-         std::string(why);
+  return std::string(kDriveMapVariable) + ": entry \"" + std::string(entry) +
+         "\": " + std::string(why);
 }
 
 std::vector<DriveMapEntry> ParseDriveMap(std::string_view text) {
@@ -85,7 +85,8 @@ std::vector<DriveMapEntry> ParseDriveMap(std::string_view text) {
     if (TrimBlanks(entry).empty() && last && pos > 0) break;  // a trailing ";"
     if (TrimBlanks(entry).empty()) {
       throw DriveMapError(std::string(kDriveMapVariable) + ": entry " +
-                          std::to_string(entries.size() + 1) + " is empty (\";;\" or a leading \";\")");
+                          std::to_string(entries.size() + 1) +
+                          " is empty (\";;\" or a leading \";\")");
     }
     DriveMapEntry parsed = ParseEntry(entry);
     if (seen[parsed.drive]) {

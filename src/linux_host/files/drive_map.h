@@ -16,10 +16,10 @@ inline constexpr const char kDriveMapVariable[] = "NAMESEEK_DRIVES";
 
 // One entry of the map.
 struct DriveMapEntry {
-  int drive = 0;                    // 1 = A:
-  std::string path;                 // the directory as given, absolute
-  std::optional<DriveKind> kind;    // as declared; nothing: from the file system
-  std::string text;                 // the entry as written, for messages
+  int drive = 0;                  // 1 = A:
+  std::string path;               // the directory as given, absolute
+  std::optional<DriveKind> kind;  // as declared; nothing: from the file system
+  std::string text;               // the entry as written, for messages
 };
 
 // Parses the map: entries separated by ";" (one trailing ";" allowed),

@@ -27,8 +27,8 @@ TEST(DriveMapTest, ReadsWellFormedMaps) {
       {"c=/a;z:LOCAL=/b;", {{3, "/a", std::nullopt}, {26, "/b", DriveKind::kLocal}}},
       {"A=/", {{1, "/", std::nullopt}}},
       {" d : CdRom =/x", {{4, "/x", DriveKind::kCdrom}}},
-      {"E=/with space/and=equals;F=/g", {{5, "/with space/and=equals", std::nullopt},
-                                         {6, "/g", std::nullopt}}},
+      {"E=/with space/and=equals;F=/g",
+       {{5, "/with space/and=equals", std::nullopt}, {6, "/g", std::nullopt}}},
       {"C=/a; ", {{3, "/a", std::nullopt}}},
   };
   for (const Case& c : cases) {
@@ -48,8 +48,9 @@ TEST(DriveMapTest, RefusesMalformedMapsNamingTheEntry) {
     const char* message;
   };
   const Case cases[] = {
-      {"", "NAMESEEK_DRIVES is empty: give entries such as C=/home/ana, or unset it to use "
-           "the mounted file systems"},
+      {"",
+       "NAMESEEK_DRIVES is empty: give entries such as C=/home/ana, or unset it to use "
+       "the mounted file systems"},
       {"C/srv", "NAMESEEK_DRIVES: entry \"C/srv\": no \"=\" between the drive and the path"},
       {"1=/srv", "NAMESEEK_DRIVES: entry \"1=/srv\": \"1\" is not a drive letter A to Z"},
       {"CD=/srv", "NAMESEEK_DRIVES: entry \"CD=/srv\": \"CD\" is not a drive letter A to Z"},

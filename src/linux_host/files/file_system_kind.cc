@@ -12,25 +12,47 @@ constexpr std::string_view kFusePrefix = "fuse.";
 // Kernel and memory file systems, and read-only packed images (snaps,
 // live systems), which hold nothing a user keeps.
 constexpr std::string_view kNotDrives[] = {
-    "proc",       "sysfs",       "cgroup",     "cgroup2",     "devpts",       "devtmpfs",
-    "tmpfs",      "ramfs",       "rootfs",     "debugfs",     "tracefs",      "securityfs",
-    "pstore",     "bpf",         "mqueue",     "hugetlbfs",   "configfs",     "fusectl",
-    "autofs",     "binfmt_misc", "rpc_pipefs", "nsfs",        "efivarfs",     "selinuxfs",
-    "smackfs",    "apparmorfs",  "nfsd",       "sockfs",      "pipefs",       "anon_inodefs",
-    "overlay",    "aufs",        "squashfs",   "cramfs",      "erofs",        "zonefs",
-    "devfs",      "usbfs",       "xenfs",      "gadgetfs",
+    "proc",   "sysfs",        "cgroup",    "cgroup2", "devpts",     "devtmpfs",    "tmpfs",
+    "ramfs",  "rootfs",       "debugfs",   "tracefs", "securityfs", "pstore",      "bpf",
+    "mqueue", "hugetlbfs",    "configfs",  "fusectl", "autofs",     "binfmt_misc", "rpc_pipefs",
+    "nsfs",   "efivarfs",     "selinuxfs", "smackfs", "apparmorfs", "nfsd",        "sockfs",
+    "pipefs", "anon_inodefs", "overlay",   "aufs",    "squashfs",   "cramfs",      "erofs",
+    "zonefs", "devfs",        "usbfs",     "xenfs",   "gadgetfs",
 };
 
 constexpr std::string_view kLocal[] = {
-    "ext2",  "ext3",    "ext4",    "xfs",   "btrfs",  "vfat",     "msdos",  "exfat",
-    "ntfs",  "ntfs3",   "f2fs",    "jfs",   "reiserfs", "zfs",    "hfs",    "hfsplus",
-    "apfs",  "fuseblk", "bcachefs", "nilfs2", "ufs",  "minix",    "gfs2",   "ocfs2",
+    "ext2",
+    "ext3",
+    "ext4",
+    "xfs",
+    "btrfs",
+    "vfat",
+    "msdos",
+    "exfat",
+    "ntfs",
+    "ntfs3",
+    "f2fs",
+    "jfs",
+    "reiserfs",
+    "zfs",
+    "hfs",
+    "hfsplus",
+    "apfs",
+    "fuseblk",
+    "bcachefs",
+    "nilfs2",
+    "ufs",
+    "minix",
+    "gfs2",
+    "ocfs2",
     // Folders a virtual machine's host shares with it.
-    "virtiofs", "vboxsf", "drvfs",
+    "virtiofs",
+    "vboxsf",
+    "drvfs",
 };
 
 constexpr std::string_view kRemote[] = {
-    "nfs",   "nfs4",   "cifs",  "smb3", "smbfs",  "9p",   "afs",      "ceph",
+    "nfs",       "nfs4",   "cifs",  "smb3", "smbfs", "9p",     "afs",  "ceph",
     "glusterfs", "lustre", "ncpfs", "coda", "davfs", "beegfs", "gpfs", "orangefs",
 };
 
@@ -38,9 +60,8 @@ constexpr std::string_view kDiscs[] = {"iso9660", "udf"};
 
 // FUSE file systems that reach over the network.
 constexpr std::string_view kRemoteFuse[] = {
-    "sshfs",    "rclone",   "s3fs",      "gcsfuse",   "glusterfs", "ceph-fuse",
-    "smbnetfs", "curlftpfs", "davfs2",   "goofys",    "juicefs",   "httpfs2",
-    "mountpoint-s3", "blobfuse2", "blobfuse", "onedriver",
+    "sshfs",  "rclone", "s3fs",    "gcsfuse", "glusterfs",     "ceph-fuse", "smbnetfs", "curlftpfs",
+    "davfs2", "goofys", "juicefs", "httpfs2", "mountpoint-s3", "blobfuse2", "blobfuse", "onedriver",
 };
 
 // FUSE file systems that show disc images.
@@ -48,8 +69,8 @@ constexpr std::string_view kDiscFuse[] = {"fuseiso", "fuseiso9660", "iso9660"};
 
 // FUSE file systems that are views the system makes, or packed images.
 constexpr std::string_view kNotDriveFuse[] = {
-    "gvfsd-fuse", "portal",     "lxcfs",   "snapfuse",       "squashfuse",
-    "squashfuse_ll", "appimagelauncherfs", "vmware-vmblock", "doc",
+    "gvfsd-fuse",         "portal",         "lxcfs", "snapfuse", "squashfuse", "squashfuse_ll",
+    "appimagelauncherfs", "vmware-vmblock", "doc",
 };
 
 template <size_t N>

@@ -69,8 +69,7 @@ class HostDirectorySource : public DirectorySource {
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
-                                          std::string_view host_name,
-                                          uint8_t& attribute) override;
+                                          std::string_view host_name, uint8_t& attribute) override;
 
   // When the read-ahead begins: at once, or once the walk's own reads show
   // that the disk is slow to answer (a cold cache, a disk bigger than

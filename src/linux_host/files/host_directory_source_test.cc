@@ -1,27 +1,28 @@
 #include "linux_host/files/host_directory_source.h"
-#include "linux_host/terminal/signals.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <thread>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "linux_host/terminal/signals.h"
 
 namespace nameseek {
 namespace {
@@ -104,7 +105,9 @@ class HostDirectorySourceTest : public ::testing::Test {
 TEST_F(HostDirectorySourceTest, ListsEntriesAsDosSeesThem) {
   const std::string long_name = std::string(200, 'l') + ".txt";
   MakeFile("readme.txt", "hello");
-  MakeFile("Stra\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9\xC3\xA5\xC3\xA7\xC3\xB1.txt");
+  MakeFile(
+      "Stra\xC3\x9F"
+      "e \xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9\xC3\xA5\xC3\xA7\xC3\xB1.txt");
   MakeFile("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.doc");
   MakeFile(long_name);
   MakeFile(".profile");
@@ -127,8 +130,10 @@ TEST_F(HostDirectorySourceTest, ListsEntriesAsDosSeesThem) {
   };
   const Expected expected[] = {
       {"readme.txt", "README.TXT", kArchiveAttribute},
-      {"Stra\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9\xC3\xA5\xC3\xA7\xC3\xB1.txt",
-       "STRA\xC3\x9F" "E \xC3\x84\xC3\x96\xC3\x9C\xC3\x89\xC3\x85\xC3\x87\xC3\x91.TXT",
+      {"Stra\xC3\x9F"
+       "e \xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9\xC3\xA5\xC3\xA7\xC3\xB1.txt",
+       "STRA\xC3\x9F"
+       "E \xC3\x84\xC3\x96\xC3\x9C\xC3\x89\xC3\x85\xC3\x87\xC3\x91.TXT",
        kArchiveAttribute},
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.doc", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.DOC",
        kArchiveAttribute},
@@ -294,7 +299,8 @@ TEST_F(HostDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) 
     for (const int files : {3, 400, 2500}) {
       const std::string path = base + "d" + std::to_string(files);
       MakeDirectory(path);
-      for (int i = 0; i < files; ++i) MakeFile(path + "/" + std::to_string(i) + std::string(90, 'n'));
+      for (int i = 0; i < files; ++i)
+        MakeFile(path + "/" + std::to_string(i) + std::string(90, 'n'));
       directories.push_back({path, files});
     }
   }

@@ -42,18 +42,12 @@ TEST(HostDriveSpaceTest, TellsSizesInClusters) {
        {65536, 1000, 10},
        {64, 512, 20, 2000},
        {128, 512, 10, 1000}},
-      {"blocks smaller than a sector",
-       {256, 10000, 100},
-       {1, 512, 50, 5000},
-       {1, 512, 50, 5000}},
+      {"blocks smaller than a sector", {256, 10000, 100}, {1, 512, 50, 5000}, {1, 512, 50, 5000}},
       {"a file system that counts no blocks is still there",
        {4096, 0, 0},
        {8, 512, 0, 1},
        {8, 512, 0, 1}},
-      {"a full disk",
-       {1024, 2048, 0},
-       {2, 512, 0, 2048},
-       {2, 512, 0, 2048}},
+      {"a full disk", {1024, 2048, 0}, {2, 512, 0, 2048}, {2, 512, 0, 2048}},
   };
   for (const Case& c : cases) {
     DriveSpace classic = ClassicGeometry(c.size);

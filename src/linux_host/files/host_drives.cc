@@ -84,8 +84,7 @@ class LinuxHostDrives : public HostDrives {
   }
 
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
-                                          std::string_view host_name,
-                                          uint8_t& attribute) override {
+                                          std::string_view host_name, uint8_t& attribute) override {
     return directories_.ReadDetails(drive, dir, host_name, attribute);
   }
 
@@ -190,8 +189,8 @@ std::string LexicallyNormal(const std::string& path) {
 // time is taken as it stands, its drive silent.
 std::string ResolvedDirectory(const DriveMapEntry& entry, GiveUp give_up, bool& silent) {
   const std::string path = entry.path;
-  const std::optional<ResolvedPath> resolved =
-      AnswerWithin<ResolvedPath>(kDriveAnswerDeadline, [path] { return Resolve(path); }, give_up);
+  const std::optional<ResolvedPath> resolved = AnswerWithin<ResolvedPath>(
+      kDriveAnswerDeadline, [path] { return Resolve(path); }, give_up);
   silent = !resolved;
   if (!resolved) return LexicallyNormal(entry.path);
   if (resolved->error == ENOTDIR) {

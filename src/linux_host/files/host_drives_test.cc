@@ -97,12 +97,11 @@ TEST_F(HostDrivesTest, RefusesPathsThatAreNotDirectories) {
     std::string message;
   };
   const Case cases[] = {
-      {"C=" + root_ + "/none",
-       "NAMESEEK_DRIVES: entry \"C=" + root_ + "/none\": \"" + root_ +
-           "/none\": No such file or directory"},
-      {"C=" + root_ + "/c;D=" + root_ + "/c/found.txt",
-       "NAMESEEK_DRIVES: entry \"D=" + root_ + "/c/found.txt\": \"" + root_ +
-           "/c/found.txt\" is not a directory"},
+      {"C=" + root_ + "/none", "NAMESEEK_DRIVES: entry \"C=" + root_ + "/none\": \"" + root_ +
+                                   "/none\": No such file or directory"},
+      {"C=" + root_ + "/c;D=" + root_ + "/c/found.txt", "NAMESEEK_DRIVES: entry \"D=" + root_ +
+                                                            "/c/found.txt\": \"" + root_ +
+                                                            "/c/found.txt\" is not a directory"},
   };
   for (const Case& c : cases) {
     try {

@@ -92,8 +92,8 @@ bool ListingReader::IsMountPoint(const DriveLayout& layout, std::string_view dir
 bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_view dir,
                                 DirectoryListing& out) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
-  const bool holds_mounts = std::binary_search(layout.holding_mounts.begin(),
-                                               layout.holding_mounts.end(), dir);
+  const bool holds_mounts =
+      std::binary_search(layout.holding_mounts.begin(), layout.holding_mounts.end(), dir);
   for (;;) {
     ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
@@ -117,8 +117,8 @@ bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_v
   }
 }
 
-void ListingReader::AddEntry(int fd, std::string_view name, unsigned char type,
-                             bool mount_point, DirectoryListing& out) {
+void ListingReader::AddEntry(int fd, std::string_view name, unsigned char type, bool mount_point,
+                             DirectoryListing& out) {
   if (name == "." || name == "..") return;
   uint8_t attribute = name[0] == '.' ? kHiddenAttribute : 0;
   std::optional<EntryDetails> details;

@@ -250,8 +250,7 @@ std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
   return drives;
 }
 
-std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts,
-                                          std::string_view root) {
+std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts, std::string_view root) {
   std::vector<std::string> points;
   for (const Mount& mount : mounts) {
     if (mount.mount_point.size() <= root.size() || !IsPathPrefix(root, mount.mount_point)) continue;

@@ -15,9 +15,9 @@ namespace nameseek {
 
 // One line of the mount table.
 struct Mount {
-  uint32_t id = 0;          // the mount's id, and the id of the mount it is on
+  uint32_t id = 0;  // the mount's id, and the id of the mount it is on
   uint32_t parent_id = 0;
-  uint32_t major = 0;       // the file system's device number
+  uint32_t major = 0;  // the file system's device number
   uint32_t minor = 0;
   std::string root;         // the directory of the file system mounted here
   std::string mount_point;  // where it is mounted (escapes decoded)
@@ -67,7 +67,6 @@ std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
 
 // The mount points strictly below directory `root` (an absolute path that
 // is not itself out of reach), as paths below it: names joined by "/".
-std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts,
-                                          std::string_view root);
+std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts, std::string_view root);
 
 }  // namespace nameseek

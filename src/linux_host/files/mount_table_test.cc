@@ -54,8 +54,8 @@ TEST(MountTableTest, ParsesFieldsAndDecodesEscapes) {
   EXPECT_EQ(mounts[8].source, "/dev/sdb1");
   EXPECT_EQ(mounts[12].root, "/ana/projects");
 
-  std::vector<Mount> escaped = ParseMountInfo(
-      "50 1 8:1 / /a\\011tab\\012line\\134back\\04 rw - ext4 /dev/x rw\n");
+  std::vector<Mount> escaped =
+      ParseMountInfo("50 1 8:1 / /a\\011tab\\012line\\134back\\04 rw - ext4 /dev/x rw\n");
   ASSERT_EQ(escaped.size(), 1u);
   EXPECT_EQ(escaped[0].mount_point, "/a\ttab\nline\\back\\04");
 }

@@ -45,7 +45,7 @@ struct ReadAhead::Node {
   // The position in the walk's order: the entry index of each directory on
   // the way from the directory the read-ahead started at.
   std::vector<uint32_t> key;
-  std::string path;  // below the drive's root
+  std::string path;    // below the drive's root
   size_t name_at = 0;  // where the directory's own name begins in `path`
   std::shared_ptr<const DriveLayout> layout;
   std::shared_ptr<Held> parent;  // until the directory is opened

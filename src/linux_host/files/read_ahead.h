@@ -122,8 +122,8 @@ class ReadAhead {
   std::set<Node*, ByKey> queued_;
   // The node the walk took last without its children, for Follow.
   NodePtr walk_node_;
-  size_t in_hand_ = 0;  // listings read or being read, not yet the walk's
-  size_t bytes_ = 0;    // of the listings read
+  size_t in_hand_ = 0;   // listings read or being read, not yet the walk's
+  size_t bytes_ = 0;     // of the listings read
   size_t node_fds_ = 0;  // descriptors of listings read or being read
   std::shared_ptr<std::atomic<size_t>> held_fds_;
   std::vector<std::thread> workers_;

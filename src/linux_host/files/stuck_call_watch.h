@@ -72,8 +72,7 @@ class WatchedDirectories : public DirectorySource {
     return source_.ReadDirectory(drive, dir, out);
   }
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
-                                          std::string_view host_name,
-                                          uint8_t& attribute) override {
+                                          std::string_view host_name, uint8_t& attribute) override {
     StuckCallWatch::Call call(watch_);
     return source_.ReadDetails(drive, dir, host_name, attribute);
   }

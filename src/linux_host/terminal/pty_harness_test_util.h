@@ -98,12 +98,14 @@ class VirtualTerminal {
 
  private:
   static std::optional<int> IndexOf(const VTermColor& colour) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return std::nullopt;
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour))
+      return std::nullopt;
     if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
     return colour.indexed.idx;
   }
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualTerminal*>(user)->cursor_visible_ = value->boolean;
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+      static_cast<VirtualTerminal*>(user)->cursor_visible_ = value->boolean;
     return 1;
   }
   static int OnBell(void* user) {
@@ -168,7 +170,8 @@ class PtyRun {
     return true;
   }
   bool WaitForText(int row, std::string_view text) {
-    return WaitFor([&](const VirtualTerminal& t) { return t.RowText(row).find(text) != std::string::npos; });
+    return WaitFor(
+        [&](const VirtualTerminal& t) { return t.RowText(row).find(text) != std::string::npos; });
   }
 
   // Waits for the program to end, reading its last output; its wait

@@ -14,8 +14,7 @@ std::atomic<int> g_hangup{0};
 TerminalHooks g_hooks;
 
 // The signals the run handles, and the handlers they had before.
-constexpr int kHandled[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE,
-                            SIGXFSZ, SIGTSTP, SIGCONT, SIGQUIT};
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT, SIGQUIT};
 struct sigaction g_previous[std::size(kHandled)];
 
 void OnBreak(int signal) {
@@ -58,12 +57,18 @@ void OnQuit(int signal) {
 
 void (*HandlerOf(int signal))(int) {
   switch (signal) {
-    case SIGPIPE: return SIG_IGN;
-    case SIGXFSZ: return SIG_IGN;
-    case SIGTSTP: return OnStop;
-    case SIGCONT: return OnContinue;
-    case SIGQUIT: return OnQuit;
-    default: return OnBreak;
+    case SIGPIPE:
+      return SIG_IGN;
+    case SIGXFSZ:
+      return SIG_IGN;
+    case SIGTSTP:
+      return OnStop;
+    case SIGCONT:
+      return OnContinue;
+    case SIGQUIT:
+      return OnQuit;
+    default:
+      return OnBreak;
   }
 }
 

@@ -133,7 +133,9 @@ std::string TerminalControl::InsertBlanks(int count) const {
   return "\x1b[" + std::to_string(count) + "@";
 }
 
-std::unique_ptr<TerminalControl> LoadTerminalControl(int fd) { return LoadTerminalControl(fd, nullptr); }
+std::unique_ptr<TerminalControl> LoadTerminalControl(int fd) {
+  return LoadTerminalControl(fd, nullptr);
+}
 
 std::unique_ptr<TerminalControl> LoadTerminalControl(int fd, const char* type) {
   int error = 0;

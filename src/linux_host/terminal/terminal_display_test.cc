@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "linux_host/terminal/pty_harness_test_util.h"
 #include "host_common/terminal_text.h"
+#include "linux_host/terminal/pty_harness_test_util.h"
 #include "machine/code_page.h"
 
 namespace nameseek {
@@ -45,10 +45,14 @@ std::unique_ptr<TerminalControl> Terminfo(const char* type) {
 
 std::unique_ptr<TerminalControl> ControlOf(Kind kind) {
   switch (kind) {
-    case Kind::kAnsi: return std::make_unique<TerminalControl>();
-    case Kind::kXterm256: return Terminfo("xterm-256color");
-    case Kind::kXterm8: return Terminfo("xterm");
-    case Kind::kAnsiTerminfo: return Terminfo("ansi");
+    case Kind::kAnsi:
+      return std::make_unique<TerminalControl>();
+    case Kind::kXterm256:
+      return Terminfo("xterm-256color");
+    case Kind::kXterm8:
+      return Terminfo("xterm");
+    case Kind::kAnsiTerminfo:
+      return Terminfo("ansi");
   }
   return nullptr;
 }
@@ -57,7 +61,8 @@ class TerminalDisplayTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
     control_ = ControlOf(GetParam());
-    if (GetParam() != Kind::kAnsi && control_->colours == 16) GTEST_SKIP() << "terminfo lacks the type";
+    if (GetParam() != Kind::kAnsi && control_->colours == 16)
+      GTEST_SKIP() << "terminfo lacks the type";
     display_ = std::make_unique<TerminalDisplay>(*control_, kSize);
   }
   // Sends what the display has drawn to the virtual terminal.
@@ -83,7 +88,8 @@ TEST_P(TerminalDisplayTest, CellsShowTheCodePageGlyphsOfControlCodes) {
   Show();
   for (size_t i = 0; i < codes.size(); ++i) {
     const int col = 5 + static_cast<int>(i);
-    EXPECT_EQ(terminal_.CharAt(3, col), VisibleGlyph(codes[i])) << "code " << static_cast<uint32_t>(codes[i]);
+    EXPECT_EQ(terminal_.CharAt(3, col), VisibleGlyph(codes[i]))
+        << "code " << static_cast<uint32_t>(codes[i]);
   }
   EXPECT_EQ(terminal_.CharAt(3, 5 + static_cast<int>(codes.size())), U' ');
   EXPECT_EQ(terminal_.RowText(4), "");
@@ -204,16 +210,22 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
                                            Kind::kAnsiTerminfo),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            switch (info.param) {
-                             case Kind::kAnsi: return "Ansi";
-                             case Kind::kXterm256: return "Xterm256";
-                             case Kind::kXterm8: return "Xterm8";
-                             default: return "AnsiTerminfo";
+                             case Kind::kAnsi:
+                               return "Ansi";
+                             case Kind::kXterm256:
+                               return "Xterm256";
+                             case Kind::kXterm8:
+                               return "Xterm8";
+                             default:
+                               return "AnsiTerminfo";
                            }
                          });
 
 TEST_P(TerminalDisplayTest, ResizedWindowIsDrawnAgainWithStandardOutputsText) {
-  display_->PutCells(5, 1, std::vector<Cell>{{U'a', 7}, {U'b', 7}, {U'c', 7}, {U'd', 7}, {U'e', 7},
-                                             {U'語', 7}, {kWideTail, 7}});
+  display_->PutCells(
+      5, 1,
+      std::vector<Cell>{
+          {U'a', 7}, {U'b', 7}, {U'c', 7}, {U'd', 7}, {U'e', 7}, {U'語', 7}, {kWideTail, 7}});
   display_->SetCursor({7, 1});
   Show();
   display_->AddStreamText("hit one\r\nhit two\r\n");
@@ -265,8 +277,9 @@ TEST(TerminalDisplay, BottomRightCellIsDrawnOnEveryKindOfMargin) {
       {"margins only, inserting in insert mode", false, false, true, "\x1b[4hy\x1b[4l"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<TerminalControl> control =
-        c.insert_mode_only ? std::make_unique<InsertModeOnly>() : std::make_unique<TerminalControl>();
+    std::unique_ptr<TerminalControl> control = c.insert_mode_only
+                                                   ? std::make_unique<InsertModeOnly>()
+                                                   : std::make_unique<TerminalControl>();
     control->holds_wrap = c.holds_wrap;
     if (!c.margins_turn_off) control->margins_off = control->margins_on = "";
     for (std::u32string_view text : {std::u32string_view(U"xyz"), std::u32string_view(U"xy語")}) {
@@ -287,7 +300,8 @@ TEST(TerminalDisplay, BottomRightCellIsDrawnOnEveryKindOfMargin) {
       EXPECT_EQ(terminal.RowText(25), row) << c.what;
       // Each cell keeps its colour, the one inserted too.
       EXPECT_EQ(terminal.ForegroundAt(25, kSize.cols - 2), 11) << c.what;
-      EXPECT_EQ(terminal.ForegroundAt(25, kSize.cols - (text.back() == U'語' ? 1 : 0)), 11) << c.what;
+      EXPECT_EQ(terminal.ForegroundAt(25, kSize.cols - (text.back() == U'語' ? 1 : 0)), 11)
+          << c.what;
       if (text.back() == U'z') {
         EXPECT_NE(out.find(c.sent), std::string::npos) << c.what;
       }

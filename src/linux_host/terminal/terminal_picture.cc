@@ -21,7 +21,8 @@ void TerminalPicture::Put(int row, int col, Cell cell) {
   if (row < 1 || row > size_.rows || col < 1 || col > size_.cols) return;
   const Cell blank{U' ', cell.attr};
   if (col < size_.cols && CellAt(row, col + 1).ch == kWideTail) CellAt(row, col + 1) = blank;
-  if (cell.ch != kWideTail && col > 1 && CellAt(row, col).ch == kWideTail) CellAt(row, col - 1) = blank;
+  if (cell.ch != kWideTail && col > 1 && CellAt(row, col).ch == kWideTail)
+    CellAt(row, col - 1) = blank;
   CellAt(row, col) = cell;
 }
 
@@ -77,7 +78,8 @@ void TerminalPicture::AddCharacter(char32_t ch) {
     wrap_held_ = false;
   }
   Put(cursor_.row, cursor_.col, Cell{ch, kDefaultColours});
-  if (width == 2 && cursor_.col < size_.cols) Put(cursor_.row, cursor_.col + 1, Cell{kWideTail, kDefaultColours});
+  if (width == 2 && cursor_.col < size_.cols)
+    Put(cursor_.row, cursor_.col + 1, Cell{kWideTail, kDefaultColours});
   if (cursor_.col + width <= size_.cols) {
     cursor_.col += width;
   } else if (wraps_at_margin_ && !holds_wrap_) {

@@ -86,8 +86,10 @@ void Tty::SetRestoration(std::string_view restore, std::string_view reenter) {
   restoration_ = restore;
   const sig_atomic_t was_active = g_emergency.active;
   g_emergency.active = 0;
-  g_emergency.restore_length = CopyBounded(g_emergency.restore, sizeof g_emergency.restore, restore);
-  g_emergency.reenter_length = CopyBounded(g_emergency.reenter, sizeof g_emergency.reenter, reenter);
+  g_emergency.restore_length =
+      CopyBounded(g_emergency.restore, sizeof g_emergency.restore, restore);
+  g_emergency.reenter_length =
+      CopyBounded(g_emergency.reenter, sizeof g_emergency.reenter, reenter);
   g_emergency.active = was_active;
 }
 
