@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "linux_host/files/thread_without_signals.h"
+
 namespace nameseek {
 
 // How long a drive may take to answer a question the run can do without:
@@ -41,7 +43,7 @@ std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<
   };
   auto waiting = std::make_shared<Waiting>();
   try {
-    std::thread([waiting, question = std::move(question)] {
+    ThreadWithoutSignals([waiting, question = std::move(question)] {
       T answer = question();
       std::lock_guard<std::mutex> lock(waiting->mutex);
       waiting->answer = std::move(answer);

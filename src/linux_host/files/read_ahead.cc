@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "linux_host/files/open_beneath.h"
+#include "linux_host/files/thread_without_signals.h"
 
 namespace nameseek {
 namespace {
@@ -63,7 +64,9 @@ bool ReadAhead::ByKey::operator()(const Node* a, const Node* b) const { return a
 ReadAhead::ReadAhead(const Limits& limits)
     : limits_(limits), held_fds_(std::make_shared<std::atomic<size_t>>(0)) {
   workers_.reserve(limits_.workers);
-  for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { Work(); });
+  for (size_t i = 0; i < limits_.workers; ++i) {
+    workers_.push_back(ThreadWithoutSignals([this] { Work(); }));
+  }
 }
 
 ReadAhead::~ReadAhead() {

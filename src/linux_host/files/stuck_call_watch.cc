@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "linux_host/files/thread_without_signals.h"
+
 namespace nameseek {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr std::chrono::milliseconds kLookEvery{100};
 StuckCallWatch::StuckCallWatch(std::function<void()> end_run, bool (*break_came)())
     : end_run_(std::move(end_run)), break_came_(break_came) {
   try {
-    thread_.emplace([this] { Watch(); });
+    thread_ = ThreadWithoutSignals([this] { Watch(); });
   } catch (const std::system_error&) {
     // No thread to be had: the run goes on unwatched.
   }
