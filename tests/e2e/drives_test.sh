@@ -10,6 +10,7 @@ set -u
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
 . "$here/hard_common.sh"
+. "$here/expect_output.sh"
 hard_start drives "$@"
 chmod 755 "$work"
 cleanup() {
@@ -43,30 +44,6 @@ run_detached() {  # drives out err args...
   status=$?
 }
 
-# Checks that file $1 holds exactly the lines that follow (each ended by CR
-# LF) and then a completion line.
-expect_output() {
-  local name=$1 file=$2
-  shift 2
-  local expected="$work/expected" body="$work/body"
-  : >"$expected"
-  local line
-  for line in "$@"; do printf '%s\r\n' "$line" >>"$expected"; done
-  local lines
-  lines=$(wc -l <"$file")
-  head -n $((lines - 1)) "$file" >"$body"
-  if ! cmp -s "$expected" "$body"; then
-    fail "$name: standard output differs"
-    diff <(cat -A "$expected") <(cat -A "$body") >&2
-    return
-  fi
-  if ! tail -n 1 "$file" | grep -qaE $'^Complete in [ 0-9]{2}:[0-9]{2}\r$'; then
-    fail "$name: the last line is not the completion line"
-    tail -n 1 "$file" | cat -A >&2
-    return
-  fi
-  pass "$name"
-}
 
 # --- A tree that holds every kind of entry ----------------------------------
 

@@ -52,30 +52,6 @@ e2e_make_fixtures() {
   e2e_make_file "$disc_tree/zq-disc.txt" abcdefg
 }
 
-# Checks that file $2 holds exactly the lines that follow (each ended by
-# CR LF) and then a completion line.
-e2e_expect_output() {  # name file lines...
-  local name=$1 file=$2
-  shift 2
-  local expected="$work/expected" body="$work/body"
-  : >"$expected"
-  local line
-  for line in "$@"; do printf '%s\r\n' "$line" >>"$expected"; done
-  local lines
-  lines=$(wc -l <"$file")
-  head -n $((lines - 1)) "$file" >"$body"
-  if ! cmp -s "$expected" "$body"; then
-    fail "$name: standard output differs"
-    diff <(cat -A "$expected") <(cat -A "$body") >&2
-    return
-  fi
-  if ! tail -n 1 "$file" | grep -qaE $'^Complete in [ 0-9]{2}:[0-9]{2}\r$'; then
-    fail "$name: the last line is not the completion line"
-    tail -n 1 "$file" | cat -A >&2
-    return
-  fi
-  pass "$name"
-}
 
 # Runs nameseek.exe without a console. Sets $status.
 e2e_run() {  # out err args...
@@ -93,7 +69,7 @@ e2e_without_console() {
   e2e_run "$out" "$err" zq e:
   [ "$status" = 0 ] || fail "named drive: exit status $status"
   sort_hits "$out"
-  e2e_expect_output "the hit lines of a tree, byte for byte" "$work/sorted" \
+  expect_output "the hit lines of a tree, byte for byte" "$work/sorted" \
     'E:\DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-DIRECTORY-\'"$long_upper"'  a 03/14/2024 09:12          5' \
     'E:\L1\L2\L3\ZQ-BIG.BIN  a 03/14/2024 09:12 %3,221,225,472' \
     'E:\L1\L2\ZQ-1975.TXT  a 01/01/1980 00:00          5' \
@@ -141,7 +117,7 @@ e2e_without_console() {
   fi
 
   e2e_run "$out" "$err" zq n:
-  e2e_expect_output "a named network drive is searched" "$out" \
+  expect_output "a named network drive is searched" "$out" \
     "" \
     'N:\ZQ-FAR.TXT a 03/14/2024 09:12          5' \
     ""

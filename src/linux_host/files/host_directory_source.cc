@@ -189,14 +189,17 @@ OpenPath::Start HostDirectorySource::AnchorFor(Drive& drive, std::string_view di
   return open_path_.StartFor(dir);
 }
 
-int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int flags) {
+int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int flags,
+                                       KeptPath kept) {
   for (;;) {
     int fd;
     if (dir.empty()) {
-      open_path_.StartFor(dir);  // nothing kept leads to the root
+      if (kept == KeptPath::kFollowed) open_path_.StartFor(dir);  // nothing kept leads to the root
       fd = OpenRoot(drive, flags);
     } else {
-      const OpenPath::Start start = AnchorFor(drive, dir);
+      OpenPath::Start start{-1, dir};
+      if (kept == KeptPath::kLeft) start = open_path_.NearestFor(dir);
+      if (start.fd < 0) start = AnchorFor(drive, dir);
       fd = start.fd >= 0 ? opener_.Open(start.fd, start.rest, flags) : -1;
     }
     if (fd >= 0 || errno != EMFILE) return fd;
@@ -294,25 +297,13 @@ int HostDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_v
   }
   if (details_fd_ >= 0 && details_drive_ == drive && details_dir_ == dir) return details_fd_;
   CloseDetails();
-  for (;;) {
-    // Whatever the walk keeps stays kept: its next directories are opened
-    // from there.
-    OpenPath::Start start{-1, dir};
-    if (open_drive_ == drive) start = open_path_.NearestFor(dir);
-    int fd;
-    if (start.fd >= 0) {
-      fd = opener_.Open(start.fd, start.rest, kLookFlags);
-    } else {
-      Walking(drive);
-      fd = OpenDirectory(entry, dir, kLookFlags);
-    }
-    if (fd >= 0) {
-      KeepForDetails(drive, dir, fd);
-      return fd;
-    }
-    if (errno != EMFILE) return -1;
-    if (!GiveBackDescriptor()) throw DescriptorsExhausted();
-  }
+  Walking(drive);
+  // Whatever the walk keeps stays kept: its next directories are opened
+  // from there.
+  const int fd = OpenDirectory(entry, dir, kLookFlags, KeptPath::kLeft);
+  if (fd < 0) return -1;
+  KeepForDetails(drive, dir, fd);
+  return fd;
 }
 
 std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::string_view dir,

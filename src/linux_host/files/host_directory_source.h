@@ -101,11 +101,16 @@ class HostDirectorySource : public DirectorySource {
   };
 
   Drive* DriveAt(int drive);
+  // What an open does with the directories the walk keeps open: the walk's
+  // own opens drop those that do not lead to the directory; a detail
+  // lookup leaves them as they are, for the walk's next opens.
+  enum class KeptPath { kFollowed, kLeft };
   // Opens directory `dir` of the drive being walked with `flags`, from the
   // deepest directory kept on the way to it; -1 and errno on failure.
   // Throws DescriptorsExhausted when not even one more descriptor can be
   // had.
-  int OpenDirectory(Drive& drive, std::string_view dir, int flags);
+  int OpenDirectory(Drive& drive, std::string_view dir, int flags,
+                    KeptPath kept = KeptPath::kFollowed);
   // The start for `dir`: the root opened first when nothing is kept.
   OpenPath::Start AnchorFor(Drive& drive, std::string_view dir);
   // Opens the drive's root itself, by its path.

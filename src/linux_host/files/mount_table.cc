@@ -177,7 +177,9 @@ bool ShownByAnother(const std::vector<Mount>& mounts, size_t index, const Mount*
   const Mount& mount = mounts[index];
   for (size_t i = 0; i < mounts.size(); ++i) {
     const Mount& other = mounts[i];
-    if (i == index || (&other != root && !CouldBeDrive(mounts, other))) continue;
+    // The device first: it rules out almost every pair, at no cost.
+    if (i == index || !SameFileSystem(mount, other)) continue;
+    if (&other != root && !CouldBeDrive(mounts, other)) continue;
     if (!ReachableThrough(mounts, mount, other)) continue;
     if (&other == root || i < index || !ReachableThrough(mounts, other, mount)) return true;
   }
