@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "linux_host/command_tail.h"
+#include "linux_host/io/monotonic_clock.h"
 #include "linux_host/terminal/write_all.h"
 #include "linux_host/tick_clock.h"
 #include "machine/end_program.h"
@@ -30,12 +31,6 @@ constexpr int64_t kCursorQueryTimeoutNs = 200'000'000;
 constexpr int64_t kNanosPerMilli = 1'000'000;
 
 constexpr ScreenSize kDefaultSize{25, 80};
-
-int64_t MonotonicNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * kNanosPerSecond + now.tv_nsec;
-}
 
 int MillisUntil(int64_t deadline_ns) {
   const int64_t left = deadline_ns - MonotonicNanos();

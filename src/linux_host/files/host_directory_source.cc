@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "linux_host/files/dos_time.h"
+#include "linux_host/io/monotonic_clock.h"
 #include "machine/code_page.h"
 
 namespace nameseek {
@@ -79,12 +80,6 @@ constexpr int64_t kSlowReadNanos = 30'000;
 constexpr size_t kReadWindow = 128;
 // How many slow windows in a row start the read-ahead.
 constexpr size_t kSlowWindowsToReadAhead = 2;
-
-int64_t MonotonicNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 }  // namespace
 

@@ -1,0 +1,20 @@
+// The one clock of the Linux host for deadlines and time spent: monotonic,
+// so a change of the wall clock moves no deadline.
+#pragma once
+
+#include <time.h>
+
+#include <cstdint>
+
+#include "host_common/bios_ticks.h"
+
+namespace nameseek {
+
+// Nanoseconds on the monotonic clock since some fixed moment.
+inline int64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * kNanosPerSecond + now.tv_nsec;
+}
+
+}  // namespace nameseek
