@@ -87,6 +87,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
       command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
+  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(command_tail_));
   InstallLastResorts();
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
@@ -100,7 +101,10 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
 LinuxHost::~LinuxHost() { EndProcess(); }
 
 HostDrives& LinuxHost::Drives() {
-  if (!drives_) drives_ = HostDrives::FromEnvironment(StopFlushing);
+  if (!drives_) {
+    drives_ = HostDrives::FromEnvironment(StopFlushing);
+    drives_->ReadDetailsAheadFor(SearchTextOf(command_tail_));
+  }
   return *drives_;
 }
 
