@@ -48,6 +48,7 @@ e2e_make_fixtures() {
   e2e_make_file "$local_tree/the-zq-dir/plain.txt" abcdef
   # A directory link: Wine shows it as a reparse point, never entered.
   ln -s l1 "$local_tree/zq-link-to-l1"
+  control_names_make "$local_tree" windows
   e2e_make_file "$share_tree/zq-far.txt" abcde
   e2e_make_file "$disc_tree/zq-disc.txt" abcdefg
 }
@@ -121,6 +122,10 @@ e2e_without_console() {
     "" \
     'N:\ZQ-FAR.TXT a 03/14/2024 09:12          5' \
     ""
+
+  e2e_run "$out" "$err" "$control_names_text" e:
+  [ "$status" = 0 ] || fail "control-character names: exit status $status"
+  control_names_check "Windows" "$out" E windows
 
   e2e_run "$out" "$err" zq q:
   if [ "$status" = 0 ] && [ ! -s "$out" ] && grep -qa $'^Error accessing drive Q:\r$' "$err"; then
