@@ -1,7 +1,7 @@
 #include "windows_host/console_cells.h"
 
+#include "code_page/code_page.h"
 #include "host_common/terminal_text.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "machine/directory_listing.h"
+#include "dos_services/directory_listing.h"
 
 namespace nameseek {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "machine/utf8.h"
+#include "code_page/utf8.h"
 
 namespace nameseek {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "machine/directory_listing.h"
-#include "machine/dos_machine.h"
+#include "dos_services/directory_listing.h"
+#include "dos_services/dos_machine.h"
 
 namespace nameseek {
 

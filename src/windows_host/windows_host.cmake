@@ -6,7 +6,8 @@ file(GLOB windows_host_sources CONFIGURE_DEPENDS ${WINDOWS_HOST_DIR}/*.cc)
 list(FILTER windows_host_sources EXCLUDE REGEX "(_test|_test_util|/main)\\.cc$")
 add_library(nameseek_windows_host STATIC ${windows_host_sources})
 target_include_directories(nameseek_windows_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(nameseek_windows_host PUBLIC nameseek_host_common nameseek_machine)
+target_link_libraries(nameseek_windows_host PUBLIC nameseek_host_common nameseek_dos_services nameseek_code_page
+                      nameseek_machine)
 
 add_executable(nameseek ${WINDOWS_HOST_DIR}/main.cc)
 target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_windows_host)

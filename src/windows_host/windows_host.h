@@ -15,8 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "dos_services/dos_machine.h"
 #include "host_common/screen_lines.h"
-#include "machine/dos_machine.h"
 #include "windows_host/console_break.h"
 #include "windows_host/console_keys.h"
 #include "windows_host/console_screen.h"

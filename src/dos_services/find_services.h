@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/directory_cache.h"
-#include "machine/directory_listing.h"
+#include "dos_services/directory_cache.h"
+#include "dos_services/directory_listing.h"
+#include "dos_services/find_pattern.h"
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
-#include "machine/find_pattern.h"
 #include "machine/little_endian.h"
 
 namespace nameseek {

@@ -1,5 +1,5 @@
 // The name hash spreads the names of a directory over a table's slots.
-#include "machine/name_hash.h"
+#include "dos_services/name_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "machine/directory_listing.h"
+#include "dos_services/directory_listing.h"
 
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
-#include "machine/code_page.h"
-#include "machine/name_hash.h"
+#include "code_page/code_page.h"
+#include "dos_services/name_hash.h"
 
 namespace nameseek {
 namespace {

@@ -1,5 +1,5 @@
 // The shared leading part of two texts, at every length and position.
-#include "machine/common_prefix.h"
+#include "dos_services/common_prefix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The REG block rules of the DOS and MSCDEX services, on the test machine:
 // what each call sets, and that every other slot keeps what it held.
-#include "machine/dos_machine.h"
+#include "dos_services/dos_machine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/dos_machine.h"
+#include "dos_services/dos_machine.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "dos_services/find_services.h"
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
-#include "machine/find_services.h"
 #include "machine/little_endian.h"
 
 namespace nameseek {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "machine/directory_cache.h"
-#include "machine/find_pattern.h"
+#include "dos_services/directory_cache.h"
+#include "dos_services/find_pattern.h"
 
 namespace nameseek {
 

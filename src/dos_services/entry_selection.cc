@@ -1,10 +1,10 @@
-#include "machine/entry_selection.h"
+#include "dos_services/entry_selection.h"
 
 #include <algorithm>
 #include <cstddef>
 
+#include "dos_services/find_pattern.h"
 #include "machine/dta.h"
-#include "machine/find_pattern.h"
 
 namespace nameseek {
 namespace {

@@ -1,7 +1,7 @@
-#include "machine/find_pattern.h"
+#include "dos_services/find_pattern.h"
 
-#include "machine/code_page.h"
-#include "machine/common_prefix.h"
+#include "code_page/code_page.h"
+#include "dos_services/common_prefix.h"
 #include "machine/dta.h"
 
 namespace nameseek {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/directory_listing.h"
+#include "dos_services/directory_listing.h"
 #include "machine/machine.h"
 
 namespace nameseek {

@@ -1,13 +1,13 @@
-#include "machine/directory_cache.h"
+#include "dos_services/directory_cache.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "machine/code_page.h"
-#include "machine/common_prefix.h"
+#include "code_page/code_page.h"
+#include "dos_services/common_prefix.h"
+#include "dos_services/find_pattern.h"
+#include "dos_services/name_hash.h"
 #include "machine/dta.h"
-#include "machine/find_pattern.h"
-#include "machine/name_hash.h"
 
 namespace nameseek {
 namespace {

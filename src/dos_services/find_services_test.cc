@@ -1,7 +1,7 @@
 // The find services (4Eh, 4Fh) as the program meets them, on the test
 // machine: the attribute mask, "." and "..", the pattern rules, one scan
 // per DTA, and lazily fetched details.
-#include "machine/find_services.h"
+#include "dos_services/find_services.h"
 
 #include <gtest/gtest.h>
 

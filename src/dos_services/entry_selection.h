@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "machine/directory_cache.h"
+#include "dos_services/directory_cache.h"
 
 namespace nameseek {
 

@@ -2,7 +2,7 @@
 // pattern of scans (file test, attribute query and re-find of every file,
 // re-positioning after every subdirectory) reads each directory once, and
 // a large directory stays cheap to look names up in.
-#include "machine/directory_cache.h"
+#include "dos_services/directory_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "machine/find_services.h"
+#include "dos_services/find_services.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "dos_services/entry_selection.h"
+#include "dos_services/path_resolver.h"
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
-#include "machine/entry_selection.h"
 #include "machine/little_endian.h"
-#include "machine/path_resolver.h"
 
 namespace nameseek {
 namespace {

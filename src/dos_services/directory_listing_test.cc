@@ -1,4 +1,4 @@
-#include "machine/directory_listing.h"
+#include "dos_services/directory_listing.h"
 
 #include <gtest/gtest.h>
 

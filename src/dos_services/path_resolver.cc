@@ -1,4 +1,4 @@
-#include "machine/path_resolver.h"
+#include "dos_services/path_resolver.h"
 
 #include <string>
 

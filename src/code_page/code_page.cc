@@ -1,13 +1,13 @@
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <span>
 
+#include "code_page/utf8.h"
+#include "code_page/width_tables.h"
 #include "machine/cell.h"
-#include "machine/utf8.h"
-#include "machine/width_tables.h"
 
 namespace nameseek {
 namespace {

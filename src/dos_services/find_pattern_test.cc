@@ -1,5 +1,5 @@
 // Taking find patterns apart, the wildcard rule and the attribute mask rule.
-#include "machine/find_pattern.h"
+#include "dos_services/find_pattern.h"
 
 #include <gtest/gtest.h>
 

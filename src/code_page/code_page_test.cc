@@ -1,6 +1,6 @@
 // The host's code page: upper-casing, decoding and encoding UTF-8, cell
 // widths and the code page 437 glyphs of the text screen.
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 #include <gtest/gtest.h>
 
