@@ -17,11 +17,11 @@
 
 #include "dos_services/dos_machine.h"
 #include "host_common/screen_lines.h"
-#include "windows_host/console_break.h"
-#include "windows_host/console_keys.h"
-#include "windows_host/console_screen.h"
+#include "windows_host/console/console_break.h"
+#include "windows_host/console/console_keys.h"
+#include "windows_host/console/console_screen.h"
+#include "windows_host/files/windows_drives.h"
 #include "windows_host/stdout_stream.h"
-#include "windows_host/windows_drives.h"
 
 namespace nameseek {
 

@@ -1,7 +1,7 @@
-#include "windows_host/found_entry.h"
+#include "windows_host/files/found_entry.h"
 
 #include "machine/dta.h"
-#include "windows_host/file_time.h"
+#include "windows_host/files/file_time.h"
 
 namespace nameseek {
 namespace {

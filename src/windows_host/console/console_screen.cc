@@ -1,8 +1,8 @@
-#include "windows_host/console_screen.h"
+#include "windows_host/console/console_screen.h"
 
 #include <algorithm>
 
-#include "windows_host/console_cells.h"
+#include "windows_host/console/console_cells.h"
 
 namespace nameseek {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows_host/utf16.h"
+#include "windows_host/io/utf16.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "windows_host/drive_space.h"
+#include "windows_host/files/drive_space.h"
 
 #include "host_common/drive_geometry.h"
 

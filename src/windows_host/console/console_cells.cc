@@ -1,4 +1,4 @@
-#include "windows_host/console_cells.h"
+#include "windows_host/console/console_cells.h"
 
 #include "code_page/code_page.h"
 #include "host_common/terminal_text.h"

@@ -1,4 +1,4 @@
-#include "windows_host/windows_drives.h"
+#include "windows_host/files/windows_drives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "windows_host/windows_drives.h"
+#include "windows_host/files/windows_drives.h"
 
 #include "machine/dta.h"
-#include "windows_host/drive_space.h"
-#include "windows_host/found_entry.h"
-#include "windows_host/utf16.h"
+#include "windows_host/files/drive_space.h"
+#include "windows_host/files/found_entry.h"
+#include "windows_host/io/utf16.h"
 
 namespace nameseek {
 namespace {

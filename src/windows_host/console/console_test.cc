@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "windows_host/console_break.h"
-#include "windows_host/console_keys.h"
-#include "windows_host/console_screen.h"
+#include "windows_host/console/console_break.h"
+#include "windows_host/console/console_keys.h"
+#include "windows_host/console/console_screen.h"
 
 namespace nameseek {
 namespace {

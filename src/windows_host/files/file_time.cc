@@ -1,4 +1,4 @@
-#include "windows_host/file_time.h"
+#include "windows_host/files/file_time.h"
 
 namespace nameseek {
 

@@ -1,4 +1,4 @@
-#include "windows_host/console_keys.h"
+#include "windows_host/console/console_keys.h"
 
 #include <array>
 #include <cstdint>

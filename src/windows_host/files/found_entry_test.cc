@@ -1,4 +1,4 @@
-#include "windows_host/found_entry.h"
+#include "windows_host/files/found_entry.h"
 
 #include <gtest/gtest.h>
 

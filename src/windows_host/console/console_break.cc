@@ -1,4 +1,4 @@
-#include "windows_host/console_break.h"
+#include "windows_host/console/console_break.h"
 
 #include <windows.h>
 

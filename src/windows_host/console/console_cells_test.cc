@@ -1,4 +1,4 @@
-#include "windows_host/console_cells.h"
+#include "windows_host/console/console_cells.h"
 
 #include <gtest/gtest.h>
 
