@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 #include "machine/dta.h"
 #include "machine/end_program.h"
 #include "test_machine/test_tree.h"

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_services/dos_machine.h"
 #include "machine/dos_interface.h"
-#include "machine/dos_machine.h"
 
 namespace nameseek {
 

@@ -6,8 +6,8 @@
 
 #include "machine/end_program.h"
 #include "windows_host/command_tail.h"
+#include "windows_host/io/utf16.h"
 #include "windows_host/tick_clock.h"
-#include "windows_host/utf16.h"
 
 namespace nameseek {
 namespace {

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <thread>
 
+#include "dos_services/dos_machine.h"
 #include "host_common/screen_lines.h"
-#include "machine/dos_machine.h"
-#include "windows_host/console_break.h"
-#include "windows_host/console_keys.h"
-#include "windows_host/console_screen.h"
+#include "windows_host/console/console_break.h"
+#include "windows_host/console/console_keys.h"
+#include "windows_host/console/console_screen.h"
+#include "windows_host/files/windows_drives.h"
 #include "windows_host/stdout_stream.h"
-#include "windows_host/windows_drives.h"
 
 namespace nameseek {
 
