@@ -18,9 +18,9 @@
 #include <ctime>
 #include <limits>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
 #include "linux_host/io/monotonic_clock.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_services/directory_listing.h"
 #include "linux_host/files/listing_reader.h"
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
 #include "linux_host/files/read_ahead.h"
 #include "linux_host/io/descriptors_exhausted.h"
-#include "machine/directory_listing.h"
 #include "machine/dos_interface.h"
 
 namespace nameseek {

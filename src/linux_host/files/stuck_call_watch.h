@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "machine/directory_listing.h"
+#include "dos_services/directory_listing.h"
 
 namespace nameseek {
 
