@@ -75,51 +75,75 @@ void DirectoryListing::Clear() {
 void DirectoryListing::MakeDosNamesDistinct() {
   dos_names_distinct_ = true;  // so it is once this is done
   if (!dos_name_changed_ || entries_.size() < 2) return;
-  std::vector<uint32_t> repeated;
   const auto n = static_cast<uint32_t>(entries_.size());
+  // Each repeated entry with the entry that had its name first.
+  std::vector<std::pair<uint32_t, uint32_t>> repeated;
   if (n <= kPairwiseEntries) {
     // Most directories are small: comparing every pair is cheaper than a table.
     for (uint32_t i = 1; i < n; ++i) {
       for (uint32_t j = 0; j < i; ++j) {
         if (SameDosName(j, i)) {
-          repeated.push_back(i);
+          repeated.emplace_back(i, j);
           break;
         }
       }
     }
-  } else {
-    size_t capacity = 16;
-    while (capacity < entries_.size() * 2) capacity *= 2;
-    name_table_.assign(capacity, 0);
-    const size_t mask = capacity - 1;
+    if (repeated.empty()) return;
+  }
+  // The table holds each name once, a repeated entry's only once it has a
+  // name of its own: at most n names.
+  size_t capacity = 16;
+  while (capacity < entries_.size() * 2) capacity *= 2;
+  name_table_.assign(capacity, 0);
+  if (n <= kPairwiseEntries) {
+    size_t next = 0;
     for (uint32_t i = 0; i < n; ++i) {
-      size_t slot = NameHash(DosName(i)) & mask;
-      while (name_table_[slot] != 0 && !SameDosName(name_table_[slot] - 1, i)) {
-        slot = (slot + 1) & mask;
+      if (next < repeated.size() && repeated[next].first == i) {
+        ++next;
+      } else {
+        name_table_[FreeSlotOrOwner(DosName(i))] = i + 1;
       }
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
+      const size_t slot = FreeSlotOrOwner(DosName(i));
       if (name_table_[slot] == 0) {
         name_table_[slot] = i + 1;
       } else {
-        repeated.push_back(i);
+        repeated.emplace_back(i, name_table_[slot] - 1);
       }
     }
   }
-  for (uint32_t i : repeated) {
-    const std::string base(DosName(i));
-    std::string name;
-    for (uint64_t n = 2;; ++n) {
-      name = base + "~" + std::to_string(n);
-      if (!DosNameTaken(name)) break;
+  // The names only ever grow in number, so the first free number of a name
+  // never goes down: each name's search goes on where its last one ended,
+  // and k twins of a name cost about k tries, not k * k.
+  std::vector<uint64_t> next_number(repeated.empty() ? 0 : n, 2);
+  std::string name;
+  for (const auto& [i, first] : repeated) {
+    const size_t base_length = entries_[first].dos_length;
+    name.assign(DosName(first));
+    size_t slot = 0;
+    for (uint64_t& number = next_number[first];; ++number) {
+      name.resize(base_length);
+      name.append(1, '~').append(std::to_string(number));
+      slot = FreeSlotOrOwner(name);
+      if (name_table_[slot] == 0) {
+        ++number;
+        break;
+      }
     }
     SetDosName(i, name);
+    name_table_[slot] = i + 1;
   }
 }
 
-bool DirectoryListing::DosNameTaken(std::string_view name) const {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (DosName(i) == name) return true;
+size_t DirectoryListing::FreeSlotOrOwner(std::string_view name) const {
+  const size_t mask = name_table_.size() - 1;
+  size_t slot = NameHash(name) & mask;
+  while (name_table_[slot] != 0 && DosName(name_table_[slot] - 1) != name) {
+    slot = (slot + 1) & mask;
   }
-  return false;
+  return slot;
 }
 
 void DirectoryListing::SetDosName(size_t i, std::string_view name) {

@@ -59,7 +59,8 @@ class DirectoryListing {
   // Gives every entry whose DOS name an earlier entry already has (host
   // names that differ only in case upper-case alike) a DOS name of its own:
   // the name followed by "~2", "~3" and so on, the first number that no
-  // other entry has. DOS keeps one entry of each name in a directory; so
+  // other entry has. Costs about what a hash set of the names costs,
+  // whatever their case mixes. DOS keeps one entry of each name in a directory; so
   // each host entry is found, listed and walked by a name of its own.
   void MakeDosNamesDistinct();
   // True when no two entries have the same DOS name: after
@@ -83,8 +84,9 @@ class DirectoryListing {
 
   // True when the DOS name at `i` equals that at `j`.
   bool SameDosName(uint32_t i, uint32_t j) const { return DosName(i) == DosName(j); }
-  // True when some entry has `name` as its DOS name.
-  bool DosNameTaken(std::string_view name) const;
+  // The slot of name_table_ that holds the entry whose DOS name is `name`,
+  // else the free slot where it would go.
+  size_t FreeSlotOrOwner(std::string_view name) const;
   void SetDosName(size_t i, std::string_view name);
 
   // Grows without filling what it adds: the bytes are written at once.
