@@ -235,10 +235,13 @@ bool LinuxHost::ReportStdoutFailure() {
 
 uint32_t LinuxHost::TickCount() { return TicksOfTimeOfDay(LocalTimeOfDayNanos()); }
 
-void LinuxHost::StartTone() {
+bool LinuxHost::StartTone() {
   FlushStdout();
   screen_->RingBell();
   FlushScreen();
+  // Only a terminal sounds the bell; the screen's lines on standard error
+  // carry none.
+  return tty_ != nullptr && !tty_->gone();
 }
 
 void LinuxHost::WaitTickChanges(int changes) {

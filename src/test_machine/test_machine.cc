@@ -135,9 +135,10 @@ std::string TestMachine::RowTextTrimmed(int row) const {
 
 // --- Machine ---------------------------------------------------------------------
 
-void TestMachine::StartTone() {
+bool TestMachine::StartTone() {
   ++beeps_;
   events_.push_back("tone");
+  return tone_sounds_;
 }
 
 void TestMachine::WaitTickChanges(int changes) {

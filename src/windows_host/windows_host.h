@@ -45,7 +45,7 @@ class WindowsHost final : public DosMachine {
   std::string CommandTail() override { return command_tail_; }
   bool BreakOnServiceCalls() const override { return true; }
   uint32_t TickCount() override;
-  void StartTone() override;
+  bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
   ScreenSize DisplaySize() const override { return size_; }
