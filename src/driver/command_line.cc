@@ -1,8 +1,8 @@
 #include "driver/command_line.h"
 
+#include "code_page/code_page.h"
 #include "console/text.h"
 #include "driver/usage_screen.h"
-#include "machine/code_page.h"
 #include "machine/end_program.h"
 
 namespace nameseek {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/driver_test_support.h"
+#include "test_machine/case_name_test_util.h"
 
 namespace nameseek {
 namespace {
@@ -183,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"Y", true, "Y"}, KeyCase{"y", true, "Y"}, KeyCase{"N", false, "N"},
                       KeyCase{"\r", false, "\r"}, KeyCase{"\x1b", false, "\x1b"},
                       KeyCase{std::string("\0;", 2), false, std::string("\0;", 2)},
-                      KeyCase{"\u00E4", false, "\u00C4"}));
+                      KeyCase{"\u00E4", false, "\u00C4"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+      return "Key" + testing_support::CaseName(info.param.key);
+    });
 
 }  // namespace
 }  // namespace nameseek

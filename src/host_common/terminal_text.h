@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/code_page.h"  // kControlMark, the mark of a control with no glyph
+#include "code_page/code_page.h"  // kControlMark, the mark of a control with no glyph
 
 namespace nameseek {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 #include "machine/dta.h"
 #include "machine/end_program.h"
 #include "test_machine/test_tree.h"
@@ -135,9 +135,10 @@ std::string TestMachine::RowTextTrimmed(int row) const {
 
 // --- Machine ---------------------------------------------------------------------
 
-void TestMachine::StartTone() {
+bool TestMachine::StartTone() {
   ++beeps_;
   events_.push_back("tone");
+  return tone_sounds_;
 }
 
 void TestMachine::WaitTickChanges(int changes) {

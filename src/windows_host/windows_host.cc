@@ -6,8 +6,8 @@
 
 #include "machine/end_program.h"
 #include "windows_host/command_tail.h"
+#include "windows_host/io/utf16.h"
 #include "windows_host/tick_clock.h"
-#include "windows_host/utf16.h"
 
 namespace nameseek {
 namespace {
@@ -210,13 +210,14 @@ bool WindowsHost::ReportStdoutFailure() {
 
 uint32_t WindowsHost::TickCount() { return TickCountNow(); }
 
-void WindowsHost::StartTone() {
+bool WindowsHost::StartTone() {
   FlushStdout();
   FlushLines();
   // As on a terminal, only a run with someone at the console hears it.
-  if (!screen_) return;
+  if (!screen_) return false;
   WaitToneEnd();
   tone_ = std::thread([] { Beep(kToneHz, kToneMs); });
+  return true;
 }
 
 void WindowsHost::WaitToneEnd() {

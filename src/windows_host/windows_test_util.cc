@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "windows_host/utf16.h"
+#include "windows_host/io/utf16.h"
 
 namespace nameseek::testing {
 namespace {

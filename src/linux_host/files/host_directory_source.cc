@@ -18,9 +18,9 @@
 #include <ctime>
 #include <limits>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
 #include "linux_host/io/monotonic_clock.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {
@@ -82,10 +82,6 @@ constexpr size_t kReadWindow = 128;
 constexpr size_t kSlowWindowsToReadAhead = 2;
 
 }  // namespace
-
-DescriptorsExhausted::DescriptorsExhausted()
-    : std::runtime_error(
-          "too few file descriptors to walk the directories; raise the limit (ulimit -n)") {}
 
 HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
 

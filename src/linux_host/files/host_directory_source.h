@@ -16,11 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_services/directory_listing.h"
 #include "linux_host/files/listing_reader.h"
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
 #include "linux_host/files/read_ahead.h"
-#include "machine/directory_listing.h"
+#include "linux_host/io/descriptors_exhausted.h"
 #include "machine/dos_interface.h"
 
 namespace nameseek {
@@ -153,14 +154,6 @@ class HostDirectorySource : public DirectorySource {
   size_t window_reads_ = 0;
   size_t window_slow_reads_ = 0;
   size_t slow_windows_ = 0;  // in a row
-};
-
-// The walk could not go on because the process may not open even one more
-// descriptor: the run ends with this message rather than report a part of
-// the drive as all of it.
-class DescriptorsExhausted : public std::runtime_error {
- public:
-  DescriptorsExhausted();
 };
 
 }  // namespace nameseek

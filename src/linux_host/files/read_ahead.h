@@ -24,8 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dos_services/directory_listing.h"
 #include "linux_host/files/listing_reader.h"
-#include "machine/directory_listing.h"
 
 namespace nameseek {
 
