@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "machine/drive_number.h"
 #include "machine/machine.h"
 
 namespace nameseek {
@@ -79,7 +80,7 @@ class DosMachine : public Machine {
   // BREAK ON. The program's end is reached by throwing ProgramEnd.
   virtual void CheckBreakAtServiceCall() {}
   // The current drive (1 = A:), for drive 0 and patterns without a drive.
-  virtual int CurrentDrive() { return 3; }
+  virtual int CurrentDrive() { return kDriveC; }
 
   // Tells the find services that directories changed on the disk: finds
   // started from now on read them again (open scans keep what they have).
