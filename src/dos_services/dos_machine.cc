@@ -11,6 +11,7 @@
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
 #include "machine/dta.h"
+#include "machine/end_program.h"
 #include "machine/little_endian.h"
 
 namespace nameseek {
@@ -281,6 +282,13 @@ FindServices& DosMachine::MakeFinds() {
   finds_ = std::make_unique<FindServices>(
       Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
   return *finds_;
+}
+
+void DosMachine::CheckBreakAtServiceCall() {
+  if (!BreakOnServiceCalls() || !BreakLatched()) return;
+  ClearBreak();
+  DiscardKeys();
+  EndProgram();
 }
 
 bool DosMachine::RepeatFindNext(uint32_t count) {

@@ -169,13 +169,6 @@ int WindowsHost::CurrentDrive() {
   return kDriveC;  // a network path (\\server\share) has no drive letter
 }
 
-void WindowsHost::CheckBreakAtServiceCall() {
-  if (!nameseek::BreakLatched()) return;
-  ClearBreak();
-  DiscardKeys();
-  EndProgram();
-}
-
 // --- Standard output ---------------------------------------------------------------
 
 void WindowsHost::WriteStandardOutput(std::string_view bytes) {
