@@ -1,6 +1,7 @@
 #include "linux_host/linux_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -95,6 +96,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
     SetUpTerminal();
   }
   watch_ = std::make_unique<StuckCallWatch>([this] { EndWhileHeld(); }, StopFlushing);
+  signals_.SetBreakListener([watch = watch_.get()] { watch->Wake(); });
 }
 
 LinuxHost::~LinuxHost() { EndProcess(); }
@@ -205,9 +207,13 @@ void LinuxHost::ActOnStdoutFailure() {
   if (ReportStdoutFailure()) EndProgram();
 }
 
-// Standard output was the terminal, and the terminal has gone away.
+// Standard output was the terminal, and the terminal has gone away. The
+// write can fail before the hang-up's signal has come (or been taken by
+// the signal thread): a terminal that has hung up says so itself.
 bool LinuxHost::LostWithTheTerminal() const {
-  return HangupReceived() && (stdout_.error() == EIO || stdout_.to_terminal());
+  if (HangupReceived() && (stdout_.error() == EIO || stdout_.to_terminal())) return true;
+  pollfd p{STDOUT_FILENO, 0, 0};
+  return stdout_.error() == EIO && poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
 }
 
 bool LinuxHost::ReportStdoutFailure() {

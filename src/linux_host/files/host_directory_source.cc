@@ -83,10 +83,6 @@ constexpr size_t kSlowWindowsToReadAhead = 2;
 
 }  // namespace
 
-DescriptorsExhausted::DescriptorsExhausted()
-    : std::runtime_error(
-          "too few file descriptors to walk the directories; raise the limit (ulimit -n)") {}
-
 HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
 
 HostDirectorySource::~HostDirectorySource() {

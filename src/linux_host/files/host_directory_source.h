@@ -21,6 +21,7 @@
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
 #include "linux_host/files/read_ahead.h"
+#include "linux_host/io/descriptors_exhausted.h"
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
 
@@ -154,14 +155,6 @@ class HostDirectorySource : public DirectorySource {
   size_t window_reads_ = 0;
   size_t window_slow_reads_ = 0;
   size_t slow_windows_ = 0;  // in a row
-};
-
-// The walk could not go on because the process may not open even one more
-// descriptor: the run ends with this message rather than report a part of
-// the drive as all of it.
-class DescriptorsExhausted : public std::runtime_error {
- public:
-  DescriptorsExhausted();
 };
 
 }  // namespace nameseek
