@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "machine/drive_number.h"
 #include "machine/machine.h"
 #include "program/directory_table.h"
 #include "program/file_list.h"
@@ -36,7 +37,7 @@ struct State {
   // The screen row that the output stream has reached, by counting.
   int64_t output_row_counter = 0;
   // Slots 3 (C:) to 26 (Z:); 1 means the drive is searched.
-  std::array<int, 27> drive_table{};
+  std::array<int, kDriveSlots> drive_table{};
   std::string search_text;
   std::string drive_letter_text;
   int colon_position = 0;

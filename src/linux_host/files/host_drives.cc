@@ -19,11 +19,11 @@
 #include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/host_drive_space.h"
 #include "linux_host/files/mount_table.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 namespace {
 
-constexpr int kDriveC = 3;
 // The walk's thread and the read-ahead's, unless NAMESEEK_THREADS says
 // otherwise: measured cold on the "real" tree (bench/README.md), 8 threads
 // walk in about a third of the time of the walk's thread alone and more
@@ -118,7 +118,7 @@ class LinuxHostDrives : public HostDrives {
  private:
   HostDrive* Find(int drive) {
     if (drive == 0) drive = kDriveC;  // the current drive
-    if (drive < 1 || drive > 26 || !drives_[drive]) return nullptr;
+    if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
   }
 
@@ -145,7 +145,7 @@ class LinuxHostDrives : public HostDrives {
   }
 
   GiveUp give_up_;
-  std::array<std::optional<HostDrive>, 27> drives_;
+  std::array<std::optional<HostDrive>, kDriveSlots> drives_;
   HostDirectorySource directories_;
 };
 
