@@ -4,6 +4,10 @@
 entry, under their real names) copied several times side by side, so that it
 holds about 900,000 files in about 100,000 directories.  "wide": one directory
 holding 20,000 subdirectories of one file each beside 20,000 files.
+"twins": names that upper-case alike beside as many distinct ones: the 4,096
+case mixes of one 12-letter name and 100,000 pairs nameN/NAMEN, each beside a
+directory of distinct names of the same count.  "control": 1,000 names holding
+a tab (each raises the alert of a control character) beside 1,000 plain ones.
 
 A tree is built once and reused: its manifest (DIR/<tree>.json), written last,
 says that it is complete and holds its counts.  A tree directory without a
@@ -20,6 +24,10 @@ import time
 TARGET_FILES = 900_000
 TARGET_DIRS = 100_000
 WIDE_COUNT = 20_000
+TWIN_NAME = "twelveletter"
+TWIN_MIXES = 1 << len(TWIN_NAME)
+TWIN_PAIRS = 100_000
+CONTROL_COUNT = 1_000
 
 # Texts tried as the rare search on "real"; the one whose hit count lies
 # nearest to RARE_HITS is taken, so the search stays "a few thousand hits"
@@ -187,6 +195,48 @@ def _build_wide(root: bytes):
     }
 
 
+def _build_twins(root: bytes):
+    """mixes/: every case mix of TWIN_NAME; mixes-distinct/: as many distinct
+    names of the same length; pairs/: nameN and NAMEN; pairs-distinct/: as
+    many distinct names."""
+    started = time.monotonic()
+    mixes = ["".join(c.upper() if m >> i & 1 else c for i, c in enumerate(TWIN_NAME))
+             for m in range(TWIN_MIXES)]
+    distinct = ["%s%04d" % (TWIN_NAME[:8], m) for m in range(TWIN_MIXES)]
+    pairs = [n for i in range(TWIN_PAIRS) for n in ("name%d" % i, "NAME%d" % i)]
+    pairs_distinct = ["name%d" % i for i in range(2 * TWIN_PAIRS)]
+    os.mkdir(root)
+    for sub, names in ((b"mixes", mixes), (b"mixes-distinct", distinct),
+                       (b"pairs", pairs), (b"pairs-distinct", pairs_distinct)):
+        path = os.path.join(root, sub)
+        os.mkdir(path)
+        fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        try:
+            _make_files(fd, [n.encode() for n in names])
+        finally:
+            os.close(fd)
+    return {
+        "files": {"mixes": TWIN_MIXES, "pairs": 2 * TWIN_PAIRS},
+        "build_seconds": round(time.monotonic() - started, 1),
+    }
+
+
+def _build_control(root: bytes):
+    """tabs/: CONTROL_COUNT names holding a tab; plain/: as many without."""
+    started = time.monotonic()
+    os.mkdir(root)
+    for sub, names in ((b"tabs", [b"zq\t%04d" % i for i in range(CONTROL_COUNT)]),
+                       (b"plain", [b"zq_%04d" % i for i in range(CONTROL_COUNT)])):
+        path = os.path.join(root, sub)
+        os.mkdir(path)
+        fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        try:
+            _make_files(fd, names)
+        finally:
+            os.close(fd)
+    return {"files": CONTROL_COUNT, "build_seconds": round(time.monotonic() - started, 1)}
+
+
 def ensure(base: str, name: str, source: str = "/usr"):
     """Returns the manifest of tree `name` under `base`, building it first
     when it is missing or incomplete."""
@@ -204,6 +254,10 @@ def ensure(base: str, name: str, source: str = "/usr"):
         os.makedirs(base, exist_ok=True)
         if name == "real":
             manifest = _build_real(os.fsencode(root), os.fsencode(source))
+        elif name == "twins":
+            manifest = _build_twins(os.fsencode(root))
+        elif name == "control":
+            manifest = _build_control(os.fsencode(root))
         else:
             manifest = _build_wide(os.fsencode(root))
         with open(manifest_path + ".tmp", "w") as f:

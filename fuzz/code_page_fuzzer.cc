@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "code_page/code_page.h"
 #include "fuzz/fuzz_check.h"
 #include "machine/cell.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

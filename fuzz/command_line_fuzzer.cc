@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "code_page/code_page.h"
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "fuzz/fuzz_check.h"
-#include "machine/code_page.h"
 #include "test_machine/test_machine.h"
 
 namespace nameseek {

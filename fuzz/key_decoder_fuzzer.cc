@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "code_page/code_page.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "host_common/key_decoder.h"
 #include "machine/cell.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

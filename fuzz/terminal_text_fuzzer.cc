@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "code_page/code_page.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "host_common/terminal_text.h"
 #include "machine/cell.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -30,10 +30,10 @@ std::string Keyboard::ReadKey() {
 }
 
 void Beep(Machine& machine) {
-  machine.StartTone();
   // Holding the caller until the tick count has changed eight times keeps
-  // beeps in a row apart as separate tones.
-  machine.WaitTickChanges(8);
+  // beeps in a row apart as separate tones; where none sounds, nobody hears
+  // them run together, and the wait would only hold the run.
+  if (machine.StartTone()) machine.WaitTickChanges(8);
 }
 
 }  // namespace nameseek

@@ -24,7 +24,8 @@ class Keyboard {
   Machine& machine_;
 };
 
-// One tone, then the caller held up for eight tick changes.
+// One tone, then the caller held up for eight tick changes; no wait where
+// the tone cannot sound.
 void Beep(Machine& machine);
 
 }  // namespace nameseek

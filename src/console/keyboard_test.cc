@@ -65,14 +65,26 @@ TEST_F(KeyboardTest, BreakWaitsForAKeyBeforeItIsActedOn) {
   EXPECT_THROW(keyboard.ReadKey(), ProgramEnd);
 }
 
-TEST(BeepTest, OneToneThenEightTickChanges) {
-  TestMachine machine;
-  Beep(machine);
-  Beep(machine);
-  EXPECT_EQ(machine.beeps(), 2);
-  const std::vector<std::string> expected = {"tone", "wait-ticks", "tone", "wait-ticks"};
-  EXPECT_EQ(machine.events(), expected);
-  EXPECT_EQ(machine.TickCount(), 16u);
+TEST(BeepTest, OneToneThenEightTickChangesWhereTheToneSounds) {
+  struct Case {
+    bool tone_sounds;
+    std::vector<std::string> events;
+    uint32_t ticks;
+  };
+  const Case cases[] = {
+      {true, {"tone", "wait-ticks", "tone", "wait-ticks"}, 16},
+      // No terminal: nobody hears two tones run together, so nothing waits.
+      {false, {"tone", "tone"}, 0},
+  };
+  for (const Case& c : cases) {
+    TestMachine machine;
+    machine.SetToneSounds(c.tone_sounds);
+    Beep(machine);
+    Beep(machine);
+    EXPECT_EQ(machine.beeps(), 2);
+    EXPECT_EQ(machine.events(), c.events) << c.tone_sounds;
+    EXPECT_EQ(machine.TickCount(), c.ticks) << c.tone_sounds;
+  }
 }
 
 }  // namespace

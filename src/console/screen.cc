@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 #include "machine/end_program.h"
 
 namespace nameseek {

@@ -1,11 +1,11 @@
 // Texts: UTF-8 byte strings in the host's code page, compared byte by byte;
-// the shared upper-casing rule (machine/code_page.h) and the blank rules.
+// the shared upper-casing rule (code_page/code_page.h) and the blank rules.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 namespace nameseek {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "code_page/code_page.h"
 #include "console/keyboard.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "machine/dos_machine.h"
+#include "dos_services/dos_machine.h"
 
 namespace nameseek {
 

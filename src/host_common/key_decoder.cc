@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "machine/code_page.h"
-#include "machine/utf8.h"
+#include "code_page/code_page.h"
+#include "code_page/utf8.h"
 
 namespace nameseek {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "code_page/code_page.h"
 #include "host_common/terminal_text.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -1,8 +1,8 @@
 #include "host_common/terminal_text.h"
 
+#include "code_page/code_page.h"
+#include "code_page/utf8.h"
 #include "machine/cell.h"
-#include "machine/code_page.h"
-#include "machine/utf8.h"
 
 namespace nameseek {
 namespace {

@@ -1,6 +1,6 @@
 #include "linux_host/command_tail.h"
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 namespace nameseek {
 

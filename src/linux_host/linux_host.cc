@@ -1,6 +1,7 @@
 #include "linux_host/linux_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -96,6 +97,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
     SetUpTerminal();
   }
   watch_ = std::make_unique<StuckCallWatch>([this] { EndWhileHeld(); }, StopFlushing);
+  signals_.SetBreakListener([watch = watch_.get()] { watch->Wake(); });
 }
 
 LinuxHost::~LinuxHost() { EndProcess(); }
@@ -185,13 +187,6 @@ std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
 uint16_t LinuxHost::DosVersion() { return kDosVersion; }
 uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 
-void LinuxHost::CheckBreakAtServiceCall() {
-  if (!nameseek::BreakLatched()) return;
-  ClearBreak();
-  DiscardKeys();
-  EndProgram();
-}
-
 // --- Standard output ---------------------------------------------------------------
 
 void LinuxHost::WriteStandardOutput(std::string_view bytes) {
@@ -216,9 +211,13 @@ void LinuxHost::ActOnStdoutFailure() {
   if (ReportStdoutFailure()) EndProgram();
 }
 
-// Standard output was the terminal, and the terminal has gone away.
+// Standard output was the terminal, and the terminal has gone away. The
+// write can fail before the hang-up's signal has come (or been taken by
+// the signal thread): a terminal that has hung up says so itself.
 bool LinuxHost::LostWithTheTerminal() const {
-  return HangupReceived() && (stdout_.error() == EIO || stdout_.to_terminal());
+  if (HangupReceived() && (stdout_.error() == EIO || stdout_.to_terminal())) return true;
+  pollfd p{STDOUT_FILENO, 0, 0};
+  return stdout_.error() == EIO && poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
 }
 
 bool LinuxHost::ReportStdoutFailure() {
@@ -239,10 +238,13 @@ bool LinuxHost::ReportStdoutFailure() {
 
 uint32_t LinuxHost::TickCount() { return TicksOfTimeOfDay(LocalTimeOfDayNanos()); }
 
-void LinuxHost::StartTone() {
+bool LinuxHost::StartTone() {
   FlushStdout();
   screen_->RingBell();
   FlushScreen();
+  // Only a terminal sounds the bell; the screen's lines on standard error
+  // carry none.
+  return tty_ != nullptr && !tty_->gone();
 }
 
 void LinuxHost::WaitTickChanges(int changes) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos_services/dos_machine.h"
 #include "host_common/key_decoder.h"
 #include "host_common/screen_lines.h"
 #include "host_common/terminal_text.h"
@@ -22,7 +23,6 @@
 #include "linux_host/terminal/terminal_control.h"
 #include "linux_host/terminal/terminal_display.h"
 #include "linux_host/terminal/tty.h"
-#include "machine/dos_machine.h"
 
 namespace nameseek {
 
@@ -51,7 +51,7 @@ class LinuxHost final : public DosMachine {
   std::string CommandTail() override { return command_tail_; }
   bool BreakOnServiceCalls() const override { return true; }
   uint32_t TickCount() override;
-  void StartTone() override;
+  bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override {}
   ScreenSize DisplaySize() const override { return size_; }
@@ -81,7 +81,6 @@ class LinuxHost final : public DosMachine {
   uint16_t MaxMemoryParagraphs() override;
   DirectorySource& Directories() override;
   void WriteStandardOutput(std::string_view bytes) override;
-  void CheckBreakAtServiceCall() override;
 
  private:
   HostDrives& Drives();

@@ -80,8 +80,9 @@ class Machine {
   // The tick count at 0040:006Ch: ticks since midnight, about 18.2 a second.
   virtual uint32_t TickCount() = 0;
   // Starts one tone of the beep (about 800 Hz, about 0.25 s) in the
-  // background.
-  virtual void StartTone() = 0;
+  // background. False when nothing can sound it (no terminal, no console
+  // window): then there is no tone to keep apart from the next one.
+  virtual bool StartTone() = 0;
   // Returns after the tick count has changed `changes` times.
   virtual void WaitTickChanges(int changes) = 0;
   // Returns once a tone still sounding has finished.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 #include "machine/dta.h"
 #include "search/entry_matching.h"
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 #include "machine/dta.h"
-#include "machine/end_program.h"
 #include "test_machine/test_tree.h"
 
 namespace nameseek {
@@ -135,9 +134,10 @@ std::string TestMachine::RowTextTrimmed(int row) const {
 
 // --- Machine ---------------------------------------------------------------------
 
-void TestMachine::StartTone() {
+bool TestMachine::StartTone() {
   ++beeps_;
   events_.push_back("tone");
+  return tone_sounds_;
 }
 
 void TestMachine::WaitTickChanges(int changes) {
@@ -248,13 +248,6 @@ void TestMachine::WriteStandardOutput(std::string_view bytes) {
   stdout_ += bytes;
   events_.push_back("stdout");
   if (on_stdout_) on_stdout_();
-}
-
-void TestMachine::CheckBreakAtServiceCall() {
-  if (!break_on_services_ || !break_latch_) return;
-  ClearBreak();
-  DiscardKeys();
-  EndProgram();
 }
 
 }  // namespace nameseek

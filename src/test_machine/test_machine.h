@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_services/dos_machine.h"
 #include "machine/dos_interface.h"
-#include "machine/dos_machine.h"
 
 namespace nameseek {
 
@@ -92,6 +92,9 @@ class TestMachine : public DosMachine {
   void SetTicks(uint32_t ticks) { ticks_ = ticks; }
   void AdvanceTicks(uint32_t ticks);
 
+  // Whether a tone started can sound (a terminal is the screen); it can
+  // unless told otherwise.
+  void SetToneSounds(bool sounds) { tone_sounds_ = sounds; }
   // Called after every write to standard output (to script events that
   // happen while the run goes on).
   void OnStandardOutput(std::function<void()> hook) { on_stdout_ = std::move(hook); }
@@ -119,7 +122,7 @@ class TestMachine : public DosMachine {
   std::string CommandTail() override { return command_tail_; }
   bool BreakOnServiceCalls() const override { return break_on_services_; }
   uint32_t TickCount() override { return ticks_; }
-  void StartTone() override;
+  bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
   ScreenSize DisplaySize() const override { return size_; }
@@ -147,7 +150,6 @@ class TestMachine : public DosMachine {
   uint16_t MaxMemoryParagraphs() override { return max_paragraphs_; }
   DirectorySource& Directories() override;
   void WriteStandardOutput(std::string_view bytes) override;
-  void CheckBreakAtServiceCall() override;
 
  private:
   class Tree;
@@ -173,6 +175,7 @@ class TestMachine : public DosMachine {
   std::function<void()> on_stdout_;
   std::string stdout_;
   int beeps_ = 0;
+  bool tone_sounds_ = true;
   std::vector<std::string> events_;
 };
 

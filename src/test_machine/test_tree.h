@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "machine/directory_listing.h"
+#include "dos_services/directory_listing.h"
 #include "machine/dos_interface.h"
 
 namespace nameseek {

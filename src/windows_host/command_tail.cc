@@ -1,6 +1,6 @@
 #include "windows_host/command_tail.h"
 
-#include "windows_host/utf16.h"
+#include "windows_host/io/utf16.h"
 
 namespace nameseek {
 namespace {

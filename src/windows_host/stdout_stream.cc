@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "windows_host/utf16.h"
+#include "windows_host/io/utf16.h"
 
 namespace nameseek {
 namespace {

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <thread>
 
+#include "dos_services/dos_machine.h"
 #include "host_common/screen_lines.h"
-#include "machine/dos_machine.h"
-#include "windows_host/console_break.h"
-#include "windows_host/console_keys.h"
-#include "windows_host/console_screen.h"
+#include "windows_host/console/console_break.h"
+#include "windows_host/console/console_keys.h"
+#include "windows_host/console/console_screen.h"
+#include "windows_host/files/windows_drives.h"
 #include "windows_host/stdout_stream.h"
-#include "windows_host/windows_drives.h"
 
 namespace nameseek {
 
@@ -45,7 +45,7 @@ class WindowsHost final : public DosMachine {
   std::string CommandTail() override { return command_tail_; }
   bool BreakOnServiceCalls() const override { return true; }
   uint32_t TickCount() override;
-  void StartTone() override;
+  bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
   ScreenSize DisplaySize() const override { return size_; }
@@ -72,7 +72,6 @@ class WindowsHost final : public DosMachine {
   uint16_t MaxMemoryParagraphs() override;
   DirectorySource& Directories() override { return drives_; }
   void WriteStandardOutput(std::string_view bytes) override;
-  void CheckBreakAtServiceCall() override;
   int CurrentDrive() override;
 
  private:

@@ -1,8 +1,11 @@
 #!/bin/bash
 # Huge trees, searched by the installed binary with standard output to a
 # file and no terminal: a directory of 100,000 files, 50,000 directories
-# side by side in one directory, and 50,000 directories two levels deep.
-# Every file must be listed exactly once.
+# side by side in one directory, 50,000 directories two levels deep, a
+# directory of the 4,096 case mixes of one 12-letter name (each gets a DOS
+# name of its own: the name, then "~2" to "~4096"), and a chain of 5,000
+# directories with a file at the bottom. Every file must be listed exactly
+# once.
 #
 #   hard_big_trees_test.sh /path/to/installed/nameseek
 set -u
@@ -27,18 +30,46 @@ def files(kind):
     if kind == "side-by-side":
         dirs = ["zq%05d" % i for i in range(50000)]
         return ["C:\\%s\\F" % d.upper() for d in dirs], dirs
+    if kind == "case-mixes":
+        return ["C:\\MIXES\\ZQTWELVELTRS"] + \
+               ["C:\\MIXES\\ZQTWELVELTRS~%d" % n for n in range(2, 4097)], ["mixes"]
+    if kind == "chain":
+        return ["C:" + "\\ZQ" * CHAIN_LEVELS + "\\F"], []
     dirs = ["zq%02d" % i for i in range(50)] + \
            ["zq%02d/zq%02d-%03d" % (i, i, j) for i in range(50) for j in range(1000)]
     return ["C:\\%s\\F" % d.replace("/", "\\").upper() for d in dirs if "/" in d], dirs
 
+CHAIN_LEVELS = 5000
+
+def case_mix(name, mix):
+    return "".join(c.upper() if mix >> i & 1 else c for i, c in enumerate(name))
+
+def make_chain(root):
+    """CHAIN_LEVELS directories "zq", one in the other, made one level at a
+    time (the host path passes PATH_MAX), and a file "f" at the bottom."""
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(CHAIN_LEVELS):
+        os.mkdir("zq", dir_fd=fd)
+        below = os.open("zq", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = below
+    os.close(os.open("f", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+    os.close(fd)
+
 def make(kind, root):
     paths, dirs = files(kind)
     os.makedirs(root)
+    if kind == "chain":
+        make_chain(root)
+        return
     for d in dirs:
         os.mkdir(os.path.join(root, d))
     if kind == "files":
         for i in range(100000):
             touch(os.path.join(root, "flat", "zq%06d.txt" % i))
+    elif kind == "case-mixes":
+        for mix in range(4096):
+            touch(os.path.join(root, "mixes", case_mix("zqtwelveltrs", mix)))
     else:
         for d in dirs:
             if kind == "side-by-side" or "/" in d:
@@ -72,11 +103,13 @@ def check(kind, out):
  "check": lambda: check(sys.argv[2], sys.argv[3])}[sys.argv[1]]()
 PYTHON
 
-for kind in files side-by-side nested; do
+for kind in files side-by-side nested case-mixes chain; do
   case $kind in
     files) what="a directory of 100,000 files" ;;
     side-by-side) what="50,000 directories in one directory" ;;
     nested) what="50,000 directories, 1,000 in each of 50" ;;
+    case-mixes) what="the 4,096 case mixes of one name" ;;
+    chain) what="a file at the bottom of 5,000 levels" ;;
   esac
   if ! python3 "$work/trees.py" make $kind "$work/$kind"; then
     fail "$what: the tree could not be made"

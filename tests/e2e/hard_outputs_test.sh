@@ -5,9 +5,11 @@
 # input and standard error closed, with and without a terminal.
 #
 # Drive C: gives many hit lines at once; drive D: holds names that each
-# raise an alert, whose beep holds the run for a moment, so that a run
-# which went on after its output failed would take minutes, and the time
-# limit of each run would end it.
+# raise an alert. On a terminal the alert's beep holds the run for a
+# moment, so that a run which went on after its output failed would take
+# minutes, and the time limit of each run would end it; with no terminal
+# there is no beep to wait for, and the alerts of D: that reach standard
+# error would show such a run.
 #
 #   hard_outputs_test.sh /path/to/installed/nameseek
 set -u
@@ -39,6 +41,9 @@ expect() {  # what expected actual
 one_message() {  # what file message
   expect "$1: one message" 1 "$(grep -ao "nameseek: standard output: $3" "$2" | wc -l)"
 }
+stopped_there() {  # what err-file: no alert of drive D: on the screen's lines
+  expect "$1: stopped there" 0 "$(grep -ac '^D:.C-ALERT-' "$2")"
+}
 pty_run() {  # name command...: runs on a pseudo-terminal, leaves the report in $work/$name.report
   local name=$1
   shift
@@ -58,6 +63,7 @@ timeout $limit setsid -w "$bin" c </dev/null 2>"$work/err" | head -n 1 >"$work/f
 expect "nameseek c | head -1: exit status" 0 "${PIPESTATUS[0]}"
 expect "nameseek c | head -1: the first line" "$(printf '\r')" "$(cat "$work/first")"
 expect "nameseek c | head -1: quietly" 0 "$(grep -c '^nameseek:' "$work/err")"
+stopped_there "nameseek c | head -1" "$work/err"
 
 pty_run head bash -c "'$bin' c | head -n 1 >'$work/first'; echo \${PIPESTATUS[*]} >'$work/statuses'"
 expect "on a terminal, nameseek c | head -1: exit statuses" "0 0" "$(cat "$work/statuses" 2>/dev/null)"
@@ -68,6 +74,7 @@ if [ -w /dev/full ]; then
   timeout $limit setsid -w "$bin" c </dev/null >/dev/full 2>"$work/err"
   expect "standard output on /dev/full: exit status" 1 $?
   one_message "standard output on /dev/full" "$work/err" "No space left on device"
+  stopped_there "standard output on /dev/full" "$work/err"
 
   pty_run full bash -c "exec '$bin' c >/dev/full"
   expect "on a terminal, standard output on /dev/full: exit status" "status 1" \
@@ -86,6 +93,7 @@ fi
   </dev/null >"$work/limited" 2>"$work/err"
 expect "standard output past a file-size limit: exit status" 1 $?
 one_message "standard output past a file-size limit" "$work/err" "File too large"
+stopped_there "standard output past a file-size limit" "$work/err"
 
 pty_run fsize bash -c "ulimit -f 1 && exec '$bin' c >'$work/limited'"
 expect "on a terminal, standard output past a file-size limit: exit status" "status 1" \

@@ -16,7 +16,8 @@ pty=("python3" "$here/pty_session.py")
 trap 'rm -rf "$work"' EXIT
 
 # C: 100,000 files, all hits: a walk long enough to be broken into.
-# D: names that raise an alert each, whose beeps hold the run for minutes.
+# D: names that raise an alert each, whose beeps hold a run on a terminal
+# for minutes (with no terminal no tone sounds, and nothing waits).
 # E: a CD-ROM drive, asked about.
 python3 - "$work" <<'PYTHON'
 import os, sys
@@ -66,17 +67,15 @@ for sig in TERM HUP INT; do
   fi
 done
 
-# During the beeps: the signal comes with the first alert.
-NAMESEEK_DRIVES=$beeps setsid -w "$bin" zq d: </dev/null >"$work/out" 2>"$work/err" &
-pid=$!
-for _ in $(seq 1 600); do grep -aq 'ZQ-ALERT' "$work/err" && break; sleep 0.05; done
-kill -TERM $pid
-await_end 100 "no terminal, SIGTERM during a beep"
+# The alerts with no terminal: no tone can sound, so none holds the run,
+# which ends with every alert's lines (with waits it would take 2 minutes).
+NAMESEEK_DRIVES=$beeps timeout 60 setsid -w "$bin" zq d: </dev/null >"$work/out" 2>"$work/err"
+status=$?
 alerts=$(grep -ac 'ZQ-ALERT' "$work/err")
-if [ $status = 0 ] && [ "$alerts" -lt 300 ]; then
-  pass "no terminal, SIGTERM during a beep ends the run ($alerts of 300 alerts), status 0"
+if [ $status = 0 ] && [ "$alerts" = 300 ] && grep -aq 'Complete in' "$work/out"; then
+  pass "no terminal, 300 alerts: every alert shown, the run not held by their beeps"
 else
-  fail "no terminal, SIGTERM during a beep: status $status, $alerts of 300 alerts"
+  fail "no terminal, 300 alerts: status $status, $alerts of 300 alerts"
 fi
 
 # Standard output held: a pipe that is not read fills, and the program
@@ -170,6 +169,10 @@ on_terminal "$beeps" 60 'wait:ZQ-ALERT' 'type:\x03' -- "$bin" zq d:
 alerts=$(grep -ao 'ZQ-ALERT' "$work/screen" | wc -l)
 if [ "$alerts" -lt 300 ]; then ended_well "Ctrl+C during a beep"
 else fail "Ctrl+C during a beep: every alert was shown"; fi
+on_terminal "$beeps" 60 'wait:ZQ-ALERT' 'signal:TERM' -- "$bin" zq d:
+alerts=$(grep -ao 'ZQ-ALERT' "$work/screen" | wc -l)
+if [ "$alerts" -lt 300 ]; then ended_well "SIGTERM during a beep"
+else fail "SIGTERM during a beep: every alert was shown"; fi
 
 # Ctrl+C at the question does not end the wait; the next key ends the run.
 on_terminal "$question" 60 'wait:Attempt search anyway' 'type:\x03' 'sleep:0.5' 'type:y' \

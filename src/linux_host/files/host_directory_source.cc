@@ -18,8 +18,8 @@
 #include <ctime>
 #include <limits>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {
@@ -73,10 +73,6 @@ constexpr size_t kFewestReadAheadDescriptors = 8;
 
 }  // namespace
 
-DescriptorsExhausted::DescriptorsExhausted()
-    : std::runtime_error(
-          "too few file descriptors to walk the directories; raise the limit (ulimit -n)") {}
-
 HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
 
 HostDirectorySource::~HostDirectorySource() {
@@ -107,7 +103,7 @@ size_t HostDirectorySource::ReadAheadDescriptors() const {
 }
 
 void HostDirectorySource::SetDrive(int drive, std::string root) {
-  if (drive < 1 || drive > 26) return;
+  if (!IsDriveNumber(drive)) return;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   Drive& entry = drives_[drive];
   entry = Drive{};
@@ -136,7 +132,7 @@ void HostDirectorySource::SetMountPoints(int drive, std::vector<std::string> bel
 }
 
 HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
-  if (drive < 1 || drive > 26 || !drives_[drive].present) return nullptr;
+  if (!IsDriveNumber(drive) || !drives_[drive].present) return nullptr;
   return &drives_[drive];
 }
 

@@ -16,12 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_services/directory_listing.h"
 #include "linux_host/files/listing_reader.h"
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
 #include "linux_host/files/read_ahead.h"
-#include "machine/directory_listing.h"
+#include "linux_host/io/descriptors_exhausted.h"
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 
@@ -124,7 +126,7 @@ class HostDirectorySource : public DirectorySource {
   void CloseDetails();
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
-  std::array<Drive, 27> drives_;
+  std::array<Drive, kDriveSlots> drives_;
   ListingReader reader_;
   BeneathOpener opener_;
   // The directories listed last and their ancestors, on drive open_drive_.
@@ -141,14 +143,6 @@ class HostDirectorySource : public DirectorySource {
   std::string search_text_;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
-};
-
-// The walk could not go on because the process may not open even one more
-// descriptor: the run ends with this message rather than report a part of
-// the drive as all of it.
-class DescriptorsExhausted : public std::runtime_error {
- public:
-  DescriptorsExhausted();
 };
 
 }  // namespace nameseek

@@ -19,11 +19,11 @@
 #include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/host_drive_space.h"
 #include "linux_host/files/mount_table.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 namespace {
 
-constexpr int kDriveC = 3;
 // The walk's thread and the read-ahead's, unless NAMESEEK_THREADS says
 // otherwise (bench/README.md: how many help, warm and cold).
 constexpr size_t kMostThreads = 8;
@@ -109,7 +109,7 @@ class LinuxHostDrives : public HostDrives {
  private:
   HostDrive* Find(int drive) {
     if (drive == 0) drive = kDriveC;  // the current drive
-    if (drive < 1 || drive > 26 || !drives_[drive]) return nullptr;
+    if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
   }
 
@@ -136,7 +136,7 @@ class LinuxHostDrives : public HostDrives {
   }
 
   GiveUp give_up_;
-  std::array<std::optional<HostDrive>, 27> drives_;
+  std::array<std::optional<HostDrive>, kDriveSlots> drives_;
   HostDirectorySource directories_;
 };
 
@@ -175,13 +175,29 @@ std::string LexicallyNormal(const std::string& path) {
   return normal.empty() ? "/" : normal;
 }
 
+// The answer of Resolve as bytes: the error, then the path.
+std::string Encoded(const ResolvedPath& resolved) {
+  std::string bytes(sizeof resolved.error, '\0');
+  std::memcpy(bytes.data(), &resolved.error, sizeof resolved.error);
+  return bytes + resolved.path;
+}
+
+std::optional<ResolvedPath> Decoded(const std::string& bytes) {
+  ResolvedPath resolved;
+  if (bytes.size() < sizeof resolved.error) return std::nullopt;
+  std::memcpy(&resolved.error, bytes.data(), sizeof resolved.error);
+  resolved.path = bytes.substr(sizeof resolved.error);
+  return resolved;
+}
+
 // The directory an entry names, with links resolved; refuses one that is
 // missing or not a directory. A path whose file system does not answer in
 // time is taken as it stands, its drive silent.
 std::string ResolvedDirectory(const DriveMapEntry& entry, GiveUp give_up, bool& silent) {
   const std::string path = entry.path;
-  const std::optional<ResolvedPath> resolved = AnswerWithin<ResolvedPath>(
-      kDriveAnswerDeadline, [path] { return Resolve(path); }, give_up);
+  const std::optional<ReceivedAnswer> answer = AnswerInProcess(
+      kDriveAnswerDeadline, [&path] { return ProcessAnswer{Encoded(Resolve(path))}; }, give_up);
+  const std::optional<ResolvedPath> resolved = answer ? Decoded(answer->bytes) : std::nullopt;
   silent = !resolved;
   if (!resolved) return LexicallyNormal(entry.path);
   if (resolved->error == ENOTDIR) {
@@ -218,9 +234,19 @@ std::unique_ptr<HostDrives> HostDrives::FromDriveMap(std::string_view map, GiveU
 std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
   const std::vector<Mount> mounts = ReadMountTable();
   std::vector<HostDrive> drives;
+  // A mount that did not answer whether it is a directory is asked
+  // nothing more: the deadline is met once a drive.
+  std::vector<std::string> silent;
+  const auto is_directory = [&silent, give_up](const std::string& path) {
+    const std::optional<bool> answer = AnswerWithin<bool>(
+        kDriveAnswerDeadline, [&path] { return IsDirectoryOrUnknown(path); }, give_up);
+    if (!answer) silent.push_back(path);
+    return answer.value_or(true);
+  };
   int letter = kDriveC;
-  for (MountedDrive& mounted : MountedDrives(mounts)) {
-    drives.push_back({letter++, std::move(mounted.path), mounted.kind});
+  for (MountedDrive& mounted : MountedDrives(mounts, is_directory)) {
+    const bool quiet = std::find(silent.begin(), silent.end(), mounted.path) != silent.end();
+    drives.push_back({letter++, std::move(mounted.path), mounted.kind, quiet});
   }
   return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos_services/directory_listing.h"
+#include "dos_services/dos_machine.h"
 #include "linux_host/files/answer_within.h"
-#include "machine/directory_listing.h"
-#include "machine/dos_machine.h"
 
 namespace nameseek {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/host_directory_source.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

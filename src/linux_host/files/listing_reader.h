@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_services/directory_listing.h"
 #include "linux_host/files/dos_time_cache.h"
-#include "machine/directory_listing.h"
 
 namespace nameseek {
 

@@ -225,12 +225,15 @@ const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view pat
   return best;
 }
 
+bool IsDirectoryOrUnknown(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return true;
+  return S_ISDIR(st.st_mode);
+}
+
 bool MayBeDirectory(const std::string& path) {
-  const std::optional<bool> answer = AnswerWithin<bool>(kDriveAnswerDeadline, [path] {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return true;
-    return S_ISDIR(st.st_mode);
-  });
+  const std::optional<bool> answer =
+      AnswerWithin<bool>(kDriveAnswerDeadline, [&path] { return IsDirectoryOrUnknown(path); });
   return answer.value_or(true);
 }
 

@@ -48,8 +48,13 @@ struct MountedDrive {
 using IsDirectoryFunction = std::function<bool(const std::string& path)>;
 
 // True when `path` is a directory on the host, or when the host cannot
-// tell in time (a mount that is not readable, or whose file system does not
-// answer, is still a drive: an empty one).
+// tell (a mount that is not readable is still a drive: an empty one).
+// Asks the file system: a caller that cannot wait for ever asks it with a
+// deadline (see answer_within.h).
+bool IsDirectoryOrUnknown(const std::string& path);
+
+// IsDirectoryOrUnknown asked with the deadline: a file system that does
+// not answer in time is taken for a directory too.
 bool MayBeDirectory(const std::string& path);
 
 // The drives of the mount table, C: first: the root file system, then the

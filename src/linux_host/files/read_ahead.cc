@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/open_beneath.h"
-#include "linux_host/files/thread_without_signals.h"
-#include "machine/code_page.h"
+#include "linux_host/io/thread_without_signals.h"
 #include "machine/dos_interface.h"
 
 namespace nameseek {

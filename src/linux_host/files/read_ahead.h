@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "dos_services/directory_listing.h"
 #include "linux_host/files/listing_reader.h"
 #include "linux_host/io/unique_fd.h"
-#include "machine/directory_listing.h"
 
 namespace nameseek {
 

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "code_page/code_page.h"
 #include "machine/cell.h"
-#include "machine/code_page.h"
 
 namespace nameseek::testing {
 

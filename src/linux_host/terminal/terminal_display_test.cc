@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "code_page/code_page.h"
 #include "host_common/terminal_text.h"
 #include "linux_host/terminal/pty_harness_test_util.h"
-#include "machine/code_page.h"
 
 namespace nameseek {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/code_page.h"
+#include "code_page/code_page.h"
 
 namespace nameseek {
 

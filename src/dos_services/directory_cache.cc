@@ -1,0 +1,326 @@
+#include "dos_services/directory_cache.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "code_page/code_page.h"
+#include "dos_services/common_prefix.h"
+#include "dos_services/find_pattern.h"
+#include "dos_services/name_hash.h"
+#include "machine/dta.h"
+
+namespace nameseek {
+namespace {
+
+// Directories whose storage waits for the next ones, and lists per
+// directory: enough for the walk's ups and downs.
+constexpr size_t kSpareDirectories = 8;
+constexpr size_t kSpareLists = 4;
+
+size_t TableSizeFor(size_t entries) {
+  size_t size = 16;
+  while (size < entries * 2) size *= 2;
+  return size;
+}
+
+void JoinHostPath(std::string_view parent, std::string_view name, std::string& path) {
+  path.assign(parent);
+  if (!path.empty()) path += '/';
+  path += name;
+}
+
+bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::string_view::npos; }
+
+bool HoldsWildcard(std::string_view name) {
+  return name.find('*') != std::string_view::npos || name.find('?') != std::string_view::npos;
+}
+
+}  // namespace
+
+CachedDirectory::CachedDirectory(int drive, std::string host_path, size_t depth,
+                                 DirectoryListing listing)
+    : drive_(drive),
+      host_path_(std::move(host_path)),
+      depth_(depth),
+      listing_(std::move(listing)) {}
+
+void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth) {
+  drive_ = drive;
+  host_path_.assign(host_path);
+  depth_ = depth;
+  listing_.Clear();
+  indexed_ = false;
+  names_upper_cased_ = false;
+  upper_names_.clear();
+  upper_offsets_.clear();
+  slots_.clear();
+  next_same_.clear();
+  recent_ = 0;
+  backslash_names_.reset();
+  wildcard_names_.reset();
+  DropMaskLists();
+}
+
+void CachedDirectory::BuildNameIndex() {
+  const auto n = static_cast<uint32_t>(listing_.size());
+  names_upper_cased_ = listing_.DosNamesUpperCased();
+  if (!names_upper_cased_) {
+    upper_offsets_.reserve(n + 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
+      upper_names_ += listing_.DosName(i);
+    }
+    upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
+    UpperCaseInPlace(upper_names_);  // keeps every byte where it was
+  }
+
+  slots_.assign(TableSizeFor(n), 0);
+  next_same_.assign(n, 0);
+  // From the last entry to the first, each going in front of its chain:
+  // the chains end up in directory order.
+  for (uint32_t i = n; i-- > 0;) {
+    const size_t slot = SlotOf(IndexedName(i));
+    next_same_[i] = slots_[slot];
+    slots_[slot] = i + 1;
+  }
+  indexed_ = true;
+}
+
+std::string_view CachedDirectory::IndexedName(uint32_t i) const {
+  if (names_upper_cased_) return listing_.DosName(i);
+  return std::string_view(upper_names_)
+      .substr(upper_offsets_[i], upper_offsets_[i + 1] - upper_offsets_[i]);
+}
+
+// The slot that holds `upper`'s first entry, or the free slot where it
+// would go.
+size_t CachedDirectory::SlotOf(std::string_view upper) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = NameHash(upper) & mask;
+  while (slots_[slot] != 0 && IndexedName(slots_[slot] - 1) != upper) slot = (slot + 1) & mask;
+  return slot;
+}
+
+std::string_view CachedDirectory::UpperName(uint32_t i) {
+  if (!indexed_) BuildNameIndex();
+  return IndexedName(i);
+}
+
+std::vector<uint32_t> CachedDirectory::EntriesNamed(std::string_view upper) {
+  std::vector<uint32_t> out;
+  AppendEntriesNamed(upper, out);
+  return out;
+}
+
+std::optional<uint32_t> CachedDirectory::NearbyNamed(std::string_view upper) const {
+  constexpr uint32_t kAfter = 4;
+  constexpr uint32_t kFirst = 4;
+  const auto n = static_cast<uint32_t>(listing_.size());
+  for (uint32_t k = 0; k < kAfter && recent_ + k < n; ++k) {
+    if (listing_.DosName(recent_ + k) == upper) return recent_ + k;
+  }
+  for (uint32_t k = 0; k < kFirst && k < n; ++k) {
+    if (listing_.DosName(k) == upper) return k;
+  }
+  return std::nullopt;
+}
+
+void CachedDirectory::AppendEntriesNamed(std::string_view upper, std::vector<uint32_t>& out) {
+  if (NamesUnique()) {
+    if (const auto near = NearbyNamed(upper)) {
+      recent_ = *near;
+      out.push_back(*near);
+      return;
+    }
+  }
+  if (!indexed_) BuildNameIndex();
+  const size_t first = out.size();
+  for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
+    out.push_back(link - 1);
+  }
+  if (out.size() > first) recent_ = out[first];
+}
+
+std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view upper) {
+  if (NamesUnique()) {
+    if (const auto near = NearbyNamed(upper)) {
+      recent_ = *near;
+      if (listing_.Attribute(*near) & kAttrDirectory) return near;
+      return std::nullopt;  // the only entry of that name is no directory
+    }
+  }
+  if (!indexed_) BuildNameIndex();
+  for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
+    if (listing_.Attribute(link - 1) & kAttrDirectory) {
+      recent_ = link - 1;
+      return link - 1;
+    }
+  }
+  return std::nullopt;
+}
+
+bool CachedDirectory::HasNamesWithBackslash() {
+  if (!backslash_names_) backslash_names_ = SomeDosNameHolds(HoldsBackslash);
+  return *backslash_names_;
+}
+
+bool CachedDirectory::HasNamesWithWildcards() {
+  if (!wildcard_names_) wildcard_names_ = SomeDosNameHolds(HoldsWildcard);
+  return *wildcard_names_;
+}
+
+bool CachedDirectory::SomeDosNameHolds(bool (*holds)(std::string_view)) const {
+  // Mostly no name at all holds one: one look at every byte settles it.
+  if (!holds(listing_.AllNames())) return false;
+  for (size_t i = 0; i < listing_.size(); ++i) {
+    if (holds(listing_.DosName(i))) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<const ScanPositions> CachedDirectory::AllMatching(uint8_t mask) {
+  for (const MaskList& list : by_mask_) {
+    if (list.mask == mask) return list.positions;
+  }
+  std::shared_ptr<ScanPositions> positions;
+  if (spare_lists_.empty()) {
+    positions = std::make_shared<ScanPositions>();
+  } else {
+    positions = std::move(spare_lists_.back());
+    spare_lists_.pop_back();
+    positions->clear();
+  }
+  positions->reserve(listing_.size() + 2);
+  if (!is_root() && PassesMask(kAttrDirectory, mask)) {
+    positions->push_back(kDotEntry);
+    positions->push_back(kDotDotEntry);
+  }
+  const auto n = static_cast<uint32_t>(listing_.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    if (PassesMask(listing_.Attribute(i), mask) && Returnable(i)) positions->push_back(i);
+  }
+  by_mask_.push_back(MaskList{mask, positions});
+  return positions;
+}
+
+void CachedDirectory::SetAttribute(uint32_t i, uint8_t attribute) {
+  if (listing_.Attribute(i) == attribute) return;
+  listing_.SetAttribute(i, attribute);
+  DropMaskLists();
+}
+
+void CachedDirectory::DropMaskLists() {
+  for (MaskList& list : by_mask_) {
+    if (list.positions.use_count() == 1 && spare_lists_.size() < kSpareLists) {
+      spare_lists_.push_back(std::move(list.positions));
+    }
+  }
+  by_mask_.clear();
+}
+
+// --- The cache ---------------------------------------------------------------
+
+std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string_view host_path,
+                                                      size_t depth) {
+  std::shared_ptr<CachedDirectory> dir;
+  if (spares_.empty()) {
+    dir =
+        std::make_shared<CachedDirectory>(drive, std::string(host_path), depth, DirectoryListing());
+  } else {
+    dir = std::move(spares_.back());
+    spares_.pop_back();
+    dir->Reset(drive, host_path, depth);
+  }
+  if (!source_.ReadDirectory(drive, dir->host_path(), dir->listing())) {
+    GiveBack(std::move(dir));
+    return nullptr;
+  }
+  return dir;
+}
+
+void DirectoryCache::GiveBack(std::shared_ptr<CachedDirectory> dir) {
+  if (dir && dir.use_count() == 1 && spares_.size() < kSpareDirectories) {
+    spares_.push_back(std::move(dir));
+  }
+}
+
+void DirectoryCache::CutPath(size_t depth) {
+  if (path_.size() > depth) last_deepest_ = DeepestAnswer{};
+  while (path_.size() > depth) {
+    GiveBack(std::move(path_.back().dir));
+    path_.pop_back();
+  }
+  upper_path_.resize(path_.empty() ? 0 : path_.back().upper_end);
+}
+
+std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
+  if (drive_ == drive && !path_.empty()) return path_.front().dir;
+  auto root = Read(drive, "", 0);
+  if (!root) return nullptr;
+  CutPath(0);
+  path_.push_back(Level{root, 0, 0, true, false});
+  last_deepest_ = DeepestAnswer{};
+  drive_ = drive;
+  return root;
+}
+
+bool DirectoryCache::IsOnPath(const CachedDirectory& dir) const {
+  return dir.depth() < path_.size() && path_[dir.depth()].dir.get() == &dir;
+}
+
+std::shared_ptr<CachedDirectory> DirectoryCache::Child(
+    const std::shared_ptr<CachedDirectory>& parent, uint32_t entry) {
+  const size_t depth = parent->depth() + 1;
+  const bool parent_on_path = IsOnPath(*parent);
+  if (parent_on_path && depth < path_.size() && path_[depth].entry_in_parent == entry) {
+    return path_[depth].dir;
+  }
+  JoinHostPath(parent->host_path(), parent->listing().HostName(entry), host_path_scratch_);
+  auto child = Read(parent->drive(), host_path_scratch_, depth);
+  if (child && parent_on_path) {
+    CutPath(depth);
+    AssignUpperCase(parent->listing().DosName(entry), upper_name_scratch_);
+    if (depth > 1) upper_path_ += '\\';
+    upper_path_ += upper_name_scratch_;
+    const Level& above = path_.back();
+    const bool plain = above.plain && !HoldsBackslash(upper_name_scratch_);
+    const bool backslash_names_above =
+        above.backslash_names_above || above.dir->HasNamesWithBackslash();
+    path_.push_back(Level{child, entry, upper_path_.size(), plain, backslash_names_above});
+    last_deepest_ = DeepestAnswer{};
+  }
+  return child;
+}
+
+std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(const FindPattern& pattern) {
+  if (path_.empty() || drive_ != pattern.drive()) return std::nullopt;
+  DeepestAnswer& last = last_deepest_;
+  if (last.pattern_version == pattern.version() && last.drive == pattern.drive()) {
+    return last.start;
+  }
+  const std::string_view path = pattern.path();
+  const size_t same = CommonPrefixLength(path, upper_path_);
+  // The final name is never a directory of the path.
+  const size_t most = std::min(path_.size() - 1, pattern.size() - 1);
+  size_t depth = 0;
+  while (depth < most) {
+    const Level& next = path_[depth + 1];
+    if (!next.plain || next.upper_end > same || next.upper_end >= path.size() ||
+        path[next.upper_end] != '\\') {
+      break;
+    }
+    ++depth;
+  }
+  const Level& start = path_[depth];
+  last = DeepestAnswer{pattern.version(), pattern.drive(),
+                       PathStart{start.dir, depth, start.backslash_names_above}};
+  return last.start;
+}
+
+void DirectoryCache::Clear() {
+  CutPath(0);
+  drive_ = 0;
+  last_deepest_ = DeepestAnswer{};
+}
+
+}  // namespace nameseek

@@ -1,0 +1,216 @@
+// Directories as the find services keep them in memory: each listing read
+// from its source once, with the indexes that make scans of it cheap, and
+// the cache that holds the most recently read directory and its ancestors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos_services/directory_listing.h"
+#include "machine/dta.h"
+
+namespace nameseek {
+
+class FindPattern;
+
+// A position in a directory's scan order: an entry index of the listing, or
+// one of the two entries that every directory but the root starts with.
+inline constexpr uint32_t kDotEntry = 0xFFFFFFFE;
+inline constexpr uint32_t kDotDotEntry = 0xFFFFFFFF;
+
+// The positions a scan returns, in order.
+using ScanPositions = std::vector<uint32_t>;
+
+// The longest name a find can return (the DTA's name field less its NUL).
+inline constexpr size_t kLongestFoundName = dta::kLongNameBytes - 1;
+
+// One directory read from its source, with indexes built on first use.
+class CachedDirectory {
+ public:
+  // Directory `host_path` of `drive`, `depth` levels below the root, as
+  // `listing` holds it.
+  CachedDirectory(int drive, std::string host_path, size_t depth, DirectoryListing listing);
+
+  // Makes this object directory `host_path` of `drive`, `depth` levels
+  // below the root, with an empty listing to be filled; the storage of the
+  // directory it was is kept for the new one.
+  void Reset(int drive, std::string_view host_path, size_t depth);
+
+  int drive() const { return drive_; }
+  // The host path below the drive's root, names joined by "/".
+  const std::string& host_path() const { return host_path_; }
+  // 0 for the root.
+  size_t depth() const { return depth_; }
+  bool is_root() const { return depth_ == 0; }
+  DirectoryListing& listing() { return listing_; }
+
+  // The DOS name at scan position `pos` ("." and ".." for the two
+  // synthesised entries) and its attribute byte.
+  std::string_view NameAt(uint32_t pos) const {
+    if (pos == kDotEntry) return ".";
+    if (pos == kDotDotEntry) return "..";
+    return listing_.DosName(pos);
+  }
+  uint8_t AttributeAt(uint32_t pos) const {
+    if (pos == kDotEntry || pos == kDotDotEntry) return kAttrDirectory;
+    return listing_.Attribute(pos);
+  }
+
+  // The DOS name of entry i, upper-cased.
+  std::string_view UpperName(uint32_t i);
+  // The entries whose upper-cased DOS name is `upper`, in directory order.
+  std::vector<uint32_t> EntriesNamed(std::string_view upper);
+  // The same, appended to `out`.
+  void AppendEntriesNamed(std::string_view upper, std::vector<uint32_t>& out);
+  // The first subdirectory whose upper-cased DOS name is `upper`.
+  std::optional<uint32_t> FirstDirectoryNamed(std::string_view upper);
+  // Entry `pos` was just returned by a find: a name looked up next is
+  // mostly it or one close after it.
+  void NoteReturned(uint32_t pos) { recent_ = pos; }
+  // True when some DOS name holds a "\".
+  bool HasNamesWithBackslash();
+  // True when some DOS name holds "*" or "?".
+  bool HasNamesWithWildcards();
+
+  // Every position a "*.*" scan with `mask` returns, in order. Shared, so a
+  // scan holds it while the directory lists it for the next scan.
+  std::shared_ptr<const ScanPositions> AllMatching(uint8_t mask);
+  // True when a find may return entry position `pos` at all (its name fits
+  // the DTA).
+  bool Returnable(uint32_t pos) const {
+    const size_t length = NameAt(pos).size();
+    return length > 0 && length <= kLongestFoundName;
+  }
+
+  // Entry i's attribute changed: the lists of AllMatching are rebuilt.
+  void SetAttribute(uint32_t i, uint8_t attribute);
+
+ private:
+  struct MaskList {
+    uint8_t mask;
+    std::shared_ptr<ScanPositions> positions;
+  };
+
+  // True when every upper-cased name is its entry's alone, so that the
+  // first entry of a name found anywhere is the only one.
+  bool NamesUnique() const { return listing_.DosNamesDistinct() && listing_.DosNamesUpperCased(); }
+  // The entry named `upper` among those a run of finds asks for: the one
+  // returned or looked up last, the few after it, and the first few; only
+  // where NamesUnique. Saves building the index for most lookups.
+  std::optional<uint32_t> NearbyNamed(std::string_view upper) const;
+  void BuildNameIndex();
+  // Entry i's upper-cased name, the index being built.
+  std::string_view IndexedName(uint32_t i) const;
+  size_t SlotOf(std::string_view upper) const;
+  // True when some DOS name holds what `holds` looks for: a byte, so that
+  // the text of all the names is looked at first.
+  bool SomeDosNameHolds(bool (*holds)(std::string_view)) const;
+  // Drops the lists of AllMatching, keeping the storage of those that no
+  // scan holds.
+  void DropMaskLists();
+
+  int drive_ = 0;
+  std::string host_path_;
+  size_t depth_ = 0;
+  DirectoryListing listing_;
+
+  // Built together on first use: the upper-cased names (the DOS names
+  // themselves when upper-casing leaves every one as it is, else a copy in
+  // one buffer), an open-addressing table of the first entry of each name
+  // (index + 1, 0 = free), and a chain to the next entry of the same name.
+  bool indexed_ = false;
+  bool names_upper_cased_ = false;
+  std::string upper_names_;
+  std::vector<uint32_t> upper_offsets_;
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> next_same_;
+
+  uint32_t recent_ = 0;
+  std::optional<bool> backslash_names_;
+  std::optional<bool> wildcard_names_;
+
+  std::vector<MaskList> by_mask_;
+  std::vector<std::shared_ptr<ScanPositions>> spare_lists_;
+};
+
+// The directories on the current path: the most recently read directory
+// and its ancestors, each read from the source once while it stays on the
+// path. Directories off the path are dropped (a scan may still hold one);
+// the storage of those that nothing holds any more serves the next ones.
+class DirectoryCache {
+ public:
+  explicit DirectoryCache(DirectorySource& source) : source_(source) {}
+
+  // The root directory of `drive`; nothing when it cannot be read.
+  std::shared_ptr<CachedDirectory> Root(int drive);
+  // The subdirectory that entry `entry` of `parent` names; nothing when it
+  // cannot be read. `parent` comes from Root or Child.
+  std::shared_ptr<CachedDirectory> Child(const std::shared_ptr<CachedDirectory>& parent,
+                                         uint32_t entry);
+
+  // Where the plain reading of a pattern can start without reading
+  // anything: a directory on the path, and the components that lead there.
+  struct PathStart {
+    std::shared_ptr<CachedDirectory> dir;
+    size_t components = 0;  // 0: the root
+    // True when a directory above `dir` holds a name with "\", so that
+    // the pattern may also be read with joined names from there.
+    bool backslash_names_above = false;
+  };
+  // The deepest directory on the path that `pattern`'s leading directory
+  // components name one to one from the root of its drive (a directory on
+  // the path was reached as the first subdirectory of its name); nothing
+  // when the path is not on that drive.
+  std::optional<PathStart> DeepestOnPath(const FindPattern& pattern);
+
+  // Takes back a directory that a scan let go of: its storage serves a
+  // later directory when nothing else holds it (the path among others).
+  void GiveBack(std::shared_ptr<CachedDirectory> dir);
+
+  // Forgets every directory (the disk changed under the cache).
+  void Clear();
+
+  DirectorySource& source() { return source_; }
+
+ private:
+  struct Level {
+    std::shared_ptr<CachedDirectory> dir;
+    uint32_t entry_in_parent = 0;
+    // Where the directory's upper-cased name ends in upper_path_.
+    size_t upper_end = 0;
+    // False from the first directory down whose name holds a "\": such a
+    // name is never one component of a pattern.
+    bool plain = true;
+    // True when a directory above this one holds a name with "\".
+    bool backslash_names_above = false;
+  };
+
+  bool IsOnPath(const CachedDirectory& dir) const;
+  std::shared_ptr<CachedDirectory> Read(int drive, std::string_view host_path, size_t depth);
+  // Drops the levels from `depth` down.
+  void CutPath(size_t depth);
+
+  DirectorySource& source_;
+  int drive_ = 0;
+  std::vector<Level> path_;
+  // The last answer of DeepestOnPath and the pattern it was for; forgotten
+  // whenever the path changes.
+  struct DeepestAnswer {
+    uint64_t pattern_version = 0;  // 0: none
+    int drive = 0;
+    PathStart start;
+  };
+  DeepestAnswer last_deepest_;
+  // The upper-cased DOS names of the levels below the root, "\" between
+  // them: the path as a pattern spells it.
+  std::string upper_path_;
+  std::string host_path_scratch_;
+  std::string upper_name_scratch_;
+  std::vector<std::shared_ptr<CachedDirectory>> spares_;
+};
+
+}  // namespace nameseek

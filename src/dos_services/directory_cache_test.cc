@@ -1,0 +1,254 @@
+// What the finds cost the disk: a depth-first walk with the program's
+// pattern of scans (file test, attribute query and re-find of every file,
+// re-positioning after every subdirectory) reads each directory once, and
+// a large directory stays cheap to look names up in.
+#include "dos_services/directory_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/dta.h"
+#include "test_machine/dos_calls.h"
+#include "test_machine/test_machine.h"
+
+namespace nameseek {
+namespace {
+
+std::string Numbered(std::string prefix, int i) { return prefix.append(std::to_string(i)); }
+
+// Walks a drive as the program does, through DOS calls only.
+class Walker {
+ public:
+  explicit Walker(TestMachine& m)
+      : m_(m),
+        dta_(m.Allocate(dta::kBytes)),
+        attribute_dta_(m.Allocate(dta::kBytes)),
+        pattern_(m.Allocate(4096)) {}
+
+  void Walk(const std::string& dir) {
+    FileTest(dir);
+    uint32_t taken = 0;  // raw entries taken from the scan, "." and ".." included
+    for (bool found = Find(dta_, dir + "\\*.*", 0x10); found; found = Next(dta_)) {
+      ++taken;
+      const DtaFields f = ReadDta(m_, dta_);
+      if (f.name == "." || f.name == ".." || !(f.attribute & kAttrDirectory)) continue;
+      Walk(dir + "\\" + f.name);
+      EXPECT_TRUE(Find(dta_, dir + "\\*.*", 0x10));
+      EXPECT_TRUE(m_.RepeatFindNext(taken - 1));
+    }
+  }
+
+  std::vector<std::string> files_tested;
+
+ private:
+  void FileTest(const std::string& dir) {
+    std::vector<std::string> paths;
+    for (bool found = Find(dta_, dir + "\\*.*", 0); found; found = Next(dta_)) {
+      paths.push_back(dir + "\\" + ReadDta(m_, dta_).name);
+    }
+    for (const std::string& path : paths) {
+      files_tested.push_back(path);
+      EXPECT_TRUE(Find(attribute_dta_, path, 0x37)) << path;
+      EXPECT_TRUE(Find(dta_, path, 0)) << path;  // the hit line's re-find
+      ReadDta(m_, dta_);
+    }
+  }
+
+  bool Find(FarPtr dta, const std::string& pattern, uint8_t mask) {
+    std::string text = pattern;
+    text.push_back('\0');
+    m_.WriteMemory(pattern_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    SetDta(dta);
+    regs_.ax = 0x4E00;
+    regs_.cx = mask;
+    regs_.ds = pattern_.segment;
+    regs_.dx = pattern_.offset;
+    m_.Intr(0x21, regs_);
+    return !(regs_.flags & kCarryFlag);
+  }
+
+  bool Next(FarPtr dta) {
+    SetDta(dta);
+    regs_.ax = 0x4F00;
+    m_.Intr(0x21, regs_);
+    return !(regs_.flags & kCarryFlag);
+  }
+
+  void SetDta(FarPtr dta) {
+    regs_.ax = 0x1A00;
+    regs_.ds = dta.segment;
+    regs_.dx = dta.offset;
+    m_.Intr(0x21, regs_);
+  }
+
+  TestMachine& m_;
+  Regs regs_;
+  FarPtr dta_, attribute_dta_, pattern_;
+};
+
+class WalkCostTest : public ::testing::Test {
+ protected:
+  WalkCostTest() { m.AddDrive(3, MakeDrive(8, 1000, 100)); }
+  TestMachine m;
+};
+
+TEST_F(WalkCostTest, EachDirectoryIsReadOnceAndFilesComeInWalkOrder) {
+  m.AddFile(3, "A.TXT");
+  m.AddDirectory(3, "D1");
+  m.AddFile(3, "B.TXT");
+  m.AddDirectory(3, "D2");
+  m.AddFile(3, "D1\\X");
+  m.AddDirectory(3, "D1\\D11");
+  m.AddFile(3, "D1\\D11\\Z");
+  m.AddFile(3, "D2\\W");
+  m.AddDirectory(3, "D2\\EMPTY");
+  m.AddDirectory(3, "HIDDEN", 0x12);
+  m.AddFile(3, "HIDDEN\\SECRET");
+  Walker walker(m);
+  walker.Walk("C:");
+  EXPECT_EQ(walker.files_tested, (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT", "C:\\D1\\X",
+                                                           "C:\\D1\\D11\\Z", "C:\\D2\\W"}));
+  EXPECT_EQ(m.directory_reads(), 5);  // the root, D1, D11, D2, EMPTY; never HIDDEN
+}
+
+TEST_F(WalkCostTest, DeepAndWideTreesAreReadOncePerDirectory) {
+  int directories = 1;
+  std::string deep;
+  for (int depth = 0; depth < 300; ++depth) {
+    deep += depth ? "\\L" : "L";
+    deep += std::to_string(depth);
+    m.AddDirectory(3, deep);
+    m.AddFile(3, deep + "\\F");
+    ++directories;
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const std::string dir = Numbered("W", i);
+    m.AddDirectory(3, dir);
+    m.AddFile(3, dir + "\\G");
+    ++directories;
+  }
+  Walker walker(m);
+  walker.Walk("C:");
+  EXPECT_EQ(walker.files_tested.size(), 300u + 3000u);
+  EXPECT_EQ(m.directory_reads(), directories);
+}
+
+TEST_F(WalkCostTest, EveryFileOfALargeDirectoryIsFoundByItsName) {
+  constexpr int kFiles = 100'000;
+  for (int i = 0; i < kFiles; ++i) {
+    m.AddFile(3, Numbered("F", i), 0x20, 0, 0, static_cast<uint64_t>(i));
+  }
+  Walker walker(m);
+  walker.Walk("C:");
+  ASSERT_EQ(walker.files_tested.size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(walker.files_tested.back(), "C:\\F99999");
+  EXPECT_EQ(m.directory_reads(), 1);
+}
+
+TEST_F(WalkCostTest, AncestorsStayCachedAndDirectoriesOffThePathAreDropped) {
+  m.AddDirectory(3, "A");
+  m.AddDirectory(3, "A\\X");
+  m.AddFile(3, "A\\X\\F");
+  m.AddDirectory(3, "B");
+  m.AddFile(3, "B\\G");
+  const FarPtr dta = m.Allocate(dta::kBytes);
+  const struct {
+    const char* pattern;
+    int reads_after;
+  } steps[] = {
+      {"C:\\A\\X\\*.*", 3},                                         // the root, A, X
+      {"C:\\A\\*.*", 3},                                            // an ancestor of X
+      {"C:\\*.*", 3},       {"C:\\A\\X\\F", 3}, {"C:\\B\\*.*", 4},  // B takes the place of A and X
+      {"C:\\A\\*.*", 5},    {"C:\\B\\G", 6},
+  };
+  for (const auto& step : steps) {
+    ScanNames(m, dta, step.pattern, 0x10);
+    EXPECT_EQ(m.directory_reads(), step.reads_after) << step.pattern;
+  }
+}
+
+TEST_F(WalkCostTest, AnOpenScanKeepsItsDirectoryWhenTheCacheDropsIt) {
+  m.AddDirectory(3, "A");
+  for (const char* name : {"A\\1", "A\\2", "A\\3"}) m.AddFile(3, name);
+  m.AddDirectory(3, "B");
+  m.AddFile(3, "B\\X");
+  const FarPtr dta = m.Allocate(dta::kBytes);
+  const FarPtr other = m.Allocate(dta::kBytes);
+  Regs regs;
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\A\\*.*", 0));
+  EXPECT_EQ(ScanNames(m, other, "C:\\B\\*.*", 0), (std::vector<std::string>{"X"}));
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  EXPECT_EQ(ReadDta(m, dta).name, "2");
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  EXPECT_EQ(ReadDta(m, dta).name, "3");
+  EXPECT_EQ(m.directory_reads(), 3);
+}
+
+TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
+  DirectoryListing listing;
+  listing.Add("Readme", "Readme", 0x20);
+  listing.Add("sub", "sub", 0x10);
+  listing.Add("README", "README", 0x20);
+  listing.Add("x\\y", "x\\y", 0x20);
+  CachedDirectory dir(3, "", 0, std::move(listing));
+  EXPECT_EQ(dir.EntriesNamed("README"), (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(dir.EntriesNamed("SUB"), (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(dir.EntriesNamed("Readme").empty());
+  EXPECT_TRUE(dir.HasNamesWithBackslash());
+  EXPECT_FALSE(dir.HasNamesWithWildcards());
+  EXPECT_EQ(*dir.AllMatching(0x00), (ScanPositions{0, 2, 3}));
+  EXPECT_EQ(*dir.AllMatching(0x10), (ScanPositions{0, 1, 2, 3}));
+  dir.SetAttribute(2, 0x02);
+  EXPECT_EQ(*dir.AllMatching(0x00), (ScanPositions{0, 3})) << "lists follow a changed attribute";
+}
+
+// A listing whose DOS names are known to be distinct answers lookups from
+// the entries near the last one found or returned; the answers must be
+// those of its index, wherever the lookups go.
+TEST(CachedDirectoryTest, LookupsNearTheLastEntryAgreeWithTheIndex) {
+  DirectoryListing plain;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = Numbered(i % 3 == 0 ? "sub" : "file", i);
+    plain.AddUpperCased(name, i % 3 == 0 ? kAttrDirectory : kAttrArchive);
+  }
+  DirectoryListing distinct = plain;
+  distinct.MakeDosNamesDistinct();
+  ASSERT_TRUE(distinct.DosNamesDistinct());
+  ASSERT_FALSE(plain.DosNamesDistinct());
+  CachedDirectory by_index(3, "", 0, std::move(plain));
+  CachedDirectory nearby(3, "", 0, std::move(distinct));
+  uint32_t seed = 7;
+  for (int round = 0; round < 500; ++round) {
+    seed = seed * 1103515245 + 12345;
+    const uint32_t returned = (seed >> 16) % 60;
+    if (round % 2 == 0) nearby.NoteReturned(returned);
+    const int which = static_cast<int>((seed >> 8) % 64) - 2;  // some beyond the ends
+    const std::string upper =
+        Numbered(which % 3 == 0 ? "SUB" : "FILE", which < 0 ? 99 : which + (round % 5 == 0));
+    EXPECT_EQ(nearby.EntriesNamed(upper), by_index.EntriesNamed(upper)) << upper;
+    EXPECT_EQ(nearby.FirstDirectoryNamed(upper), by_index.FirstDirectoryNamed(upper)) << upper;
+  }
+}
+
+TEST(CachedDirectoryTest, WildcardsInDosNamesOnlyCount) {
+  const struct {
+    const char* host;
+    const char* dos;
+    bool wildcards;
+  } cases[] = {{"a*b", "A*B", true},
+               {"q?", "Q?", true},
+               {"star*", "STAR", false},
+               {"plain", "PLAIN", false}};
+  for (const auto& c : cases) {
+    DirectoryListing listing;
+    listing.Add("other", "OTHER", 0x20);
+    listing.Add(c.host, c.dos, 0x20);
+    CachedDirectory dir(3, "", 0, std::move(listing));
+    EXPECT_EQ(dir.HasNamesWithWildcards(), c.wildcards) << c.dos;
+  }
+}
+
+}  // namespace
+}  // namespace nameseek

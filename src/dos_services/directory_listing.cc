@@ -1,0 +1,156 @@
+#include "dos_services/directory_listing.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "code_page/code_page.h"
+#include "dos_services/name_hash.h"
+
+namespace nameseek {
+namespace {
+
+// Up to this many entries, every pair of names is compared.
+constexpr uint32_t kPairwiseEntries = 16;
+
+uint32_t Checked32(size_t value) {
+  if (value > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("directory listing too large");
+  }
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
+                           std::optional<EntryDetails> details) {
+  const uint32_t host_offset = Checked32(names_.size());
+  if (!host_name.empty()) std::memcpy(Extend(host_name.size()), host_name.data(), host_name.size());
+  // Most entries have the same name on the disk and in DOS: keep it once.
+  uint32_t dos_offset = host_offset;
+  if (dos_name != host_name) {
+    dos_name_changed_ = true;
+    dos_offset = Checked32(names_.size());
+    if (!dos_name.empty()) std::memcpy(Extend(dos_name.size()), dos_name.data(), dos_name.size());
+  }
+  if (dos_names_upper_cased_) dos_names_upper_cased_ = IsUpperCased(dos_name);
+  AddEntry(host_offset, host_name.size(), dos_offset, dos_name.size(), attribute, details);
+}
+
+void DirectoryListing::AddUpperCased(std::string_view host_name, uint8_t attribute,
+                                     std::optional<EntryDetails> details) {
+  const size_t n = host_name.size();
+  const uint32_t host_offset = Checked32(names_.size());
+  // The DOS name is made after the host name, and dropped again when it is
+  // the same.
+  const uint32_t dos_offset = Checked32(host_offset + n);
+  char* at = Extend(2 * n);
+  if (n != 0) std::memcpy(at, host_name.data(), n);
+  const bool differs = CopyUpperCased(host_name, at + n);
+  if (!differs) names_.resize(dos_offset);
+  if (differs) dos_name_changed_ = true;
+  AddEntry(host_offset, host_name.size(), differs ? dos_offset : host_offset, host_name.size(),
+           attribute, details);
+}
+
+void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32_t dos_offset,
+                                size_t dos_length, uint8_t attribute,
+                                const std::optional<EntryDetails>& details) {
+  // Both names lie within the buffer: when its size fits, so do they.
+  Checked32(names_.size());
+  dos_names_distinct_ = false;
+  entries_.push_back(Entry{host_offset, static_cast<uint32_t>(host_length), dos_offset,
+                           static_cast<uint32_t>(dos_length), attribute, details});
+}
+
+void DirectoryListing::Clear() {
+  names_.clear();
+  entries_.clear();
+  dos_names_upper_cased_ = true;
+  dos_name_changed_ = false;
+  dos_names_distinct_ = false;
+}
+
+void DirectoryListing::MakeDosNamesDistinct() {
+  dos_names_distinct_ = true;  // so it is once this is done
+  if (!dos_name_changed_ || entries_.size() < 2) return;
+  const auto n = static_cast<uint32_t>(entries_.size());
+  // Each repeated entry with the entry that had its name first.
+  std::vector<std::pair<uint32_t, uint32_t>> repeated;
+  if (n <= kPairwiseEntries) {
+    // Most directories are small: comparing every pair is cheaper than a table.
+    for (uint32_t i = 1; i < n; ++i) {
+      for (uint32_t j = 0; j < i; ++j) {
+        if (SameDosName(j, i)) {
+          repeated.emplace_back(i, j);
+          break;
+        }
+      }
+    }
+    if (repeated.empty()) return;
+  }
+  // The table holds each name once, a repeated entry's only once it has a
+  // name of its own: at most n names.
+  size_t capacity = 16;
+  while (capacity < entries_.size() * 2) capacity *= 2;
+  name_table_.assign(capacity, 0);
+  if (n <= kPairwiseEntries) {
+    size_t next = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (next < repeated.size() && repeated[next].first == i) {
+        ++next;
+      } else {
+        name_table_[FreeSlotOrOwner(DosName(i))] = i + 1;
+      }
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
+      const size_t slot = FreeSlotOrOwner(DosName(i));
+      if (name_table_[slot] == 0) {
+        name_table_[slot] = i + 1;
+      } else {
+        repeated.emplace_back(i, name_table_[slot] - 1);
+      }
+    }
+  }
+  // The names only ever grow in number, so the first free number of a name
+  // never goes down: each name's search goes on where its last one ended,
+  // and k twins of a name cost about k tries, not k * k.
+  std::vector<uint64_t> next_number(repeated.empty() ? 0 : n, 2);
+  std::string name;
+  for (const auto& [i, first] : repeated) {
+    const size_t base_length = entries_[first].dos_length;
+    name.assign(DosName(first));
+    size_t slot = 0;
+    for (uint64_t& number = next_number[first];; ++number) {
+      name.resize(base_length);
+      name.append(1, '~').append(std::to_string(number));
+      slot = FreeSlotOrOwner(name);
+      if (name_table_[slot] == 0) {
+        ++number;
+        break;
+      }
+    }
+    SetDosName(i, name);
+    name_table_[slot] = i + 1;
+  }
+}
+
+size_t DirectoryListing::FreeSlotOrOwner(std::string_view name) const {
+  const size_t mask = name_table_.size() - 1;
+  size_t slot = NameHash(name) & mask;
+  while (name_table_[slot] != 0 && DosName(name_table_[slot] - 1) != name) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+void DirectoryListing::SetDosName(size_t i, std::string_view name) {
+  entries_[i].dos_offset = Checked32(names_.size());
+  entries_[i].dos_length = Checked32(name.size());
+  if (!name.empty()) std::memcpy(Extend(name.size()), name.data(), name.size());
+  dos_name_changed_ = true;
+}
+
+}  // namespace nameseek
