@@ -31,6 +31,8 @@ struct State {
   std::string author_name;
   std::string version;
   std::string contact_address;
+  // The line end of the version line, the host's.
+  std::string version_line_end;
   std::string cdrom_drive_name;
   // The screen row that the output stream has reached, by counting.
   int64_t output_row_counter = 0;
