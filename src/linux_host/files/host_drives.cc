@@ -18,6 +18,7 @@
 #include "linux_host/files/file_system_kind.h"
 #include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/host_drive_space.h"
+#include "linux_host/files/link_target.h"
 #include "linux_host/files/mount_table.h"
 #include "linux_host/files/reader_process.h"
 
@@ -68,6 +69,8 @@ struct HostDrive {
   // in a process of its own.
   bool read_apart = false;
   std::vector<std::string> mount_points;  // below the root
+  // Of the other file systems that may hold a caller: absolute.
+  std::vector<std::string> mounts_that_may_hold;
 };
 
 class LinuxHostDrives : public HostDrives {
@@ -80,8 +83,10 @@ class LinuxHostDrives : public HostDrives {
       entry.mount_points = MountPointsBelow(mounts, drive.root);
       const Mount* mount = MountHolding(mounts, drive.root);
       entry.read_apart = mount != nullptr && MayHoldItsCaller(mount->type);
+      entry.mounts_that_may_hold = MountPointsOfType(mounts, MayHoldItsCaller, drive.root);
       directories_.SetDrive(drive.drive, drive.root);
       directories_.SetMountPoints(drive.drive, entry.mount_points);
+      directories_.SetMountsThatMayHold(drive.drive, entry.mounts_that_may_hold);
     }
     const WalkThreads walk = ThreadsOfTheWalk();
     directories_.SetReadAheadThreads(walk.threads, walk.start);
@@ -142,7 +147,9 @@ class LinuxHostDrives : public HostDrives {
     if (!reader_ || reader_drive_ != found->drive) {
       reader_.reset();
       reader_ = std::make_unique<ReaderProcess>(
-          ReaderProcess::Drive{found->drive, found->root, found->mount_points}, give_up_);
+          ReaderProcess::Drive{found->drive, found->root, found->mount_points,
+                               found->mounts_that_may_hold},
+          give_up_);
       reader_drive_ = found->drive;
     }
     return reader_.get();
@@ -189,27 +196,6 @@ ResolvedPath Resolve(const std::string& path) {
   struct stat st;
   if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return {resolved, ENOTDIR};
   return {resolved, 0};
-}
-
-// A path as it stands, without "." and ".." parts or repeated "/": what the
-// host would resolve it to, but for links.
-std::string LexicallyNormal(const std::string& path) {
-  std::vector<std::string_view> parts;
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string normal;
-  for (std::string_view part : parts) (normal += '/') += part;
-  return normal.empty() ? "/" : normal;
 }
 
 // The answer of Resolve as bytes: the error, then the path.

@@ -18,6 +18,7 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
   HostDirectorySource source;
   source.SetDrive(drive.drive, drive.root);
   source.SetMountPoints(drive.drive, drive.mount_points);
+  source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);
   std::string bytes;
   ReaderRequest request;
   DirectoryListing listing;

@@ -28,6 +28,8 @@ class ReaderProcess {
     std::string root;  // the host directory
     // Its mount points, as host paths below the root (never looked at).
     std::vector<std::string> mount_points;
+    // The mount points (absolute) of other file systems that may hold.
+    std::vector<std::string> mounts_that_may_hold;
   };
 
   // Starts the reader of `drive`; `give_up` tells when the run is to end.

@@ -38,7 +38,7 @@ class ReaderProcessTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0); }
 
-  ReaderProcess::Drive Drive() const { return {kDrive, root_, {"Sub/mnt"}}; }
+  ReaderProcess::Drive Drive() const { return {kDrive, root_, {"Sub/mnt"}, {}}; }
 
   std::string root_;
 };
