@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/driver_test_support.h"
+#include "machine/drive_number.h"
 #include "test_machine/case_name_test_util.h"
 
 namespace nameseek {
@@ -134,7 +135,7 @@ TEST_F(RunLoopTest, NamedDriveIsTheOnlyOneSearched) {
   Name('E');
   Run();
   EXPECT_EQ(machine.RowTextTrimmed(4), "Searching E: for NOMATCH");
-  for (int drive = 0; drive <= 26; ++drive) {
+  for (int drive = 0; drive <= kLastDrive; ++drive) {
     EXPECT_EQ(state.drive_table[drive], drive == 5 ? 1 : 0) << drive;
   }
   EXPECT_EQ(state.current_drive, "E:");

@@ -183,13 +183,6 @@ std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
 uint16_t LinuxHost::DosVersion() { return kDosVersion; }
 uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 
-void LinuxHost::CheckBreakAtServiceCall() {
-  if (!nameseek::BreakLatched()) return;
-  ClearBreak();
-  DiscardKeys();
-  EndProgram();
-}
-
 // --- Standard output ---------------------------------------------------------------
 
 void LinuxHost::WriteStandardOutput(std::string_view bytes) {

@@ -81,7 +81,6 @@ class LinuxHost final : public DosMachine {
   uint16_t MaxMemoryParagraphs() override;
   DirectorySource& Directories() override;
   void WriteStandardOutput(std::string_view bytes) override;
-  void CheckBreakAtServiceCall() override;
 
  private:
   HostDrives& Drives();

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   KeepTheHeap();
   try {
     nameseek::LinuxHost host(argc, argv, NeedsOf(argc, argv));
-    const int status = nameseek::RunProgram(host);
+    const int status = nameseek::RunProgram(host, nameseek::kLinuxTexts);
     host.EndProcess();
     return host.ExitStatus(status);
   } catch (const nameseek::DriveMapError& e) {

@@ -29,7 +29,7 @@ int main() {
     nameseek::WindowsHost host;
     int status = 0;
     try {
-      status = nameseek::RunProgram(host);
+      status = nameseek::RunProgram(host, nameseek::kWindowsTexts);
     } catch (const nameseek::ProgramEnd&) {
       // A break that came before the run had begun.
     }

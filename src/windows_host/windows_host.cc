@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <exception>
 
+#include "machine/drive_number.h"
 #include "machine/end_program.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/io/utf16.h"
@@ -15,7 +16,6 @@ namespace {
 // DOS 7.10, as function 30h gives it: major in AL, minor in AH.
 constexpr uint16_t kDosVersion = 0x0A07;
 constexpr uint16_t kMemoryParagraphs = 0xFFFF;
-constexpr int kDriveC = 3;
 
 constexpr ScreenSize kDefaultSize{25, 80};
 
@@ -163,17 +163,10 @@ uint16_t WindowsHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 int WindowsHost::CurrentDrive() {
   wchar_t dir[MAX_PATH];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
-  if (n >= 2 && n < MAX_PATH && dir[1] == L':' && std::iswalpha(dir[0])) {
-    return static_cast<int>(std::towupper(dir[0]) - L'A') + 1;
+  if (n >= 2 && n < MAX_PATH && dir[1] == L':' && dir[0] < 0x80) {
+    if (const int drive = DriveNumberOfLetter(static_cast<char>(dir[0]))) return drive;
   }
   return kDriveC;  // a network path (\\server\share) has no drive letter
-}
-
-void WindowsHost::CheckBreakAtServiceCall() {
-  if (!nameseek::BreakLatched()) return;
-  ClearBreak();
-  DiscardKeys();
-  EndProgram();
 }
 
 // --- Standard output ---------------------------------------------------------------

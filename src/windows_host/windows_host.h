@@ -72,7 +72,6 @@ class WindowsHost final : public DosMachine {
   uint16_t MaxMemoryParagraphs() override;
   DirectorySource& Directories() override { return drives_; }
   void WriteStandardOutput(std::string_view bytes) override;
-  void CheckBreakAtServiceCall() override;
   int CurrentDrive() override;
 
  private:

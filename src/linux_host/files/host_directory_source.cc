@@ -115,7 +115,7 @@ size_t HostDirectorySource::ReadAheadDescriptors() const {
 }
 
 void HostDirectorySource::SetDrive(int drive, std::string root) {
-  if (drive < 1 || drive > 26) return;
+  if (!IsDriveNumber(drive)) return;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   Drive& entry = drives_[drive];
   entry = Drive{};
@@ -154,7 +154,7 @@ void HostDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::strin
 }
 
 HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
-  if (drive < 1 || drive > 26 || !drives_[drive].present) return nullptr;
+  if (!IsDriveNumber(drive) || !drives_[drive].present) return nullptr;
   return &drives_[drive];
 }
 

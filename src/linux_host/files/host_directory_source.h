@@ -23,6 +23,7 @@
 #include "linux_host/files/read_ahead.h"
 #include "linux_host/io/descriptors_exhausted.h"
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 
@@ -136,7 +137,7 @@ class HostDirectorySource : public DirectorySource {
   void CloseDetails();
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
-  std::array<Drive, 27> drives_;
+  std::array<Drive, kDriveSlots> drives_;
   ListingReader reader_;
   BeneathOpener opener_;
   // The directories listed last and their ancestors, on drive open_drive_.

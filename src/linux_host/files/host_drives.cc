@@ -21,11 +21,11 @@
 #include "linux_host/files/link_target.h"
 #include "linux_host/files/mount_table.h"
 #include "linux_host/files/reader_process.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 namespace {
 
-constexpr int kDriveC = 3;
 // The walk's thread and the read-ahead's, unless NAMESEEK_THREADS says
 // otherwise: measured cold on the "real" tree (bench/README.md), 8 threads
 // walk in about a third of the time of the walk's thread alone and more
@@ -135,7 +135,7 @@ class LinuxHostDrives : public HostDrives {
  private:
   HostDrive* Find(int drive) {
     if (drive == 0) drive = kDriveC;  // the current drive
-    if (drive < 1 || drive > 26 || !drives_[drive]) return nullptr;
+    if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
   }
 
@@ -178,7 +178,7 @@ class LinuxHostDrives : public HostDrives {
   }
 
   GiveUp give_up_;
-  std::array<std::optional<HostDrive>, 27> drives_;
+  std::array<std::optional<HostDrive>, kDriveSlots> drives_;
   HostDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;

@@ -1,5 +1,6 @@
 #include "windows_host/files/windows_drives.h"
 
+#include "machine/drive_number.h"
 #include "machine/dta.h"
 #include "windows_host/files/drive_space.h"
 #include "windows_host/files/found_entry.h"
@@ -10,14 +11,11 @@ namespace {
 
 constexpr uint16_t kLocalDeviceAttributes = 0x0040;
 constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
-constexpr int kDriveCount = 26;
 
 // "D:\", the form the drive calls take.
 std::wstring RootOf(int drive) {
-  return std::wstring{static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+  return std::wstring{static_cast<wchar_t>(DriveLetterOf(drive)), L':', L'\\'};
 }
-
-bool IsDriveNumber(int drive) { return drive >= 1 && drive <= kDriveCount; }
 
 std::optional<ClusterCounts> ClusterCountsOf(const std::wstring& root) {
   DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, total_clusters = 0;
@@ -111,7 +109,7 @@ std::optional<uint16_t> WindowsDrives::DeviceAttributes(int drive) const {
 std::optional<MscdexAnswer> WindowsDrives::Mscdex() const {
   MscdexAnswer answer;
   const DWORD letters = GetLogicalDrives();
-  for (int drive = 1; drive <= kDriveCount; ++drive) {
+  for (int drive = kFirstDrive; drive <= kLastDrive; ++drive) {
     if ((letters & (DWORD{1} << (drive - 1))) == 0) continue;
     if (KindOf(drive) != WindowsDriveKind::kCdrom) continue;
     if (answer.bx == 0) answer.cx = static_cast<uint16_t>(drive - 1);

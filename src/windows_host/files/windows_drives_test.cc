@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "machine/drive_number.h"
 #include "machine/dta.h"
 #include "windows_host/windows_test_util.h"
 
@@ -62,7 +63,7 @@ TEST(WindowsDrives, TheDriveOfTheTemporaryDirectoryAnswersAsALocalDrive) {
   EXPECT_EQ(drives.DeviceAttributes(drive), std::optional<uint16_t>(0x0040));
 
   ULARGE_INTEGER available{}, total{}, free{};
-  const std::wstring root{static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+  const std::wstring root{static_cast<wchar_t>(DriveLetterOf(drive)), L':', L'\\'};
   ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free));
 
   const std::optional<DriveSpace> classic = drives.ClassicSpace(drive);
