@@ -24,6 +24,14 @@ enum class FileSystemClass {
 // "nfs4", "fuse.sshfs", ...).
 FileSystemClass ClassifyFileSystem(std::string_view type);
 
+// True for a file system whose calls may hold the caller for ever: one
+// served by a process (every FUSE file system, fuseblk too), by a server
+// on the network (NFS, CIFS/SMB, 9p, Ceph, GlusterFS, AFS, Lustre and the
+// rest of the network types), or by a virtual machine's host (virtiofs,
+// vboxsf, drvfs). A server that stops leaves the kernel waiting for its
+// answer, where no signal reaches. Disk file systems answer or fail.
+bool MayHoldItsCaller(std::string_view type);
+
 // The drive kind of a file system of type `type` that is a drive: remote
 // for network file systems, CD-ROM for discs, local for the rest (the
 // kinds that are not drives count as local when a drive is put there on
