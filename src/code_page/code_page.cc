@@ -255,4 +255,33 @@ char32_t GlyphOf(char32_t ch) {
   return ch;
 }
 
+bool IsControlCharacter(char32_t ch) {
+  return ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F);
+}
+
+std::string_view WithControlsAsShown(std::string_view text, std::string& scratch) {
+  // Only a text holding one of these bytes (C2h leads the C1 controls) can
+  // hold a control character; most hold none and are passed on untouched.
+  const bool may_hold_control = std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b < 0x20 || b == 0x7F || b == 0xC2;
+  });
+  if (!may_hold_control) return text;
+  bool changed = false;
+  size_t copied = 0;  // the bytes of `text` up to here are in `scratch`
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const char32_t ch = DecodeCharacter(text, pos);
+    if (!IsControlCharacter(ch)) continue;
+    if (!changed) scratch.clear();
+    changed = true;
+    scratch.append(text.substr(copied, start - copied));
+    AppendUtf8(scratch, ch >= 0x80 && ch <= 0x9F ? kControlMark : GlyphOf(ch));
+    copied = pos;
+  }
+  if (!changed) return text;
+  scratch.append(text.substr(copied));
+  return scratch;
+}
+
 }  // namespace nameseek

@@ -51,4 +51,19 @@ int CellWidth(char32_t ch);
 // glyph.
 char32_t GlyphOf(char32_t ch);
 
+// The mark the screen shows for a C1 control (U+0080 to U+009F) or a
+// bidirectional control, which have no code page 437 glyph.
+inline constexpr char32_t kControlMark = 0xFFFD;
+
+// True for the control characters, which a terminal acts on rather than
+// shows: codes 0 to 31 and 127, and the C1 controls U+0080 to U+009F.
+bool IsControlCharacter(char32_t ch);
+
+// `text` with every control character (IsControlCharacter) written as the
+// screen shows it: codes 0 to 31 and 127 as their code page 437 glyphs, the
+// C1 controls as kControlMark; every other byte, a byte that is not UTF-8
+// too, as it is. Gives `text` itself when it holds none, otherwise
+// `scratch`, which then holds the result.
+std::string_view WithControlsAsShown(std::string_view text, std::string& scratch);
+
 }  // namespace nameseek

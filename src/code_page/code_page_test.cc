@@ -1,5 +1,6 @@
 // The host's code page: upper-casing, decoding and encoding UTF-8, cell
-// widths and the code page 437 glyphs of the text screen.
+// widths, the code page 437 glyphs of the text screen, and texts with their
+// control characters as the screen shows them.
 #include "code_page/code_page.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,58 @@ TEST(GlyphOfTest, ControlCodesAndRawBytesShowCodePage437Glyphs) {
   for (const auto& r : raw) EXPECT_EQ(GlyphOf(kRawByte + r.byte), r.glyph) << int{r.byte};
   for (char32_t same : {U' ', U'A', U'~', U'é', U'中', char32_t{0x80}}) {
     EXPECT_EQ(GlyphOf(same), same);
+  }
+}
+
+// Every kind of control character a name may hold, alone and among
+// ordinary characters, and the bytes that look like one but are not.
+TEST(WithControlsAsShownTest, ControlCharactersBecomeWhatTheScreenShows) {
+  const struct {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"NEW\\nLINE.TXT", "NEW\\nLINE.TXT"},  // a backslash and an n: no control
+      {"NEW\nLINE.TXT", "NEW◙LINE.TXT"},
+      {"CR\r", "CR♪"},
+      {"\x1B[31mRED\x1B[0m", "←[31mRED←[0m"},
+      {"\x1B]0;TITLE\a", "←]0;TITLE•"},
+      {"B\bS\tT", "B◘S○T"},
+      {"DEL\x7F", "DEL⌂"},
+      {"\x01\x1F", "☺▼"},
+      {"C1\xC2\x9B[31m", "C1\uFFFD[31m"},                    // U+009B, the 8-bit CSI
+      {"\xC2\x80\xC2\x9F\xC2\xA0", "\uFFFD\uFFFD\xC2\xA0"},  // U+00A0 is no control
+      {"\xC3\x96\xE2\x80\x9C", "Ö“"},  // 96h, 80h and 9Ch that continue a character
+      {"RAW\x9B\x80\xC2\xFF\xC3", "RAW\x9B\x80\xC2\xFF\xC3"},  // bytes that are not UTF-8
+      {"\xC2\x9B\xC2", "\uFFFD\xC2"},
+      {"", ""},
+  };
+  std::string scratch = "left over";
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithControlsAsShown(c.text, scratch), c.shown) << c.text;
+  }
+}
+
+TEST(WithControlsAsShownTest, ATextWithoutControlsIsPassedOnItself) {
+  std::string scratch;
+  for (const std::string_view text : {"C:\\DIR\\ÜBER.TXT",
+                                      "C:\\NO\xC2\xA0"
+                                      "BREAK"}) {
+    EXPECT_EQ(WithControlsAsShown(text, scratch).data(), text.data()) << text;
+  }
+  const std::string_view with_control = "A\x0A";
+  EXPECT_EQ(WithControlsAsShown(with_control, scratch).data(), scratch.data());
+}
+
+TEST(IsControlCharacterTest, C0DeleteAndC1) {
+  for (char32_t c = 0; c < 0x20; ++c) EXPECT_TRUE(IsControlCharacter(c)) << uint32_t(c);
+  const char32_t controls[] = {0x7F, 0x80, 0x9B, 0x9F};
+  for (const char32_t c : controls) {
+    EXPECT_TRUE(IsControlCharacter(c)) << std::hex << uint32_t(c);
+  }
+  const char32_t others[] = {
+      U' ', U'~', 0xA0, U'é', kRawByte + 0x1B, kRawByte + 0x9B, kRawByte + 0xFF, 0x202E};
+  for (const char32_t c : others) {
+    EXPECT_FALSE(IsControlCharacter(c)) << std::hex << uint32_t(c);
   }
 }
 

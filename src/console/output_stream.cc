@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "code_page/code_page.h"
+
 namespace nameseek {
 namespace {
 
@@ -33,8 +35,9 @@ void OutputStream::Open(std::string_view device, int number) {
 
 void OutputStream::Write(std::string_view text) {
   if (!open_ || text.empty()) return;
-  machine_.DisplayOutput(text);
-  column_ += text.size();
+  const std::string_view shown = WithControlsAsShown(text, shown_);
+  machine_.DisplayOutput(shown);
+  column_ += shown.size();
 }
 
 void OutputStream::Write(std::span<const std::string_view> pieces) {

@@ -1,5 +1,8 @@
 // The output stream: stream 1 on the console device "cons:", every byte
-// handed to standard output, lines ended by CR LF, no line width.
+// handed to standard output, lines ended by CR LF, no line width. A
+// control character in a text (a file name may hold any) is written as
+// the screen shows it, so that each line stays one line and no text can
+// drive a terminal that the stream is handed on to.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +23,15 @@ class OutputStream {
   // leaves the stream closed. While the stream is not open, writes and line
   // ends take no output.
   void Open(std::string_view device, int number);
-  // Hands every byte of `text` to standard output; an empty text writes
-  // nothing.
+  // Hands every byte of `text` to standard output, each control character
+  // (codes 0 to 31 and 127, the C1 controls) as the screen shows it (see
+  // WithControlsAsShown); an empty text writes nothing.
   void Write(std::string_view text);
   // Hands the bytes of every piece of `pieces`, in order, to standard
   // output at once: what Write of each in turn writes, in one call.
   void Write(std::span<const std::string_view> pieces);
-  // Hands CR LF to standard output.
+  // Hands CR LF to standard output: the only control characters the stream
+  // writes.
   void EndLine();
   // Closes the stream; nothing is written.
   void Close();
@@ -39,8 +44,10 @@ class OutputStream {
   Machine& machine_;
   bool open_ = false;
   uint64_t column_ = 0;
-  // The pieces of a Write of several, put together; kept from write to write.
+  // The pieces of a Write of several, put together, and a text with its
+  // control characters as glyphs; kept from write to write.
   std::string joined_;
+  std::string shown_;
 };
 
 }  // namespace nameseek

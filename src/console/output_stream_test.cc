@@ -20,14 +20,26 @@ class OutputStreamTest : public ::testing::Test {
 
 TEST_F(OutputStreamTest, EveryByteToStandardOutputWithCrLfLineEnds) {
   out.Open("cons:", 1);
-  out.Write("C:\\A\a\tB ");
+  out.Write("C:\\AB ");
   out.Write("");
   out.Write("\xC3\xBC\xFF");
-  EXPECT_EQ(out.column(), 11u);
+  EXPECT_EQ(out.column(), 9u);
   out.EndLine();
   EXPECT_EQ(out.column(), 0u);
   out.EndLine();
-  EXPECT_EQ(machine.standard_output(), "C:\\A\a\tB \xC3\xBC\xFF\r\n\r\n");
+  EXPECT_EQ(machine.standard_output(), "C:\\AB \xC3\xBC\xFF\r\n\r\n");
+}
+
+// A name may hold any control character; in the stream it shows as on the
+// screen, so that the line ends of the stream are its only controls.
+TEST_F(OutputStreamTest, ControlCharactersOfATextAreWrittenAsTheScreenShowsThem) {
+  out.Open("cons:", 1);
+  out.Write("C:\\NEW\nLINE\r\x1B[31m\a\b\x7F\xC2\x9B");
+  const std::string_view pieces[] = {"C:\\T\tAB\r\n", "  ", "a "};
+  out.Write(pieces);
+  EXPECT_EQ(out.column(), 54u);  // bytes, each glyph three of them
+  out.EndLine();
+  EXPECT_EQ(machine.standard_output(), "C:\\NEW◙LINE♪←[31m•◘⌂\uFFFDC:\\T○AB♪◙  a \r\n");
 }
 
 TEST_F(OutputStreamTest, PiecesGoOutAsOneWrite) {

@@ -9,7 +9,9 @@
 
 #include "dos_services/find_services.h"
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 #include "machine/dta.h"
+#include "machine/end_program.h"
 #include "machine/little_endian.h"
 
 namespace nameseek {
@@ -54,12 +56,6 @@ size_t FirstZeroByte(const uint8_t* bytes, size_t size) {
   }
   const void* stop = std::memchr(bytes + at, 0, size - at);
   return stop ? static_cast<size_t>(static_cast<const uint8_t*>(stop) - bytes) : size;
-}
-
-int DriveOfLetter(char c) {
-  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
-  return 0;
 }
 
 }  // namespace
@@ -249,7 +245,7 @@ void DosMachine::FindNext(Regs& regs) {
 void DosMachine::ExtendedFreeSpace(Regs& regs) {
   const std::string root(ReadUntil(FarPtr{regs.ds, regs.dx}, '\0'));
   int drive = CurrentDrive();
-  if (root.size() >= 2 && root[1] == ':') drive = DriveOfLetter(root[0]);
+  if (root.size() >= 2 && root[1] == ':') drive = DriveNumberOfLetter(root[0]);
   const auto space = drive == 0 ? std::nullopt : ExtendedDriveSpace(drive);
   namespace record = dos::extended_space;
   if (regs.cx < record::kBytes || !space) return Fail(regs, dos_error::kInvalidDrive);
@@ -286,6 +282,13 @@ FindServices& DosMachine::MakeFinds() {
   finds_ = std::make_unique<FindServices>(
       Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
   return *finds_;
+}
+
+void DosMachine::CheckBreakAtServiceCall() {
+  if (!BreakOnServiceCalls() || !BreakLatched()) return;
+  ClearBreak();
+  DiscardKeys();
+  EndProgram();
 }
 
 bool DosMachine::RepeatFindNext(uint32_t count) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "machine/drive_number.h"
 #include "machine/machine.h"
 
 namespace nameseek {
@@ -75,17 +76,19 @@ class DosMachine : public Machine {
   // Makes `vector` one with no handler, or gives its handler back (the
   // test machine can null one).
   void SetVectorNull(uint8_t vector, bool null) { null_vectors_[vector] = null; }
-  // Acts on a pending break at a DOS service call, when the machine has
-  // BREAK ON. The program's end is reached by throwing ProgramEnd.
-  virtual void CheckBreakAtServiceCall() {}
   // The current drive (1 = A:), for drive 0 and patterns without a drive.
-  virtual int CurrentDrive() { return 3; }
+  virtual int CurrentDrive() { return kDriveC; }
 
   // Tells the find services that directories changed on the disk: finds
   // started from now on read them again (open scans keep what they have).
   void DirectoriesChanged();
 
  private:
+  // Acts on a latched break at a DOS service call when the machine has
+  // BREAK ON: the latch is cleared, the keys typed ahead are dropped and
+  // the program ends (ProgramEnd is thrown), as DOS ends a program at
+  // Ctrl+Break.
+  void CheckBreakAtServiceCall();
   // INT 21h, one function each; the flags slot gets the carry.
   void DosService(Regs& regs);
   void PrintString(Regs& regs);

@@ -2,17 +2,11 @@
 
 #include "code_page/code_page.h"
 #include "dos_services/common_prefix.h"
+#include "machine/drive_number.h"
 #include "machine/dta.h"
 
 namespace nameseek {
 namespace {
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-int DriveOfLetter(char c) {
-  const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper - 'A' + 1;
-}
 
 // Versions are never reused, by any pattern.
 uint64_t NextVersion() {
@@ -79,11 +73,11 @@ void FindPattern::Assign(int drive, std::string_view path) {
 bool FindPattern::Parse(std::string_view pattern, int current_drive) {
   int drive = current_drive;
   if (pattern.size() >= 2 && pattern[1] == ':') {
-    if (!IsLetter(pattern[0])) {
+    drive = DriveNumberOfLetter(pattern[0]);
+    if (drive == 0) {
       Assign(0, {});
       return false;
     }
-    drive = DriveOfLetter(pattern[0]);
     pattern.remove_prefix(2);
   }
   // The current directory of every drive is its root.

@@ -12,6 +12,7 @@
 
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
+#include "test_machine/case_name_test_util.h"
 #include "test_machine/dos_calls.h"
 #include "test_machine/test_machine.h"
 
@@ -457,6 +458,16 @@ TEST_P(RepeatFindNextTest, DoesWhatRepeatedFindNextDoes) {
   EXPECT_EQ(ReadDta(repeated, dta_a).name, ReadDta(stepped, dta_b).name);
 }
 
+// A case's name: its pattern, mask and counts, and how the tree gives its details.
+std::string RepeatCaseName(const ::testing::TestParamInfo<std::tuple<RepeatCase, bool>>& info) {
+  using testing_support::NumberName;
+  const auto& [c, lazy] = info.param;
+  return testing_support::CaseName(c.pattern) + "_Mask" + NumberName(c.mask) + "_After" +
+         NumberName(c.before) + "_Repeat" + NumberName(c.count) +
+         (c.clobber_reserved ? "_ReservedBytesClobbered" : "") +
+         (lazy ? "_DetailsOnRequest" : "_DetailsAtOnce");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepeatFindNextTest,
     ::testing::Combine(
@@ -470,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
             RepeatCase{"C:\\D\\F*", 0x00, 0, 4}, RepeatCase{"C:\\D\\F3", 0x00, 0, 1},
             RepeatCase{"C:\\NONE\\*.*", 0x10, 0, 1}, RepeatCase{"C:\\NONE\\*.*", 0x10, 0, 0},
             RepeatCase{"C:\\D\\*.*", 0x10, 1, 2, true}),
-        ::testing::Bool()));
+        ::testing::Bool()),
+    RepeatCaseName);
 
 }  // namespace
 }  // namespace nameseek

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driver/driver_test_support.h"
+#include "test_machine/case_name_test_util.h"
 
 namespace nameseek {
 namespace {
@@ -47,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
         // and scrolled up with the lines after it.
         PlaceCase{{5, 1}, 23, 23, 2}, PlaceCase{{5, 1}, 24, 23, 2}, PlaceCase{{3, 40}, 300, 23, 2},
         // The cursor is not above the counter: it stays where it is.
-        PlaceCase{{8, 1}, 8, 9, 0}, PlaceCase{{8, 1}, 5, 9, 0}, PlaceCase{{20, 1}, -3, 21, 0}));
+        PlaceCase{{8, 1}, 8, 9, 0}, PlaceCase{{8, 1}, 5, 9, 0}, PlaceCase{{20, 1}, -3, 21, 0}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) {
+      using testing_support::NumberName;
+      const PlaceCase& c = info.param;
+      return "CursorRow" + NumberName(c.cursor.row) + "Column" + NumberName(c.cursor.col) +
+             "Counter" + NumberName(c.counter);
+    });
 
 class CdromQuestionTest : public ProgramTest {};
 

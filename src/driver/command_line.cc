@@ -27,14 +27,14 @@ std::string_view FirstCharacter(std::string_view text) {
   return text.substr(0, end);
 }
 
-// The version line ends as a line of a Linux command does (its line feed
-// alone, so that a terminal is given it as a line end): it is read by
-// scripts, which a carriage return would trip.
+// The version line ends as a line of a command of the host does (on Linux
+// its line feed alone, which scripts read and a carriage return would
+// trip; on Windows CR LF).
 [[noreturn]] void WriteVersionLine(Program& program) {
   const State& state = program.state;
   Machine& machine = program.console.machine;
   machine.DisplayOutput(state.program_name + " " + state.version);
-  machine.DisplayOutput("\n");
+  machine.DisplayOutput(state.version_line_end);
   EndProgram();
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver/driver_test_support.h"
 #include "driver/usage_screen.h"
+#include "test_machine/case_name_test_util.h"
 
 namespace nameseek {
 namespace {
@@ -63,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{" win   d", false, "WIN", "D", 8},
         ParseCase{" win 5", false, "WIN", "5", 6},
         // A stray byte that is not UTF-8 is one character, left as it is.
-        ParseCase{" win \xFF:", false, "WIN", "\xFF", 6}));
+        ParseCase{" win \xFF:", false, "WIN", "\xFF", 6}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) {
+      return testing_support::CaseName(info.param.tail);
+    });
 // clang-format on
 
 class ReadCommandLineTest : public ProgramTest {};

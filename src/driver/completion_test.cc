@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver_test_support.h"
+#include "test_machine/case_name_test_util.h"
 
 namespace nameseek {
 namespace {
@@ -67,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{0, 109240, "Complete in %100:00"},        // 6000.06 s
                       CompletionCase{0, 728264, "Complete in %666:40"},        // beyond 32767 s
                       // Across midnight: 182 ticks before it, 91 after.
-                      CompletionCase{kTicksPerDay - 182, 91, "Complete in  0:15"}));
+                      CompletionCase{kTicksPerDay - 182, 91, "Complete in  0:15"}),
+    [](const ::testing::TestParamInfo<CompletionCase>& info) {
+      using testing_support::NumberName;
+      return "Ticks" + NumberName(info.param.start_ticks) + "To" + NumberName(info.param.end_ticks);
+    });
 
 }  // namespace
 }  // namespace nameseek

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "console/fields.h"
-#include "driver/drive_letter.h"
 #include "drives/disk_space.h"
+#include "machine/drive_number.h"
 #include "machine/end_program.h"
 
 namespace nameseek {
 namespace {
 
-constexpr int kFirstSurveyedDrive = 3;  // C:
+// The survey of all drives starts at C:, the first hard disk.
+constexpr int kFirstSurveyedDrive = kDriveC;
 
 [[noreturn]] void NamedDriveError(Screen& screen, const std::string& letter) {
   screen.EndLine();
@@ -33,7 +34,7 @@ void SurveyAllDrives(Program& program, DiskSpace& disk_space) {
 
 void SurveyNamedDrive(Program& program, DiskSpace& disk_space) {
   const std::string& letter = program.state.drive_letter_text;
-  const int drive = DriveNumberOfLetter(letter);
+  const int drive = DriveNumberOfText(letter);
   // "@" would ask DOS for the current drive, and a digit or "[" for no
   // drive at all: only the letters name drives.
   if (drive == 0) NamedDriveError(program.console.screen, letter);
@@ -49,7 +50,7 @@ void WriteSizeLine(Screen& screen, int64_t total_bytes, int drive, int64_t free_
   MaskFormatter total("#,###,###,###&&&");
   screen.Write(total.Number(total_bytes));
   screen.Write(total.Text(" total bytes on drive "));
-  screen.Write(total.Text(DriveLetter(drive)));
+  screen.Write(total.Text(std::string(1, DriveLetterOf(drive))));
   screen.Write(total.Text(":"));
   MaskFormatter free("&#,###,###,###&");
   screen.Write(free.Text("    "));

@@ -4,6 +4,7 @@
 
 #include "driver/banner.h"
 #include "driver/driver_test_support.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(DriveSurveyTest, ListsAndFlagsEveryDriveThatAnswersFromCOn) {
   EXPECT_EQ(machine.RowTextTrimmed(5), kLineF);
   EXPECT_EQ(machine.RowTextTrimmed(6), "");
   EXPECT_EQ(screen.cursor(), (CursorPos{6, 1}));
-  for (int drive = 0; drive <= 26; ++drive) {
+  for (int drive = 0; drive <= kLastDrive; ++drive) {
     const bool listed = drive == 3 || drive == 4 || drive == 6;
     EXPECT_EQ(state.drive_table[drive], listed ? 1 : 0) << drive;
   }

@@ -14,8 +14,8 @@ namespace {
 
 // The main routine: it runs straight through and ends by throwing
 // ProgramEnd.
-[[noreturn]] void RunMainRoutine(Program& program) {
-  SetStartUpState(program.state, program.console.machine.TickCount());
+[[noreturn]] void RunMainRoutine(Program& program, const HostTexts& host) {
+  SetStartUpState(program.state, program.console.machine.TickCount(), host);
   ReadCommandLine(program);
   ShowBanner(program);
   SurveyDrives(program);
@@ -24,7 +24,7 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Machine& machine) {
+int RunProgram(Machine& machine, const HostTexts& host) {
   Program program(machine);
   try {
     if (!PassStartUpChecks(machine)) {
@@ -33,7 +33,7 @@ int RunProgram(Machine& machine) {
       return 0;
     }
     SetUpConsole(program.console);
-    RunMainRoutine(program);
+    RunMainRoutine(program, host);
   } catch (const ProgramEnd&) {
     // Every end of the run comes here, a break met at a service call of the
     // start-up checks as well.

@@ -4,16 +4,12 @@
 
 #include "driver/cdrom_question.h"
 #include "driver/completion.h"
-#include "driver/drive_letter.h"
 #include "drives/drive_type.h"
+#include "machine/drive_number.h"
 #include "search/walk.h"
 
 namespace nameseek {
 namespace {
-
-// A named A: or B: is searched too; the survey of all drives flags none
-// below C:.
-constexpr int kFirstDrive = 1;
 
 bool DriveIsNamed(const State& state) { return state.colon_position > 0; }
 
@@ -34,7 +30,7 @@ void Announce(Program& program) {
   screen.EndLine();
   state.drive_table.fill(0);
   // The survey has let only the letters A to Z through.
-  if (const int drive = DriveNumberOfLetter(state.drive_letter_text)) state.drive_table[drive] = 1;
+  if (const int drive = DriveNumberOfText(state.drive_letter_text)) state.drive_table[drive] = 1;
 }
 
 // A counted line on the output stream: `text`, then the line end.
@@ -70,7 +66,7 @@ void SearchDrive(Program& program, int remote_flag) {
 
 void HandleDrive(Program& program, int drive) {
   State& state = program.state;
-  state.current_drive = (DriveIsNamed(state) ? state.drive_letter_text : DriveLetter(drive)) + ":";
+  state.current_drive = DriveIsNamed(state) ? state.drive_letter_text + ":" : DriveNameOf(drive);
   int remote_flag = 0;
   IsRemote(program.console, drive, remote_flag);
   if (remote_flag == 1 && !ShouldSearchRemoteDrive(program)) return;
@@ -83,6 +79,8 @@ void RunDrives(Program& program) {
   Announce(program);
   CdromInfo(program.console, program.state.cdrom_drive_name);
   program.state.output_row_counter = program.console.screen.CursorRow();
+  // A named A: or B: is searched too; the survey of all drives flags none
+  // below C:.
   for (int drive = kFirstDrive; drive <= kLastDrive; ++drive) {
     if (program.state.drive_table[drive] == 0) continue;
     HandleDrive(program, drive);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "driver/driver_test_support.h"
+#include "machine/drive_number.h"
+#include "test_machine/case_name_test_util.h"
 
 namespace nameseek {
 namespace {
@@ -133,7 +135,7 @@ TEST_F(RunLoopTest, NamedDriveIsTheOnlyOneSearched) {
   Name('E');
   Run();
   EXPECT_EQ(machine.RowTextTrimmed(4), "Searching E: for NOMATCH");
-  for (int drive = 0; drive <= 26; ++drive) {
+  for (int drive = 0; drive <= kLastDrive; ++drive) {
     EXPECT_EQ(state.drive_table[drive], drive == 5 ? 1 : 0) << drive;
   }
   EXPECT_EQ(state.current_drive, "E:");
@@ -183,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"Y", true, "Y"}, KeyCase{"y", true, "Y"}, KeyCase{"N", false, "N"},
                       KeyCase{"\r", false, "\r"}, KeyCase{"\x1b", false, "\x1b"},
                       KeyCase{std::string("\0;", 2), false, std::string("\0;", 2)},
-                      KeyCase{"\u00E4", false, "\u00C4"}));
+                      KeyCase{"\u00E4", false, "\u00C4"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+      return "Key" + testing_support::CaseName(info.param.key);
+    });
 
 }  // namespace
 }  // namespace nameseek

@@ -90,6 +90,30 @@ TEST_F(RunProgramTest, EmptyCommandLineShowsTheUsageScreen) {
   ExpectEndedCleanly();
 }
 
+// Each host gives its own help on banner row 2 and its own line end to the
+// version line.
+TEST_F(RunProgramTest, TheBannerAndTheVersionLineTakeTheHostsTexts) {
+  const struct {
+    const HostTexts& texts;
+    std::string_view row_two;
+    std::string_view version_line;
+  } hosts[] = {
+      {kLinuxTexts, "see man nameseek", "nameseek 1.3d\n"},
+      {kWindowsTexts, "see README.txt beside nameseek.exe", "nameseek 1.3d\r\n"},
+  };
+  for (const auto& host : hosts) {
+    TestMachine search;
+    search.SetCommandTail(" win q:");
+    EXPECT_EQ(RunProgram(search, host.texts), 0);
+    EXPECT_EQ(search.RowTextTrimmed(2), std::string(25, ' ') + std::string(host.row_two));
+
+    TestMachine version;
+    version.SetCommandTail(" --version");
+    EXPECT_EQ(RunProgram(version, host.texts), 0);
+    EXPECT_EQ(version.standard_output(), host.version_line);
+  }
+}
+
 TEST_F(RunProgramTest, UnknownNamedDriveEndsAfterTheBanner) {
   machine.SetCommandTail(" win q:");
   EXPECT_EQ(RunProgram(machine), 0);

@@ -1,7 +1,5 @@
 #include "driver/start_up_state.h"
 
-#include "driver/banner_texts.h"
-
 namespace nameseek {
 namespace {
 
@@ -12,14 +10,15 @@ constexpr double kSecondsPerTick = 0.05492549321979919;
 
 float TimeOfDay(uint32_t ticks) { return static_cast<float>(ticks * kSecondsPerTick); }
 
-void SetStartUpState(State& state, uint32_t ticks) {
+void SetStartUpState(State& state, uint32_t ticks, const HostTexts& host) {
   state.attribute_letters = {"r", "h", "s", "v", "d", "a"};
   state.directory_table.Clear();
   state.start_time = TimeOfDay(ticks);
   state.program_name = kProgramName;
   state.author_name = kAuthorName;
   state.version = kVersion;
-  state.contact_address = kContactAddress;
+  state.contact_address = host.contact_address;
+  state.version_line_end = host.version_line_end;
   state.cdrom_drive_name.clear();
   state.output_row_counter = 0;
   state.drive_table.fill(0);

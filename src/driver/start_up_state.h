@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/banner_texts.h"
 #include "program/state.h"
 
 namespace nameseek {
@@ -13,7 +14,7 @@ namespace nameseek {
 float TimeOfDay(uint32_t ticks);
 
 // Fills `state` in start-up order; the start time is the time of day at
-// tick count `ticks`.
-void SetStartUpState(State& state, uint32_t ticks);
+// tick count `ticks`, the texts of the host those of `host`.
+void SetStartUpState(State& state, uint32_t ticks, const HostTexts& host = kLinuxTexts);
 
 }  // namespace nameseek

@@ -20,6 +20,7 @@ TEST(StartUpStateTest, EverythingHasItsStartValue) {
   EXPECT_EQ(state.author_name, "Dana R. Holcom");
   EXPECT_EQ(state.version, "1.3d");
   EXPECT_EQ(state.contact_address, "see man nameseek");
+  EXPECT_EQ(state.version_line_end, "\n");
   EXPECT_EQ(state.cdrom_drive_name, "");
   EXPECT_EQ(state.output_row_counter, 0);
   for (int slot : state.drive_table) EXPECT_EQ(slot, 0);

@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 #include "machine/end_program.h"
 #include "machine/little_endian.h"
 #include "machine/regs.h"
@@ -23,8 +24,6 @@ bool ProductOf(int64_t a, int64_t b, int64_t c, int64_t& product) {
   int64_t ab = 0;
   return !__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &product);
 }
-
-char DriveLetter(int drive) { return static_cast<char>(drive + 64); }
 
 }  // namespace
 
@@ -74,10 +73,10 @@ int64_t DiskSpace::FreeBytes(int drive) {
 
 bool DiskSpace::AskExtended(int drive, ExtendedAnswer& answer) {
   // Only a drive letter can be named in the drive string.
-  if (drive < 1 || drive > 26) return false;
+  if (!IsDriveNumber(drive)) return false;
   Machine& machine = console_.machine;
   const std::array<uint8_t, kDriveStringBytes> drive_string = {
-      static_cast<uint8_t>(DriveLetter(drive)), ':', '\\', 0};
+      static_cast<uint8_t>(DriveLetterOf(drive)), ':', '\\', 0};
   machine.WriteMemory(drive_string_, drive_string);
   // A cleared record: the structure version asked for is 0, and a call that
   // fills nothing is not taken for an answer.
@@ -107,7 +106,7 @@ bool DiskSpace::AskExtended(int drive, ExtendedAnswer& answer) {
 void DiskSpace::AccessErrorExit(int drive) {
   console_.screen.EndLine();
   console_.out.Write("Error accessing drive ");
-  console_.out.Write(std::string(1, DriveLetter(drive)));
+  console_.out.Write(std::string(1, DriveLetterOf(drive)));
   console_.out.EndLine();
   Beep(console_.machine);
   console_.screen.EndLine();

@@ -1,15 +1,10 @@
 #include "drives/drive_type.h"
 
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 #include "machine/regs.h"
 
 namespace nameseek {
-namespace {
-
-constexpr uint8_t kLastDriveIndex = 25;  // Z:, counted from A: = 0
-
-}  // namespace
-
 void IsRemote(Console& console, int drive, int& remote_flag) {
   console.regs.ax = dos::CallAx(dos::kIoctl, dos::kIoctlIsRemote);
   console.regs.bx = static_cast<uint16_t>(drive);
@@ -22,9 +17,10 @@ void CdromInfo(Console& console, std::string& cdrom_drive_name) {
   console.Intr(dos::kMultiplexVector);
   const Regs& regs = console.regs;
   if (LowByte(regs.ax) != dos::kMscdexInstalled || LowByte(regs.bx) == 0) return;
-  const uint8_t first_drive = LowByte(regs.cx);
-  if (first_drive > kLastDriveIndex) return;
-  cdrom_drive_name = std::string(1, static_cast<char>('A' + first_drive)) + ":";
+  // MSCDEX counts its drives from A: = 0.
+  const int first_drive = LowByte(regs.cx) + kFirstDrive;
+  if (!IsDriveNumber(first_drive)) return;
+  cdrom_drive_name = DriveNameOf(first_drive);
 }
 
 }  // namespace nameseek

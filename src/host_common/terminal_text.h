@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace nameseek {
+#include "code_page/code_page.h"  // kControlMark, the mark of a control with no glyph
 
-// The mark shown for a C1 control or a bidirectional control, which have
-// no code page 437 glyph.
-inline constexpr char32_t kControlMark = 0xFFFD;
+namespace nameseek {
 
 // True for the characters that act on a terminal: C1 controls U+0080 to
 // U+009F, and the bidirectional embeddings, overrides and isolates U+202A

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "machine/drive_number.h"
 #include "machine/machine.h"
 #include "program/directory_table.h"
 #include "program/file_list.h"
@@ -30,11 +31,13 @@ struct State {
   std::string author_name;
   std::string version;
   std::string contact_address;
+  // The line end of the version line, the host's.
+  std::string version_line_end;
   std::string cdrom_drive_name;
   // The screen row that the output stream has reached, by counting.
   int64_t output_row_counter = 0;
   // Slots 3 (C:) to 26 (Z:); 1 means the drive is searched.
-  std::array<int, 27> drive_table{};
+  std::array<int, kDriveSlots> drive_table{};
   std::string search_text;
   std::string drive_letter_text;
   int colon_position = 0;

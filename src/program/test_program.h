@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/drive_number.h"
 #include "machine/dta.h"
 #include "program/state.h"
 #include "test_machine/test_machine.h"
 
 namespace nameseek {
-
-inline constexpr int kDriveC = 3;
 
 // Packs a date and a time the way a directory entry keeps them.
 inline uint16_t DosDate(int year, int month, int day) {

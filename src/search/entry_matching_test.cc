@@ -129,7 +129,8 @@ TEST(EntryMatchingTest, AnAlertedPathThatMatchesAlsoGetsItsHitLine) {
   MatchEntries(t.program, "C:", kRootSeparator, "TAB");
   EXPECT_EQ(t.machine.beeps(), 1);
   EXPECT_EQ(t.machine.RowTextTrimmed(2), "C:\\" + name);
-  EXPECT_EQ(t.HitPaths(), (Paths{"C:\\TAB\tED", "C:\\TABLE"}));
+  // In the stream the tab shows as on the screen.
+  EXPECT_EQ(t.HitPaths(), (Paths{"C:\\TAB○ED", "C:\\TABLE"}));
 }
 
 TEST(EntryMatchingTest, HoldsControlCharacter) {

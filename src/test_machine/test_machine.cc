@@ -5,7 +5,6 @@
 
 #include "code_page/code_page.h"
 #include "machine/dta.h"
-#include "machine/end_program.h"
 #include "test_machine/test_tree.h"
 
 namespace nameseek {
@@ -249,13 +248,6 @@ void TestMachine::WriteStandardOutput(std::string_view bytes) {
   stdout_ += bytes;
   events_.push_back("stdout");
   if (on_stdout_) on_stdout_();
-}
-
-void TestMachine::CheckBreakAtServiceCall() {
-  if (!break_on_services_ || !break_latch_) return;
-  ClearBreak();
-  DiscardKeys();
-  EndProgram();
 }
 
 }  // namespace nameseek

@@ -150,7 +150,6 @@ class TestMachine : public DosMachine {
   uint16_t MaxMemoryParagraphs() override { return max_paragraphs_; }
   DirectorySource& Directories() override;
   void WriteStandardOutput(std::string_view bytes) override;
-  void CheckBreakAtServiceCall() override;
 
  private:
   class Tree;

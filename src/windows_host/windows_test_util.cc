@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/drive_number.h"
 #include "windows_host/io/utf16.h"
 
 namespace nameseek::testing {
@@ -45,7 +46,7 @@ TempTree::TempTree() {
       L"nameseek-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
   root_ = L"\\\\?\\" + base;
   EXPECT_TRUE(CreateDirectoryW(root_.c_str(), nullptr)) << GetLastError();
-  drive_ = std::towupper(base[0]) - L'A' + 1;
+  drive_ = DriveNumberOfLetter(static_cast<char>(base[0]));
   dir_ = Utf8Of(std::wstring_view(base).substr(3));
   for (char& c : dir_) {
     if (c == '\\') c = '/';

@@ -19,6 +19,15 @@ pass() { echo "ok: $*"; }
 # the suite stays green until it is mended.
 known_fault() { echo "KNOWN FAULT: $*"; faults=$((faults + 1)); }
 
+# The exit status that tells CTest a test could not run here (the tests'
+# SKIP_RETURN_CODE in CMakeLists.txt).
+skip_status=77
+# hard_skip WHY: the test cannot run here; says why and ends it as skipped.
+hard_skip() {
+  echo "SKIP: $*"
+  exit "$skip_status"
+}
+
 # hard_finish NAME: the tally; the status is 0 when no check failed.
 hard_finish() {
   if [ "$faults" = 0 ]; then

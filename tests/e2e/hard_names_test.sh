@@ -7,8 +7,11 @@
 # beside the path it spells. Every file must be listed exactly once, with
 # its own hit line: each file has a size of its own, so a hit line that
 # shows another file's details is seen. A host name's "\" shows in its DOS
-# name as "＼" (U+FF3C), so that a DOS path names one entry. The files of
-# a group named "...-in-order" are listed in their directory's order.
+# name as "＼" (U+FF3C), so that a DOS path names one entry; in standard
+# output a control character of a name shows as on the screen (code page
+# 437 glyphs, "�" for a C1 control), so that each hit is one line. The
+# files of a group named "...-in-order" are listed in their directory's
+# order.
 #
 #   hard_names_test.sh /path/to/installed/nameseek
 set -u
@@ -57,6 +60,28 @@ def dos_upper(name):
         out += ch.encode("utf-8"); i += n
     return bytes(out)
 
+# The code page 437 glyphs of codes 0 to 31.
+GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+def on_stream(text):
+    """A text as the output stream writes it: each control character (codes
+    0 to 31 and 127, the C1 controls U+0080 to U+009F) as the screen shows
+    it, every other byte as it is."""
+    out, i = bytearray(), 0
+    while i < len(text):
+        n = character_length(text, i)
+        if n == 0:
+            out.append(text[i]); i += 1; continue
+        ch = text[i:i + n].decode("utf-8")
+        if ord(ch) < 0x20:
+            ch = GLYPHS[ord(ch)]
+        elif ch == "\x7f":
+            ch = "⌂"
+        elif 0x80 <= ord(ch) <= 0x9f:
+            ch = "\ufffd"
+        out += ch.encode("utf-8"); i += n
+    return bytes(out)
+
 def size_field(n):
     text = f"{n:,}".encode()
     return b" " * (10 - len(text)) + text if len(text) <= 10 else b"%" + text
@@ -94,7 +119,7 @@ class Drive:
         parts = host_dirs + [name]
         dos = b"C:" + b"".join(b"\\" + self.dos_name(parts[:i], parts[i]) for i in range(len(parts)))
         separator = b"  " if host_dirs else b" "
-        return dos + separator + b"a " + DATE_TIME + b" " + size_field(size)
+        return on_stream(dos) + separator + b"a " + DATE_TIME + b" " + size_field(size)
 
     def files_in_order(self, group, host_dirs, names, not_first):
         """Files made in the order of `names`, expected in the order their
@@ -151,7 +176,7 @@ class Drive:
         os.write(f, b"x" * size); os.close(f)
         os.utime(name, (STAMP, STAMP), dir_fd=fd)
         dos = b"C:" + b"".join(b"\\" + dos_upper(p) for p in dirs + [name])
-        line = dos + b"  a " + DATE_TIME + b" " + size_field(size)
+        line = on_stream(dos) + b"  a " + DATE_TIME + b" " + size_field(size)
         self.groups.setdefault(group, []).append(lambda: line)
         return len(dos)
 

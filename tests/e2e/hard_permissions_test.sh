@@ -18,8 +18,7 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   if ! command -v setpriv >/dev/null; then
-    echo "skip: root without setpriv reads every directory"
-    exit 0
+    hard_skip "root without setpriv reads every directory"
   fi
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi

@@ -21,9 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 if ! command -v tmux >/dev/null; then
-  echo "skip: no tmux"
-  hard_finish "window"
-  exit
+  hard_skip "no tmux"
 fi
 
 mkdir -p "$work/c" "$work/d"

@@ -103,8 +103,7 @@ missing=""
 [ -z "$missing" ] && ! command -v mkfs.btrfs >/dev/null && missing="mkfs.btrfs"
 [ -z "$missing" ] && [ ! -d /mnt ] && missing="a directory /mnt"
 if [ -n "$missing" ]; then
-  echo "SKIP: mount points need $missing"
-  exit 0
+  hard_skip "mount points need $missing"
 fi
 
 # --- The trees ---------------------------------------------------------------

@@ -50,8 +50,7 @@ inside() {
     sleep 0.1
   done
   if ! [ -f $mnt/zq-on-disc.txt ]; then
-    echo "SKIP: fuseiso cannot mount the disc image here"
-    exit 0
+    hard_skip "fuseiso cannot mount the disc image here"
   fi
   kill -STOP $fuseiso_pid
   # What the kernel keeps of the mount's answers goes stale after a second.
@@ -154,8 +153,7 @@ if [ -z "$missing" ]; then
 fi
 [ -z "$missing" ] && [ ! -d /mnt ] && missing="a directory /mnt"
 if [ -n "$missing" ]; then
-  echo "SKIP: a stalled drive needs $missing"
-  exit 0
+  hard_skip "a stalled drive needs $missing"
 fi
 
 # file PATH SIZE: a file of SIZE bytes, dated 03/14/2024 09:12.

@@ -48,6 +48,16 @@ e2e_make_fixtures() {
   e2e_make_file "$local_tree/the-zq-dir/plain.txt" abcdef
   # A directory link: Wine shows it as a reparse point, never entered.
   ln -s l1 "$local_tree/zq-link-to-l1"
+  control_names_make "$local_tree" windows
+  # Dates of a year whose daylight saving rule is not today's: in 2006 New
+  # York kept standard time until April 2, today's rule from the second
+  # Sunday of March.
+  e2e_make_file "$local_tree/zone-2006/zone-april.txt" a
+  touch -d "2006-04-01 19:00 UTC" "$local_tree/zone-2006/zone-april.txt"
+  e2e_make_file "$local_tree/zone-2006/zone-july.txt" a
+  touch -d "2006-07-01 19:00 UTC" "$local_tree/zone-2006/zone-july.txt"
+  e2e_make_file "$local_tree/zone-2006/zone-march.txt" a
+  touch -d "2024-03-14 19:00 UTC" "$local_tree/zone-2006/zone-march.txt"
   e2e_make_file "$share_tree/zq-far.txt" abcde
   e2e_make_file "$disc_tree/zq-disc.txt" abcdefg
 }
@@ -122,6 +132,34 @@ e2e_without_console() {
     'N:\ZQ-FAR.TXT a 03/14/2024 09:12          5' \
     ""
 
+  e2e_run "$out" "$err" "$control_names_text" e:
+  [ "$status" = 0 ] || fail "control-character names: exit status $status"
+  control_names_check "Windows" "$out" E windows
+
+  # Each date in the daylight saving rule of its own year.
+  TZ=America/New_York e2e_run "$out" "$err" zone- e:
+  sort_hits "$out"
+  expect_output "dates in the time zone's rule of their own year" "$work/sorted" \
+    'E:\ZONE-2006\ZONE-APRIL.TXT  a 04/01/2006 14:00          1' \
+    'E:\ZONE-2006\ZONE-JULY.TXT  a 07/01/2006 15:00          1' \
+    'E:\ZONE-2006\ZONE-MARCH.TXT  a 03/14/2024 15:00          1' \
+    ""
+
+  e2e_run "$out" "$err" --version
+  if [ "$status" = 0 ] && [ "$(od -An -c "$out" | tr -s ' ')" = " n a m e s e e k 1 . 3 d \r \n" ]; then
+    pass "the version line ends with CR LF"
+  else
+    fail "the version line: status $status"
+    od -c "$out" >&2
+  fi
+  e2e_run "$out" "$err" zq e:
+  if sed -n 2p "$err" | grep -qxF $'                         see README.txt beside nameseek.exe\r'; then
+    pass "banner row 2 points to the README beside nameseek.exe"
+  else
+    fail "banner row 2"
+    head -n 3 "$err" | cat -A >&2
+  fi
+
   e2e_run "$out" "$err" zq q:
   if [ "$status" = 0 ] && [ ! -s "$out" ] && grep -qa $'^Error accessing drive Q:\r$' "$err"; then
     pass "a drive that does not exist is an error on the screen"
@@ -162,7 +200,7 @@ e2e_in_console() {
   # For cmd, the program on C:.
   cp "$e2e_exe" "$WINEPREFIX/drive_c/nameseek.exe"
   local answer
-  for answer in y n; do
+  for answer in y n Escape; do
     rm -f "$out"
     console_start_redirected "$out" "$err" 'C:\nameseek.exe' zq
     if ! console_wait_text "Attempt search anyway? (Y/N)" 60; then
@@ -180,6 +218,15 @@ e2e_in_console() {
     console_keys "$answer"
     console_wait_end 60
     [ "$(console_cursor_shown)" = 1 ] || fail "CD-ROM, answer $answer: the cursor is not given back"
+    if [ "$answer" = Escape ]; then
+      # The answer is shown as the key's character: Escape's glyph.
+      if console_screen | grep -qF "Attempt search anyway? (Y/N) ←"; then
+        pass "CD-ROM, answer Escape: shown as the Escape character"
+      else
+        fail "CD-ROM, answer Escape: not shown as the Escape character"
+        console_screen >&2
+      fi
+    fi
     console_stop
     [ "$console_status" = 0 ] || fail "CD-ROM, answer $answer: status $console_status"
     if [ $answer = y ]; then

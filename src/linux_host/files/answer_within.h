@@ -1,22 +1,21 @@
 // A question put to a file system with a deadline. A file system whose
 // server has gone (a network share out of reach, a FUSE server stopped)
-// never answers, and the kernel lets no signal end the wait: the question
-// is asked on a thread of its own, and the run waits for it only so long.
-// A thread left waiting keeps nothing of the run's and ends with the
-// process.
+// may never answer, and the kernel may let no signal end the wait, not
+// even SIGKILL: the question is asked by a process of its own (see
+// linux_host/process/answer_in_process.h), and the run waits for it only
+// so long.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
+#include <cstring>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
+#include <string>
+#include <type_traits>
 #include <utility>
 
-#include "linux_host/files/thread_without_signals.h"
+#include "linux_host/process/answer_in_process.h"
+#include "linux_host/process/message_channel.h"
 
 namespace nameseek {
 
@@ -25,40 +24,26 @@ namespace nameseek {
 // slow link; much longer, and it is taken for gone.
 inline constexpr std::chrono::milliseconds kDriveAnswerDeadline{2000};
 
-// How often a wait looks whether the run is to end.
-inline constexpr std::chrono::milliseconds kLookForTheEndEvery{50};
-
-// Tells whether a wait is to be given up (the run is to end).
-using GiveUp = bool (*)();
-
 // The answer of `question`, or nothing when it has not come within
 // `deadline`, or once `give_up` (when given) tells that the run is to end.
+// The answer travels as its bytes: T is a plain value.
 template <typename T>
 std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<T()> question,
                               GiveUp give_up = nullptr) {
-  struct Waiting {
-    std::mutex mutex;
-    std::condition_variable answered;
-    std::optional<T> answer;
-  };
-  auto waiting = std::make_shared<Waiting>();
-  try {
-    ThreadWithoutSignals([waiting, question = std::move(question)] {
-      T answer = question();
-      std::lock_guard<std::mutex> lock(waiting->mutex);
-      waiting->answer = std::move(answer);
-      waiting->answered.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;  // no thread to be had: no answer either
-  }
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  std::unique_lock<std::mutex> lock(waiting->mutex);
-  while (!waiting->answer && std::chrono::steady_clock::now() < end) {
-    if (give_up != nullptr && give_up()) break;
-    waiting->answered.wait_for(lock, kLookForTheEndEvery);
-  }
-  return waiting->answer;
+  static_assert(std::is_trivially_copyable_v<T>);
+  const std::optional<ReceivedAnswer> answer = AnswerInProcess(
+      deadline,
+      [&question] {
+        const T value = question();
+        ProcessAnswer bytes;
+        bytes.bytes.assign(reinterpret_cast<const char*>(&value), sizeof value);
+        return bytes;
+      },
+      give_up);
+  if (!answer || answer->bytes.size() != sizeof(T)) return std::nullopt;
+  T value;
+  std::memcpy(&value, answer->bytes.data(), sizeof value);
+  return value;
 }
 
 }  // namespace nameseek

@@ -2,6 +2,7 @@
 #include "linux_host/files/drive_map.h"
 
 #include "linux_host/files/host_drives.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 namespace {
@@ -29,10 +30,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 int DriveOfLetter(std::string_view entry, std::string_view letter) {
   if (letter.empty()) Refuse(entry, "the drive letter is missing");
-  if (letter.size() != 1 || LowerAscii(letter[0]) < 'a' || LowerAscii(letter[0]) > 'z') {
-    Refuse(entry, "\"" + std::string(letter) + "\" is not a drive letter A to Z");
-  }
-  return LowerAscii(letter[0]) - 'a' + 1;
+  const int drive = DriveNumberOfText(letter);
+  if (drive == 0) Refuse(entry, "\"" + std::string(letter) + "\" is not a drive letter A to Z");
+  return drive;
 }
 
 DriveKind KindOfName(std::string_view entry, std::string_view name) {
@@ -75,7 +75,7 @@ std::vector<DriveMapEntry> ParseDriveMap(std::string_view text) {
                         "mounted file systems");
   }
   std::vector<DriveMapEntry> entries;
-  bool seen[27] = {};
+  bool seen[kDriveSlots] = {};
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find(';', pos);
@@ -90,8 +90,7 @@ std::vector<DriveMapEntry> ParseDriveMap(std::string_view text) {
     }
     DriveMapEntry parsed = ParseEntry(entry);
     if (seen[parsed.drive]) {
-      Refuse(entry, std::string("drive ") + static_cast<char>('A' + parsed.drive - 1) +
-                        ": is already mapped");
+      Refuse(entry, "drive " + DriveNameOf(parsed.drive) + " is already mapped");
     }
     seen[parsed.drive] = true;
     entries.push_back(std::move(parsed));

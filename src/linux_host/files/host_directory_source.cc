@@ -83,10 +83,6 @@ constexpr size_t kSlowWindowsToReadAhead = 2;
 
 }  // namespace
 
-DescriptorsExhausted::DescriptorsExhausted()
-    : std::runtime_error(
-          "too few file descriptors to walk the directories; raise the limit (ulimit -n)") {}
-
 HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
 
 HostDirectorySource::~HostDirectorySource() {
@@ -119,7 +115,7 @@ size_t HostDirectorySource::ReadAheadDescriptors() const {
 }
 
 void HostDirectorySource::SetDrive(int drive, std::string root) {
-  if (drive < 1 || drive > 26) return;
+  if (!IsDriveNumber(drive)) return;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   Drive& entry = drives_[drive];
   entry = Drive{};
@@ -147,8 +143,18 @@ void HostDirectorySource::SetMountPoints(int drive, std::vector<std::string> bel
   entry->layout = std::move(layout);
 }
 
+void HostDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::string> mount_points) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return;
+  if (read_ahead_) read_ahead_->Clear();
+  auto layout = std::make_shared<DriveLayout>(*entry->layout);
+  layout->root = entry->root;
+  layout->mounts_that_may_hold = std::move(mount_points);
+  entry->layout = std::move(layout);
+}
+
 HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
-  if (drive < 1 || drive > 26 || !drives_[drive].present) return nullptr;
+  if (!IsDriveNumber(drive) || !drives_[drive].present) return nullptr;
   return &drives_[drive];
 }
 

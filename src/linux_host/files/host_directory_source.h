@@ -21,7 +21,9 @@
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
 #include "linux_host/files/read_ahead.h"
+#include "linux_host/io/descriptors_exhausted.h"
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 
@@ -66,6 +68,10 @@ class HostDirectorySource : public DirectorySource {
   // look at them, which for a file system that no longer answers would
   // never return.
   void SetMountPoints(int drive, std::vector<std::string> below_root);
+  // The mount points (absolute) of the file systems elsewhere that may hold
+  // a caller for ever: a link of drive `drive` whose text leads onto one is
+  // passed over, never looked at.
+  void SetMountsThatMayHold(int drive, std::vector<std::string> mount_points);
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
@@ -131,7 +137,7 @@ class HostDirectorySource : public DirectorySource {
   void CloseDetails();
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
-  std::array<Drive, 27> drives_;
+  std::array<Drive, kDriveSlots> drives_;
   ListingReader reader_;
   BeneathOpener opener_;
   // The directories listed last and their ancestors, on drive open_drive_.
@@ -153,14 +159,6 @@ class HostDirectorySource : public DirectorySource {
   size_t window_reads_ = 0;
   size_t window_slow_reads_ = 0;
   size_t slow_windows_ = 0;  // in a row
-};
-
-// The walk could not go on because the process may not open even one more
-// descriptor: the run ends with this message rather than report a part of
-// the drive as all of it.
-class DescriptorsExhausted : public std::runtime_error {
- public:
-  DescriptorsExhausted();
 };
 
 }  // namespace nameseek

@@ -225,12 +225,15 @@ const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view pat
   return best;
 }
 
+bool IsDirectoryOrUnknown(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return true;
+  return S_ISDIR(st.st_mode);
+}
+
 bool MayBeDirectory(const std::string& path) {
-  const std::optional<bool> answer = AnswerWithin<bool>(kDriveAnswerDeadline, [path] {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return true;
-    return S_ISDIR(st.st_mode);
-  });
+  const std::optional<bool> answer =
+      AnswerWithin<bool>(kDriveAnswerDeadline, [&path] { return IsDirectoryOrUnknown(path); });
   return answer.value_or(true);
 }
 
@@ -250,6 +253,18 @@ std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
     drives.push_back({mount.mount_point, DriveKindOf(mount.type)});
   }
   return drives;
+}
+
+std::vector<std::string> MountPointsOfType(const std::vector<Mount>& mounts,
+                                           bool (*type_matches)(std::string_view type),
+                                           std::string_view except) {
+  const Mount* own = MountHolding(mounts, except);
+  std::vector<std::string> points;
+  for (const Mount& mount : mounts) {
+    if (&mount == own || !type_matches(mount.type) || !Reachable(mounts, mount)) continue;
+    points.push_back(mount.mount_point);
+  }
+  return points;
 }
 
 std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts, std::string_view root) {

@@ -48,8 +48,13 @@ struct MountedDrive {
 using IsDirectoryFunction = std::function<bool(const std::string& path)>;
 
 // True when `path` is a directory on the host, or when the host cannot
-// tell in time (a mount that is not readable, or whose file system does not
-// answer, is still a drive: an empty one).
+// tell (a mount that is not readable is still a drive: an empty one).
+// Asks the file system: a caller that cannot wait for ever asks it with a
+// deadline (see answer_within.h).
+bool IsDirectoryOrUnknown(const std::string& path);
+
+// IsDirectoryOrUnknown asked with the deadline: a file system that does
+// not answer in time is taken for a directory too.
 bool MayBeDirectory(const std::string& path);
 
 // The drives of the mount table, C: first: the root file system, then the
@@ -64,6 +69,12 @@ bool MayBeDirectory(const std::string& path);
 // touched.
 std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
                                         const IsDirectoryFunction& is_directory = MayBeDirectory);
+
+// The mount points in reach (not out of sight under a later mount) of the
+// file systems whose type `type_matches`, but the one holding `except`.
+std::vector<std::string> MountPointsOfType(const std::vector<Mount>& mounts,
+                                           bool (*type_matches)(std::string_view type),
+                                           std::string_view except);
 
 // The mount points strictly below directory `root` (an absolute path that
 // is not itself out of reach), as paths below it: names joined by "/".

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "linux_host/files/open_beneath.h"
-#include "linux_host/files/thread_without_signals.h"
+#include "linux_host/io/thread_without_signals.h"
 
 namespace nameseek {
 namespace {

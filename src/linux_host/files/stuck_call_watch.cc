@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "linux_host/files/thread_without_signals.h"
+#include "linux_host/io/thread_without_signals.h"
 
 namespace nameseek {
 namespace {
@@ -32,6 +32,14 @@ StuckCallWatch::~StuckCallWatch() {
   if (thread_ && thread_->joinable()) thread_->join();
 }
 
+void StuckCallWatch::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
+  wake_.notify_all();
+}
+
 void StuckCallWatch::Enter() { calls_.fetch_add(1, std::memory_order_acq_rel); }
 
 void StuckCallWatch::Leave() { calls_.fetch_add(1, std::memory_order_acq_rel); }
@@ -42,7 +50,10 @@ void StuckCallWatch::Watch() {
   uint64_t seen_call = 0;
   std::chrono::steady_clock::time_point seen_since;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!wake_.wait_for(lock, kLookEvery, [this] { return stopping_; })) {
+  for (;;) {
+    wake_.wait_for(lock, kLookEvery, [this] { return stopping_ || woken_; });
+    if (stopping_) return;
+    woken_ = false;
     const uint64_t calls = calls_.load(std::memory_order_acquire);
     const bool inside = (calls & 1) != 0;
     if (!inside || !break_came_()) {

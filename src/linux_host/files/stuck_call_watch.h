@@ -43,6 +43,9 @@ class StuckCallWatch {
     StuckCallWatch& watch_;
   };
 
+  // Looks at once whether the run's thread is held (a break has come).
+  void Wake();
+
   // How long a call may go on after a break before the watch ends the run.
   static constexpr std::chrono::milliseconds kGrace{500};
 
@@ -58,6 +61,7 @@ class StuckCallWatch {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool woken_ = false;
   std::optional<std::thread> thread_;
 };
 

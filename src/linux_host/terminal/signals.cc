@@ -15,6 +15,8 @@ TerminalHooks g_hooks;
 
 // The signals the run handles, and the handlers they had before.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT, SIGQUIT};
+// Those that end the run, taken by the signal thread.
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previous[std::size(kHandled)];
 
 void OnBreak(int signal) {
@@ -55,6 +57,10 @@ void OnQuit(int signal) {
   ActByDefault(signal, OnQuit);
 }
 
+// The thread that took the signal keeps waking the walk's while the run is
+// to end and has not yet.
+bool RunIsToEnd() { return signal_state::break_latch.load() != 0 || g_end_requested.load() != 0; }
+
 void (*HandlerOf(int signal))(int) {
   switch (signal) {
     case SIGPIPE:
@@ -88,15 +94,23 @@ RunSignals::RunSignals(TerminalHooks hooks) {
     sigaction(kHandled[i], &action, &g_previous[i]);
   }
   installed_ = true;
+  // The handlers above stay for a thread that does not block the signals
+  // (or when no thread can be had).
+  thread_ = std::make_unique<SignalThread>(kEnding, OnBreak, RunIsToEnd);
 }
 
 RunSignals::~RunSignals() { Restore(); }
 
 void RunSignals::Restore() {
   if (!installed_) return;
+  thread_.reset();
   for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &g_previous[i], nullptr);
   g_hooks = {};
   installed_ = false;
+}
+
+void RunSignals::SetBreakListener(std::function<void()> listener) {
+  if (thread_) thread_->SetListener(std::move(listener));
 }
 
 void ClearBreak() { signal_state::break_latch = 0; }

@@ -4,10 +4,22 @@
 // (SIGXFSZ) are seen as write errors instead;
 // Ctrl+Z (SIGTSTP) and SIGCONT give the terminal back while the process
 // is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
+//
+// The three that end the run are taken by a thread of their own (see
+// signal_thread.h), so that they are seen whatever the other threads are
+// held in. The terminal's signals stay handlers on the thread that made
+// RunSignals (the walk's): giving the terminal back and taking it again
+// writes to it, which must not come between the bytes of a line that
+// thread is writing; a stop or a quit of a process held in the kernel
+// waits for the kernel anyway.
 #pragma once
 
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <memory>
+
+#include "linux_host/terminal/signal_thread.h"
 
 namespace nameseek {
 
@@ -29,8 +41,13 @@ class RunSignals {
   // Puts the previous handlers back; safe to call more than once.
   void Restore();
 
+  // Called on the signal thread after each Ctrl+C, SIGTERM or SIGHUP (to
+  // wake what waits for the break latch).
+  void SetBreakListener(std::function<void()> listener);
+
  private:
   bool installed_ = false;
+  std::unique_ptr<SignalThread> thread_;
 };
 
 namespace signal_state {

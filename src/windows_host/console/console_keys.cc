@@ -42,6 +42,23 @@ uint8_t BiosScanCode(uint8_t scan) {
   return scan;
 }
 
+// The character the PC's keyboard gives for a key that has one though the
+// console may report it without (Wine's console gives Escape so), or 0.
+char CharacterOfKey(WORD virtual_key) {
+  switch (virtual_key) {
+    case VK_ESCAPE:
+      return 0x1B;
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return '\b';
+    case VK_TAB:
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
 constexpr DWORD kRunInputMode = ENABLE_PROCESSED_INPUT;
 constexpr size_t kRecordsPerRead = 64;
 
@@ -78,6 +95,10 @@ void ConsoleKeyDecoder::Feed(const INPUT_RECORD& record) {
     return;
   }
   if (IsModifierKey(key.wVirtualKeyCode)) return;
+  if (const char ch = CharacterOfKey(key.wVirtualKeyCode); ch != 0) {
+    for (WORD i = 0; i < repeat; ++i) keys_.push_back(std::string(1, ch));
+    return;
+  }
   const auto scan = static_cast<char>(BiosScanCode(key.wVirtualScanCode & 0xFF));
   for (WORD i = 0; i < repeat; ++i) keys_.push_back(std::string{'\0', scan});
 }

@@ -3,7 +3,9 @@
 // character gives that character's bytes (UTF-8); a key without one (a
 // function or cursor key) gives 0 and the PC scan code the console reports
 // with it, so F1 gives 0 and 59 and the up arrow 0 and 72 (F11 and F12 give
-// the BIOS's codes, 133 and 134). Shift, Ctrl and Alt give the plain key.
+// the BIOS's codes, 133 and 134); Escape, Enter, Backspace and Tab give
+// their characters even where the console reports them without one. Shift,
+// Ctrl and Alt give the plain key.
 #pragma once
 
 #include <windows.h>

@@ -8,10 +8,11 @@
 
 namespace nameseek {
 
-// The DOS date and time of `utc`, a file time, in time zone `zone` (the
-// machine's own when null, with the daylight saving rule it had in that
-// year), as the zone's rule has daylight saving on that date. A time that Windows cannot convert is
-// taken as the last DOS can hold.
+// The DOS date and time of `utc`, a file time, in time zone `zone`, or
+// when null in the machine's own with the daylight saving rule that it had
+// in the file's own year (as every Windows since Vista, and Wine, keep
+// them). A time that Windows cannot convert is taken as the last DOS can
+// hold.
 DosDateTime DosDateTimeOfFileTime(FILETIME utc, const TIME_ZONE_INFORMATION* zone = nullptr);
 
 }  // namespace nameseek

@@ -1,0 +1,80 @@
+#include "linux_host/process/detached_process.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+namespace nameseek {
+namespace {
+
+void CloseRange(unsigned first, unsigned last) {
+  if (first > last) return;
+  if (syscall(SYS_close_range, first, last, 0) == 0) return;
+  // A kernel without close_range: one by one, up to the limit.
+  const long most = sysconf(_SC_OPEN_MAX);
+  const unsigned end = most > 0 ? std::min<unsigned>(last, static_cast<unsigned>(most - 1)) : last;
+  for (unsigned fd = first; fd <= end; ++fd) close(static_cast<int>(fd));
+}
+
+// Every descriptor but `keep` closed; 0 to 2 on /dev/null.
+void KeepOnly(std::span<const int> keep) {
+  std::vector<int> kept(keep.begin(), keep.end());
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [](int fd) { return fd < 3; }), kept.end());
+  std::sort(kept.begin(), kept.end());
+  unsigned from = 3;
+  for (const int fd : kept) {
+    if (static_cast<unsigned>(fd) > from) CloseRange(from, static_cast<unsigned>(fd) - 1);
+    from = static_cast<unsigned>(fd) + 1;
+  }
+  CloseRange(from, ~0U);
+  const int null = open("/dev/null", O_RDWR);
+  if (null < 0) return;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (std::find(keep.begin(), keep.end(), fd) == keep.end()) dup2(null, fd);
+  }
+  if (null > 2 && std::find(keep.begin(), keep.end(), null) == keep.end()) close(null);
+}
+
+void DefaultSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal == SIGKILL || signal == SIGSTOP) continue;
+    action.sa_handler = signal == SIGPIPE ? SIG_IGN : SIG_DFL;
+    sigaction(signal, &action, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace
+
+bool StartDetached(std::span<const int> keep, const std::function<void()>& body) {
+  const pid_t middle = fork();
+  if (middle < 0) return false;
+  if (middle == 0) {
+    // Before anything else: the run's handlers would act on its terminal.
+    DefaultSignals();
+    const pid_t detached = fork();
+    if (detached != 0) _exit(detached < 0 ? 1 : 0);
+    setsid();
+    KeepOnly(keep);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(middle, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace nameseek
