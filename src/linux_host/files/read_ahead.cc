@@ -10,6 +10,7 @@
 
 #include "code_page/code_page.h"
 #include "linux_host/files/open_beneath.h"
+#include "linux_host/io/monotonic_clock.h"
 #include "linux_host/io/thread_without_signals.h"
 #include "machine/dos_interface.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The most directories a worker claims at once.
-constexpr size_t kMostClaimed = 8;
+constexpr size_t kMostClaimed = 2;
 // How many nodes the walk skips at most in search of the directory it
 // asks for (directories it does not enter, such as those whose DOS path is
 // too long); further on, the read-ahead starts again where the walk is.
@@ -164,13 +165,16 @@ ReadAhead::ReadAhead(const Limits& limits) : limits_(limits), heap_(std::make_un
   descriptor_limit_ = limits_.descriptors;
   workers_.reserve(limits_.workers);
   for (size_t i = 0; i < limits_.workers; ++i) {
-    workers_.push_back(ThreadWithoutSignals([this] { Work(); }));
+    const bool for_slow_disks = i + limits_.workers_for_slow_disks >= limits_.workers;
+    workers_.push_back(ThreadWithoutSignals([this, for_slow_disks] { Work(for_slow_disks); }));
   }
 }
 
 ReadAhead::~ReadAhead() {
   stopping_ = true;
   Wake();
+  slow_wake_.fetch_add(1);
+  slow_wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   // Every node, with its descriptors, goes with all_nodes_.
 }
@@ -191,9 +195,17 @@ void ReadAhead::Wake(size_t n) {
 
 // --- The workers -------------------------------------------------------------
 
-void ReadAhead::Work() {
+void ReadAhead::Work(bool for_slow_disks) {
   Worker worker;
   for (;;) {
+    if (for_slow_disks) {
+      const uint32_t turned = slow_wake_.load();
+      if (stopping_) return;
+      if (slow_reads_ <= 0) {
+        slow_wake_.wait(turned);
+        continue;
+      }
+    }
     const uint32_t seen = wake_.load();
     if (stopping_) return;
     if (!ClaimBatch(worker)) {
@@ -281,6 +293,7 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
     if (counted) --node_fds_;
     counted = false;
   };
+  const int64_t began = MonotonicNanos();
   const int fd = worker.opener.Open(node.opened_from->fd,
                                     std::string_view(node.path).substr(node.name_at), kListFlags);
   const int open_error = errno;
@@ -298,6 +311,8 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
   const bool readable =
       fd >= 0 ? worker.reader.Read(fd, *node.layout, node.path, node.listing) : open_error == EXDEV;
   node.expanded = fd < 0;
+  if (limits_.workers_for_slow_disks > 0)
+    NoteReadTime(MonotonicNanos() - began, node.listing.size());
   if (readable && fd >= 0) {
     ReadDetailsAhead(node, fd, node.listing, worker);
     const size_t subdirectories = SubdirectoryCount(node.listing);
@@ -321,6 +336,24 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
   uncount();
   for (Node* child : worker.children) Recycle(child, worker.spares);
   Recycle(&node, worker.spares);
+}
+
+void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
+  // From memory a directory opens and reads in a few microseconds, a large
+  // one in about a fifth of a microsecond per entry more.
+  constexpr int64_t kSlowNanos = 100'000;
+  constexpr int64_t kSlowNanosPerEntry = 200;
+  constexpr int kMostSlowReads = 64;
+  if (nanos > kSlowNanos + kSlowNanosPerEntry * static_cast<int64_t>(entries)) {
+    // A few fast reads among slow ones keep every worker reading.
+    if (slow_reads_.fetch_add(4) <= 0) {
+      slow_wake_.fetch_add(1);
+      slow_wake_.notify_all();
+    }
+    if (slow_reads_ > kMostSlowReads) slow_reads_ = kMostSlowReads;
+  } else if (slow_reads_ > 0) {
+    --slow_reads_;
+  }
 }
 
 void ReadAhead::ReadDetailsAhead(const Node& node, int fd, DirectoryListing& listing,

@@ -39,6 +39,10 @@ class ReadAhead {
  public:
   struct Limits {
     size_t workers = 0;
+    // Of them, the ones that read only while the disk is slow to answer:
+    // from memory more threads than the cores only wait for each other,
+    // while a cold disk serves many reads at once.
+    size_t workers_for_slow_disks = 0;
     size_t descriptors = 0;  // at most open at once for the read-ahead
     size_t listings = 1024;  // read or being read, not yet the walk's
     size_t bytes = 4 << 20;  // of the listings read, not yet the walk's
@@ -105,7 +109,11 @@ class ReadAhead {
   };
 
   // --- the workers' side
-  void Work();
+  // Worker `index`, of those that read only while the disk is slow when
+  // `for_slow_disks`.
+  void Work(bool for_slow_disks);
+  // Notes how long a directory of `entries` took to open and read.
+  void NoteReadTime(int64_t nanos, size_t entries);
   // Claims the nearest directories there is room for into the worker's
   // batch; false when there is nothing to claim now. With the lock held.
   bool ClaimBatch(Worker& worker);
@@ -181,6 +189,10 @@ class ReadAhead {
   // A worker sleeps until there is room again.
   std::atomic<bool> waiting_for_room_{false};
   std::atomic<uint32_t> wake_{0};  // raised for every wake-up of the workers
+  // Raised by each read that waited for the disk, lowered by each that
+  // did not; while above 0 every worker reads.
+  std::atomic<int> slow_reads_{0};
+  std::atomic<uint32_t> slow_wake_{0};  // raised when the disk turns slow
   std::atomic<size_t> idle_workers_{0};
   std::atomic<bool> stopping_{false};
   // The node whose listing the walk waits for.
