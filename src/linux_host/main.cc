@@ -24,7 +24,7 @@ constexpr int kBadDriveMap = 2;
 void KeepTheHeap() {
   constexpr int kTopPad = 32 << 20;
   constexpr int kTrimThreshold = 256 << 20;
-  constexpr int kHeaps = 2;
+  constexpr int kHeaps = 8;
   mallopt(M_TOP_PAD, kTopPad);
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
   mallopt(M_ARENA_MAX, kHeaps);

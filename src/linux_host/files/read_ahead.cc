@@ -1,6 +1,7 @@
 #include "linux_host/files/read_ahead.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ constexpr size_t kMostWalkSpares = 4 * kSparesAtOnce;
 constexpr size_t kMostWalkListings = 32;
 // A recycled node keeps the storage of a listing up to this size.
 constexpr size_t kKeptListingBytes = 64 << 10;
+
+constexpr size_t kWorkerReadBytes = 32 * 1024;
 
 // The memory a listing takes, near enough for the budget.
 size_t BytesOf(const DirectoryListing& listing) {
@@ -121,6 +124,13 @@ struct ReadAhead::Node {
   DirectoryListing listing;
 };
 
+// Spare nodes and listings' storage on their way from the walk to the
+// workers.
+struct ReadAhead::Handoff {
+  std::vector<Node*> nodes;
+  std::vector<DirectoryListing> listings;
+};
+
 // The queued nodes, nearest to the walk first. An entry whose node has
 // moved on since (taken over by the walk, dropped, recycled) no longer
 // matches the node's word and is passed over when it comes up.
@@ -151,7 +161,9 @@ struct ReadAhead::Worker {
     uint32_t word;  // the node's word when claimed
   };
   BeneathOpener opener;
-  ListingReader reader;
+  // A small buffer: many threads have one, and what a large directory
+  // costs is its entries, not the reads.
+  ListingReader reader{kWorkerReadBytes};
   std::vector<Claim> batch;
   std::vector<Node*> spares;
   std::vector<DirectoryListing> listings;  // storage to read into
@@ -161,8 +173,10 @@ struct ReadAhead::Worker {
   std::string host_name;  // scratch: a name with its NUL
 };
 
-ReadAhead::ReadAhead(const Limits& limits) : limits_(limits), heap_(std::make_unique<NodeHeap>()) {
+ReadAhead::ReadAhead(const Limits& limits)
+    : limits_(limits), heap_(std::make_unique<NodeHeap>()), handoff_(std::make_unique<Handoff>()) {
   descriptor_limit_ = limits_.descriptors;
+  to_fill_ = handoff_.get();
   workers_.reserve(limits_.workers);
   for (size_t i = 0; i < limits_.workers; ++i) {
     const bool for_slow_disks = i + limits_.workers_for_slow_disks >= limits_.workers;
@@ -196,6 +210,7 @@ void ReadAhead::Wake(size_t n) {
 // --- The workers -------------------------------------------------------------
 
 void ReadAhead::Work(bool for_slow_disks) {
+  pthread_setname_np(pthread_self(), "read-ahead");  // as top -H and perf show it
   Worker worker;
   for (;;) {
     if (for_slow_disks) {
@@ -274,6 +289,15 @@ bool ReadAhead::ClaimBatch(Worker& worker) {
 }
 
 void ReadAhead::ShareSpares(std::vector<Node*>& spares, std::vector<DirectoryListing>& listings) {
+  if (Handoff* handoff = filled_.exchange(nullptr)) {
+    spares_.insert(spares_.end(), handoff->nodes.begin(), handoff->nodes.end());
+    handoff->nodes.clear();
+    for (DirectoryListing& listing : handoff->listings) {
+      if (listings_.size() < limits_.listings) listings_.push_back(std::move(listing));
+    }
+    handoff->listings.clear();
+    to_fill_.store(handoff);
+  }
   while (spares.size() > 2 * kSparesAtOnce) {
     spares_.push_back(spares.back());
     spares.pop_back();
@@ -584,8 +608,7 @@ ReadAhead::Node* ReadAhead::Expect(std::string_view dir) {
 
 void ReadAhead::FlushPassed(bool wait_for_lock) {
   // What the walk passed becomes its spares at once, and the storage of
-  // its listings the workers'; what it has too much of goes to the
-  // workers when their lock is free.
+  // its listings the workers'.
   for (Node* node : passed_) {
     if (walk_listings_.size() < kMostWalkListings &&
         node->listing.AllNames().size() <= kKeptListingBytes) {
@@ -595,25 +618,25 @@ void ReadAhead::FlushPassed(bool wait_for_lock) {
     Recycle(node, walk_spares_);
   }
   passed_.clear();
-  const bool too_many =
-      walk_spares_.size() > kMostWalkSpares || walk_listings_.size() >= kMostWalkListings;
-  if (!too_many && !wait_for_lock) return;
-  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
   if (wait_for_lock) {
-    lock.lock();
-  } else if (!lock.try_lock()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spares_.insert(spares_.end(), walk_spares_.begin(), walk_spares_.end());
+    walk_spares_.clear();
+    walk_listings_.clear();
     return;
   }
-  const size_t keep = wait_for_lock ? 0 : kMostWalkSpares / 2;
-  while (walk_spares_.size() > keep) {
-    spares_.push_back(walk_spares_.back());
+  // What it has too much of goes to the workers without a lock, through
+  // the hand-off when they have emptied it.
+  if (walk_spares_.size() <= kMostWalkSpares && walk_listings_.size() < kMostWalkListings) return;
+  Handoff* handoff = to_fill_.exchange(nullptr);
+  if (handoff == nullptr) return;
+  while (walk_spares_.size() > kMostWalkSpares / 2) {
+    handoff->nodes.push_back(walk_spares_.back());
     walk_spares_.pop_back();
   }
-  for (DirectoryListing& listing : walk_listings_) {
-    if (listings_.size() >= limits_.listings) break;
-    listings_.push_back(std::move(listing));
-  }
+  for (DirectoryListing& listing : walk_listings_) handoff->listings.push_back(std::move(listing));
   walk_listings_.clear();
+  filled_.store(handoff);
 }
 
 void ReadAhead::DropSubtree(Node* top) {

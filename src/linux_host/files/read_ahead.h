@@ -97,6 +97,7 @@ class ReadAhead {
  private:
   struct Held;
   struct Node;
+  struct Handoff;
   class NodeHeap;
   struct Worker;
   // A position in the walk's order.
@@ -163,7 +164,8 @@ class ReadAhead {
   void DropSubtree(Node* top);
   void DropAll();
   // Recycles the nodes the walk passed; gives the workers some of the
-  // spares when their lock is free (or, with `wait_for_lock`, all).
+  // spares through the hand-off (or, with `wait_for_lock`, all under
+  // their lock).
   void FlushPassed(bool wait_for_lock);
   // The walk took a listing of `bytes` (0: none) from the hand: room for
   // the workers again, perhaps.
@@ -204,6 +206,10 @@ class ReadAhead {
   std::vector<std::unique_ptr<Node>> all_nodes_;
   std::vector<Node*> spares_;
   std::vector<DirectoryListing> listings_;
+  // The one hand-off, either the walk's to fill or the workers' to empty.
+  std::unique_ptr<Handoff> handoff_;
+  std::atomic<Handoff*> to_fill_{nullptr};
+  std::atomic<Handoff*> filled_{nullptr};
   std::atomic<size_t> live_nodes_{0};  // not spare
 
   // The walk's own.
