@@ -54,7 +54,7 @@ else()
     COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${CMAKE_BINARY_DIR}/changelog ${changelog}
     DEPENDS ${CMAKE_BINARY_DIR}/changelog
     VERBATIM)
-  add_custom_target(changelog ALL DEPENDS ${changelog})
+  add_custom_target(debian_changelog ALL DEPENDS ${changelog})
   install(FILES ${CMAKE_BINARY_DIR}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
