@@ -18,13 +18,16 @@ or FILE with --stdout. The steps run in order:
     signal:NAME      send signal NAME (TERM, HUP, INT...) to the command
     sleep:S          let S seconds pass, reading the terminal meanwhile
     hangup           close the terminal's master side: the terminal is gone
+    shell:COMMAND    run COMMAND with sh (the command's pid in $SESSION_PID),
+                     within the time left
 
 Everything the command wrote to the terminal is saved in --screen FILE, and
 the same without control sequences and carriage returns in --text FILE. The
 --report FILE gets lines "key value": status (the exit status, or
 "signal N", or "timeout"), modes (restored or changed: the terminal modes
 after the end against those before), cursor (visible or hidden: the last
-cursor sequence written) and unmet (the steps never reached). The exit
+cursor sequence written), unmet (the steps never reached) and after_steps
+(the seconds from the end of the last step to the command's end). The exit
 status of this script is 0 when the command ended on its own within the
 time, 124 otherwise; with --exit-status it is the command's own (128 + N
 for signal N), and 124 when the time ran out or a step was never met.
@@ -38,6 +41,7 @@ import re
 import select
 import signal
 import struct
+import subprocess
 import sys
 import termios
 import time
@@ -70,6 +74,8 @@ class Session:
         self.modes_before = termios.tcgetattr(self.slave)
         self.deadline = time.monotonic() + args.timeout
         self.status = None
+        self.steps_done_at = time.monotonic()
+        self.ended_at = None
         self.pid = self.start(args.command)
 
     def start(self, command):
@@ -115,6 +121,7 @@ class Session:
                 done, wait_status = os.waitpid(self.pid, os.WNOHANG)
                 if done:
                     self.status = wait_status
+                    self.ended_at = time.monotonic()
             if self.status is not None:
                 self.drain()
                 return False
@@ -179,6 +186,12 @@ class Session:
         elif kind == "hangup":
             os.close(self.master)
             self.master = None
+        elif kind == "shell":
+            env = dict(os.environ, SESSION_PID=str(self.pid))
+            try:
+                subprocess.run(["sh", "-c", arg], env=env, timeout=max(self.time_left(), 0.1))
+            except subprocess.TimeoutExpired:
+                return False
         else:
             raise SystemExit("pty_session: unknown step " + step)
         return True
@@ -207,6 +220,8 @@ class Session:
             "status": status,
             "modes": modes,
             "cursor": "visible" if not cursor or cursor[-1] == b"h" else "hidden",
+            "after_steps": "-" if self.ended_at is None
+            else "%.2f" % max(0.0, self.ended_at - self.steps_done_at),
         }
 
 
@@ -234,6 +249,7 @@ def main():
         if not session.run_step(step):
             unmet = args.steps[i:]
             break
+        session.steps_done_at = time.monotonic()
     timed_out, report = session.finish()
     report["unmet"] = " | ".join(unmet) if unmet else "-"
     if args.screen:

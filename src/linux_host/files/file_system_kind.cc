@@ -85,7 +85,16 @@ FileSystemClass ClassifyFuse(std::string_view subtype) {
   return FileSystemClass::kLocal;
 }
 
+// Folders a virtual machine's host shares with it: served by the host,
+// which may stop answering as a network server may.
+constexpr std::string_view kSharedByTheHost[] = {"virtiofs", "vboxsf", "drvfs"};
+
 }  // namespace
+
+bool MayHoldItsCaller(std::string_view type) {
+  if (type == "fuse" || type == "fuseblk" || type.starts_with(kFusePrefix)) return true;
+  return Holds(kRemote, type) || Holds(kSharedByTheHost, type);
+}
 
 FileSystemClass ClassifyFileSystem(std::string_view type) {
   if (type.starts_with(kFusePrefix)) return ClassifyFuse(type.substr(kFusePrefix.size()));

@@ -6,14 +6,9 @@
 
 #include <string_view>
 
-namespace nameseek {
+#include "host_common/drive_kind.h"
 
-// The three kinds of drive the program treats differently.
-enum class DriveKind {
-  kLocal,   // searched
-  kRemote,  // a network drive: skipped unless named
-  kCdrom,   // asked about before it is searched
-};
+namespace nameseek {
 
 // How a file system type counts when the drives are taken from the mount
 // table.
@@ -28,6 +23,14 @@ enum class FileSystemClass {
 // The class of file system type `type` (the mount table's name: "ext4",
 // "nfs4", "fuse.sshfs", ...).
 FileSystemClass ClassifyFileSystem(std::string_view type);
+
+// True for a file system whose calls may hold the caller for ever: one
+// served by a process (every FUSE file system, fuseblk too), by a server
+// on the network (NFS, CIFS/SMB, 9p, Ceph, GlusterFS, AFS, Lustre and the
+// rest of the network types), or by a virtual machine's host (virtiofs,
+// vboxsf, drvfs). A server that stops leaves the kernel waiting for its
+// answer, where no signal reaches. Disk file systems answer or fail.
+bool MayHoldItsCaller(std::string_view type);
 
 // The drive kind of a file system of type `type` that is a drive: remote
 // for network file systems, CD-ROM for discs, local for the rest (the

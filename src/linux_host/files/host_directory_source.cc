@@ -143,6 +143,16 @@ void HostDirectorySource::SetMountPoints(int drive, std::vector<std::string> bel
   entry->layout = std::move(layout);
 }
 
+void HostDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::string> mount_points) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return;
+  if (read_ahead_) read_ahead_->Clear();
+  auto layout = std::make_shared<DriveLayout>(*entry->layout);
+  layout->root = entry->root;
+  layout->mounts_that_may_hold = std::move(mount_points);
+  entry->layout = std::move(layout);
+}
+
 HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
   if (!IsDriveNumber(drive) || !drives_[drive].present) return nullptr;
   return &drives_[drive];

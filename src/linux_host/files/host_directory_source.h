@@ -68,6 +68,10 @@ class HostDirectorySource : public DirectorySource {
   // look at them, which for a file system that no longer answers would
   // never return.
   void SetMountPoints(int drive, std::vector<std::string> below_root);
+  // The mount points (absolute) of the file systems elsewhere that may hold
+  // a caller for ever: a link of drive `drive` whose text leads onto one is
+  // passed over, never looked at.
+  void SetMountsThatMayHold(int drive, std::vector<std::string> mount_points);
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,

@@ -18,7 +18,9 @@
 #include "linux_host/files/file_system_kind.h"
 #include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/host_drive_space.h"
+#include "linux_host/files/link_target.h"
 #include "linux_host/files/mount_table.h"
+#include "linux_host/files/reader_process.h"
 #include "machine/drive_number.h"
 
 namespace nameseek {
@@ -52,8 +54,6 @@ WalkThreads ThreadsOfTheWalk() {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return {std::min(cores, kMostThreads), HostDirectorySource::ReadAheadStart::kWhenReadsAreSlow};
 }
-constexpr uint16_t kLocalDeviceAttributes = 0x0040;
-constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
 
 // One drive: the host directory it is, and its kind.
 struct HostDrive {
@@ -63,6 +63,12 @@ struct HostDrive {
   // True once the drive has not answered a question in time: it is taken
   // for a drive that is not ready for the rest of the run.
   bool silent = false;
+  // True when its file system may hold a caller for ever: its walk reads
+  // in a process of its own.
+  bool read_apart = false;
+  std::vector<std::string> mount_points;  // below the root
+  // Of the other file systems that may hold a caller: absolute.
+  std::vector<std::string> mounts_that_may_hold;
 };
 
 class LinuxHostDrives : public HostDrives {
@@ -71,20 +77,29 @@ class LinuxHostDrives : public HostDrives {
                   GiveUp give_up)
       : give_up_(give_up) {
     for (const HostDrive& drive : drives) {
-      drives_[drive.drive] = drive;
+      HostDrive& entry = drives_[drive.drive].emplace(drive);
+      entry.mount_points = MountPointsBelow(mounts, drive.root);
+      const Mount* mount = MountHolding(mounts, drive.root);
+      entry.read_apart = mount != nullptr && MayHoldItsCaller(mount->type);
+      entry.mounts_that_may_hold = MountPointsOfType(mounts, MayHoldItsCaller, drive.root);
       directories_.SetDrive(drive.drive, drive.root);
-      directories_.SetMountPoints(drive.drive, MountPointsBelow(mounts, drive.root));
+      directories_.SetMountPoints(drive.drive, entry.mount_points);
+      directories_.SetMountsThatMayHold(drive.drive, entry.mounts_that_may_hold);
     }
     const WalkThreads walk = ThreadsOfTheWalk();
     directories_.SetReadAheadThreads(walk.threads, walk.start);
   }
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {
+    if (ReaderProcess* reader = ReaderFor(drive)) return reader->ReadDirectory(dir, out);
     return directories_.ReadDirectory(drive, dir, out);
   }
 
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
                                           std::string_view host_name, uint8_t& attribute) override {
+    if (ReaderProcess* reader = ReaderFor(drive)) {
+      return reader->ReadDetails(dir, host_name, attribute);
+    }
     return directories_.ReadDetails(drive, dir, host_name, attribute);
   }
 
@@ -99,20 +114,14 @@ class LinuxHostDrives : public HostDrives {
   std::optional<uint16_t> DeviceAttributes(int drive) override {
     const HostDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
-    // DOS reports the drives that MSCDEX serves as remote, as it reports
-    // network drives.
-    return found->kind == DriveKind::kLocal ? kLocalDeviceAttributes : kRemoteDeviceAttributes;
+    return DeviceAttributesOf(found->kind);
   }
 
   std::optional<MscdexAnswer> Mscdex() override {
-    MscdexAnswer answer;
-    for (const std::optional<HostDrive>& drive : drives_) {
-      if (!drive || drive->kind != DriveKind::kCdrom) continue;
-      if (answer.bx == 0) answer.cx = static_cast<uint16_t>(drive->drive - 1);
-      ++answer.bx;
-    }
-    if (answer.bx == 0) return std::nullopt;
-    return answer;
+    return MscdexAnswerOf([this](int drive) -> std::optional<DriveKind> {
+      if (!drives_[drive]) return std::nullopt;
+      return drives_[drive]->kind;
+    });
   }
 
  private:
@@ -120,6 +129,22 @@ class LinuxHostDrives : public HostDrives {
     if (drive == 0) drive = kDriveC;  // the current drive
     if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
+  }
+
+  // The reader of a drive read apart, started when its walk begins (the
+  // last drive's reader is closed then); null for a drive read here.
+  ReaderProcess* ReaderFor(int drive) {
+    const HostDrive* found = Find(drive);
+    if (found == nullptr || !found->read_apart) return nullptr;
+    if (!reader_ || reader_drive_ != found->drive) {
+      reader_.reset();
+      reader_ = std::make_unique<ReaderProcess>(
+          ReaderProcess::Drive{found->drive, found->root, found->mount_points,
+                               found->mounts_that_may_hold},
+          give_up_);
+      reader_drive_ = found->drive;
+    }
+    return reader_.get();
   }
 
   // A drive that does not answer in time is a drive that is not ready:
@@ -147,6 +172,8 @@ class LinuxHostDrives : public HostDrives {
   GiveUp give_up_;
   std::array<std::optional<HostDrive>, kDriveSlots> drives_;
   HostDirectorySource directories_;
+  std::unique_ptr<ReaderProcess> reader_;
+  int reader_drive_ = 0;
 };
 
 // What the host says of a drive map entry's path.
@@ -161,27 +188,6 @@ ResolvedPath Resolve(const std::string& path) {
   struct stat st;
   if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return {resolved, ENOTDIR};
   return {resolved, 0};
-}
-
-// A path as it stands, without "." and ".." parts or repeated "/": what the
-// host would resolve it to, but for links.
-std::string LexicallyNormal(const std::string& path) {
-  std::vector<std::string_view> parts;
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string normal;
-  for (std::string_view part : parts) (normal += '/') += part;
-  return normal.empty() ? "/" : normal;
 }
 
 // The answer of Resolve as bytes: the error, then the path.
@@ -255,7 +261,12 @@ std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
   int letter = kDriveC;
   for (MountedDrive& mounted : MountedDrives(mounts, is_directory)) {
     const bool quiet = std::find(silent.begin(), silent.end(), mounted.path) != silent.end();
-    drives.push_back({letter++, std::move(mounted.path), mounted.kind, quiet});
+    HostDrive drive;
+    drive.drive = letter++;
+    drive.root = std::move(mounted.path);
+    drive.kind = mounted.kind;
+    drive.silent = quiet;
+    drives.push_back(std::move(drive));
   }
   return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);
 }

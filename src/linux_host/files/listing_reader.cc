@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "code_page/code_page.h"
 #include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/link_target.h"
 
 namespace nameseek {
 namespace {
@@ -104,7 +106,7 @@ bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_v
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos);
       const std::string_view name(record->d_name, NameLength(*record));
       const bool mount_point = holds_mounts && IsMountPoint(layout, dir, name);
-      AddEntry(fd, name, record->d_type, mount_point, out);
+      AddEntry(fd, layout, dir, name, record->d_type, mount_point, out);
       last = record;
       pos += record->d_reclen;
     }
@@ -117,7 +119,20 @@ bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_v
   }
 }
 
-void ListingReader::AddEntry(int fd, std::string_view name, unsigned char type, bool mount_point,
+bool ListingReader::LeadsOntoAHold(int fd, const DriveLayout& layout, std::string_view dir,
+                                   const char* name) {
+  if (layout.mounts_that_may_hold.empty()) return false;
+  char text[PATH_MAX];
+  const ssize_t length = readlinkat(fd, name, text, sizeof text);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof text) return false;
+  link_dir_ = layout.root;
+  if (!dir.empty()) (link_dir_ += '/') += dir;
+  return LeadsOnto(std::string_view(text, static_cast<size_t>(length)), link_dir_,
+                   layout.mounts_that_may_hold);
+}
+
+void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view dir,
+                             std::string_view name, unsigned char type, bool mount_point,
                              DirectoryListing& out) {
   if (name == "." || name == "..") return;
   uint8_t attribute = name[0] == '.' ? kHiddenAttribute : 0;
@@ -142,9 +157,13 @@ void ListingReader::AddEntry(int fd, std::string_view name, unsigned char type, 
         // byte inside the read buffer.
         struct stat st;
         bool link = type == DT_LNK;
-        if (fstatat(fd, name.data(), &st, link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return;  // dangling
-        if (!link && S_ISLNK(st.st_mode)) {
-          link = true;
+        if (!link) {
+          if (fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone
+          link = S_ISLNK(st.st_mode);
+        }
+        if (link) {
+          // A target that may never answer is not looked at: passed over.
+          if (LeadsOntoAHold(fd, layout, dir, name.data())) return;
           if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
         }
         if (S_ISREG(st.st_mode)) {

@@ -26,6 +26,11 @@ struct DriveLayout {
   // one (host paths below the root, names joined by "/").
   std::vector<std::string> mount_points;
   std::vector<std::string> holding_mounts;
+  // The drive's root (a host path), and the mount points (absolute) of the
+  // file systems elsewhere that may hold a caller for ever: a link whose
+  // text leads onto one is passed over as a dangling link is, unlooked at.
+  std::string root;
+  std::vector<std::string> mounts_that_may_hold;
 };
 
 // True for an entry whose attribute a walk of every file enters: a
@@ -54,14 +59,18 @@ class ListingReader {
 
  private:
   bool ReadEntries(int fd, const DriveLayout& layout, std::string_view dir, DirectoryListing& out);
-  void AddEntry(int fd, std::string_view name, unsigned char type, bool mount_point,
-                DirectoryListing& out);
+  void AddEntry(int fd, const DriveLayout& layout, std::string_view dir, std::string_view name,
+                unsigned char type, bool mount_point, DirectoryListing& out);
+  // True when link `name` in directory `dir` (open at `fd`) leads onto a
+  // file system that may hold its caller.
+  bool LeadsOntoAHold(int fd, const DriveLayout& layout, std::string_view dir, const char* name);
   bool IsMountPoint(const DriveLayout& layout, std::string_view dir, std::string_view name);
 
   DosTimeCache times_;
   std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
   std::string path_;                // scratch: a host path
   std::string dos_name_;            // scratch: a DOS name put together
+  std::string link_dir_;            // scratch: a link's directory
 };
 
 }  // namespace nameseek

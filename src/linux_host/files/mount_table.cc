@@ -255,6 +255,18 @@ std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
   return drives;
 }
 
+std::vector<std::string> MountPointsOfType(const std::vector<Mount>& mounts,
+                                           bool (*type_matches)(std::string_view type),
+                                           std::string_view except) {
+  const Mount* own = MountHolding(mounts, except);
+  std::vector<std::string> points;
+  for (const Mount& mount : mounts) {
+    if (&mount == own || !type_matches(mount.type) || !Reachable(mounts, mount)) continue;
+    points.push_back(mount.mount_point);
+  }
+  return points;
+}
+
 std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts, std::string_view root) {
   std::vector<std::string> points;
   for (const Mount& mount : mounts) {

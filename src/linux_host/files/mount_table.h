@@ -70,6 +70,12 @@ bool MayBeDirectory(const std::string& path);
 std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
                                         const IsDirectoryFunction& is_directory = MayBeDirectory);
 
+// The mount points in reach (not out of sight under a later mount) of the
+// file systems whose type `type_matches`, but the one holding `except`.
+std::vector<std::string> MountPointsOfType(const std::vector<Mount>& mounts,
+                                           bool (*type_matches)(std::string_view type),
+                                           std::string_view except);
+
 // The mount points strictly below directory `root` (an absolute path that
 // is not itself out of reach), as paths below it: names joined by "/".
 std::vector<std::string> MountPointsBelow(const std::vector<Mount>& mounts, std::string_view root);

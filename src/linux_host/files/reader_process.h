@@ -1,0 +1,61 @@
+// The walk of a drive whose file system may hold its caller for ever (FUSE
+// and network file systems: a server that stops leaves the kernel waiting
+// for its answer, where no signal reaches, not even SIGKILL). Its
+// directories are read by a process of its own, which hands the walk each
+// listing and each entry's details over a socket. The walk waits for it
+// until the run is to end; then the reader is left where it is held: it
+// is no child of the run's (see linux_host/process/detached_process.h) and
+// ends by itself once its file system answers and it finds its socket
+// closed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos_services/directory_listing.h"
+#include "linux_host/io/unique_fd.h"
+#include "linux_host/process/message_channel.h"
+
+namespace nameseek {
+
+class ReaderProcess {
+ public:
+  // What the reader knows of its drive.
+  struct Drive {
+    int drive = 0;     // 1 = A:
+    std::string root;  // the host directory
+    // Its mount points, as host paths below the root (never looked at).
+    std::vector<std::string> mount_points;
+    // The mount points (absolute) of other file systems that may hold.
+    std::vector<std::string> mounts_that_may_hold;
+  };
+
+  // Starts the reader of `drive`; `give_up` tells when the run is to end.
+  ReaderProcess(Drive drive, GiveUp give_up);
+  // Closes the reader's socket: it ends as soon as it is not held.
+  ~ReaderProcess();
+  ReaderProcess(const ReaderProcess&) = delete;
+  ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+  // As DirectorySource's, for the reader's drive. A reader that has gone,
+  // or been left because the run is to end, reads every directory as one
+  // that cannot be read.
+  bool ReadDirectory(std::string_view dir, DirectoryListing& out);
+  std::optional<EntryDetails> ReadDetails(std::string_view dir, std::string_view host_name,
+                                          uint8_t& attribute);
+
+  // True once the reader has been left (or never started).
+  bool left() const { return !socket_; }
+
+ private:
+  // The reader's reply to request `bytes`, in reply_; false once it is left.
+  bool Ask(const std::string& bytes);
+
+  UniqueFd socket_;
+  GiveUp give_up_;
+  std::string reply_;
+};
+
+}  // namespace nameseek

@@ -1,0 +1,99 @@
+#include "linux_host/files/reader_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "linux_host/files/host_directory_source.h"
+
+namespace nameseek {
+namespace {
+
+constexpr int kDrive = 5;  // E:
+
+class ReaderProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/reader-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    mkdir((root_ + "/Sub").c_str(), 0755);
+    mkdir((root_ + "/Sub/mnt").c_str(), 0755);
+    for (const char* name : {"a.txt", "A.TXT", "Sub/b.dat", ".hidden"}) {
+      const int fd = open((root_ + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, "12345", 5), 5);
+      close(fd);
+    }
+    ASSERT_EQ(symlink("a.txt", (root_ + "/link").c_str()), 0);
+    ASSERT_EQ(symlink("gone", (root_ + "/dangling").c_str()), 0);
+  }
+  void TearDown() override { EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0); }
+
+  ReaderProcess::Drive Drive() const { return {kDrive, root_, {"Sub/mnt"}, {}}; }
+
+  std::string root_;
+};
+
+std::string Lines(const DirectoryListing& listing) {
+  std::string lines;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    lines += std::string(listing.HostName(i)) + "|" + std::string(listing.DosName(i)) + "|" +
+             std::to_string(listing.Attribute(i)) + "|" +
+             std::to_string(listing.Details(i).has_value()) + "\n";
+  }
+  return lines;
+}
+
+// What the reader hands over is what the walk reads here itself.
+TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
+  HostDirectorySource here;
+  here.SetDrive(kDrive, root_);
+  here.SetMountPoints(kDrive, {"Sub/mnt"});
+  ReaderProcess reader(Drive(), nullptr);
+  ASSERT_FALSE(reader.left());
+  for (const char* dir : {"", "Sub", "Sub/mnt"}) {
+    DirectoryListing expected, got;
+    ASSERT_TRUE(here.ReadDirectory(kDrive, dir, expected));
+    ASSERT_TRUE(reader.ReadDirectory(dir, got));
+    EXPECT_EQ(Lines(got), Lines(expected)) << dir;
+  }
+  DirectoryListing none;
+  EXPECT_FALSE(reader.ReadDirectory("missing", none));
+  uint8_t attribute = kArchiveAttribute;
+  const std::optional<EntryDetails> details = reader.ReadDetails("Sub", "b.dat", attribute);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->size, 5u);
+  EXPECT_EQ(attribute, kArchiveAttribute);
+  attribute = kArchiveAttribute;
+  EXPECT_FALSE(reader.ReadDetails("", "nothing", attribute));
+  attribute = kArchiveAttribute;
+  ASSERT_TRUE(reader.ReadDetails("", "Sub", attribute));
+  EXPECT_EQ(attribute, kSystemAttribute);  // no longer a regular file
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+// Once the run is to end, the reader is not waited for and is left.
+TEST_F(ReaderProcessTest, IsLeftOnceTheRunIsToEnd) {
+  ReaderProcess reader(Drive(), [] { return true; });
+  DirectoryListing listing;
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(reader.ReadDirectory("", listing));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+  EXPECT_TRUE(reader.left());
+  EXPECT_TRUE(listing.empty());
+  uint8_t attribute = kArchiveAttribute;
+  EXPECT_FALSE(reader.ReadDetails("", "a.txt", attribute));
+}
+
+}  // namespace
+}  // namespace nameseek

@@ -1,0 +1,264 @@
+#!/bin/bash
+# Network and FUSE drives whose server stops answering, for the installed
+# binary: an sshfs share (through a stand-in for ssh that runs sftp-server
+# itself, so that no ssh server or key is needed) whose sftp-server is
+# stopped (SIGSTOP), and a disc image on fuseiso whose server is stopped
+# while its walk is under way. Unlike a FUSE server that is itself
+# stopped, sshfs has taken the kernel's request: a process that asks the
+# share anything waits in the kernel where not even SIGKILL reaches. No
+# such wait may keep the run from ending:
+#   (a) the share in the drive map as a network drive: skipped, the run
+#       completes and the process ends;
+#   (b) the share named: "Error accessing drive N:" after the deadline, and
+#       the process ends;
+#   (c) the share anywhere, with the machine's own drive map (over a
+#       covered root, see covered_root.sh): the run completes;
+#   (d) links inside a drive to a directory and a file on the share: passed
+#       over, the run completes;
+#   (e) a named disc whose server stops while its walk is under way: Ctrl+C
+#       on a terminal ends the run within a second, status 0, the terminal
+#       given back;
+#   (f) the share named, its walk held by a full pipe, its server stopped:
+#       Ctrl+C on a terminal ends the run within a second, status 0.
+# Each run has a bounded wait; once the servers are resumed, no process of
+# nameseek is left.
+#
+# Everything happens in a private mount and PID namespace (whose first
+# process reaps what is left to it), on a memory file system at /mnt; the
+# servers are resumed and ended, and the mounts go, on every way out.
+# Needs root, unshare, /dev/fuse, sshfs, sftp-server, fuseiso and
+# genisoimage or xorriso; skipped without them.
+#
+#   stalled_share_test.sh /path/to/installed/nameseek
+set -u
+
+here=$(dirname "$(realpath "$0")")
+. "$here/hard_common.sh"
+. "$here/covered_root.sh"
+export TERM=xterm
+limit=15 # seconds for each run
+sftp_server=/usr/lib/openssh/sftp-server
+
+# bounded WHAT STATUS: a run killed at the limit is a failure.
+bounded() {
+  if [ "$2" = 137 ]; then
+    fail "$1: the run did not end within $limit s"
+    return 1
+  fi
+}
+
+# Stream lines with the completion line's time left out.
+stream() { sed 's/^Complete in .*\r$/Complete in\r/' "$1"; }
+
+# none_left WHAT: once the servers answer again, every process of nameseek
+# ends (within 10 s), and none is left as a zombie.
+none_left() {
+  for _ in $(seq 1 100); do
+    pgrep -x nameseek >/dev/null || break
+    sleep 0.1
+  done
+  if pgrep -x nameseek >/dev/null; then
+    fail "$1: processes of nameseek are left: $(ps -o pid,stat,args -p "$(pgrep -d, -x nameseek)" | tail -n +2 | tr '\n' ' ')"
+  else
+    pass "$1: no process of nameseek is left once the server answers again"
+  fi
+}
+
+# pty_case WHAT REPORT: the run on a terminal ended through its normal end
+# within a second of Ctrl+C, status 0, the terminal given back.
+pty_case() {
+  local report=$2 after
+  after=$(sed -n 's/^after_steps //p' "$report")
+  if grep -qx 'status timeout' "$report"; then
+    fail "$1: Ctrl+C did not end the run within $limit s"
+  elif ! grep -qx 'status 0' "$report" || ! grep -qx 'modes restored' "$report" ||
+    ! grep -qx 'cursor visible' "$report" || ! grep -qx 'unmet -' "$report"; then
+    fail "$1: $(tr '\n' ' ' <"$report")"
+  elif ! awk -v a="$after" 'BEGIN { exit !(a != "-" && a < 1.0) }'; then
+    fail "$1: the run ended $after s after Ctrl+C"
+  else
+    pass "$1: Ctrl+C ends the run within a second ($after s), status 0, the terminal given back"
+  fi
+}
+
+# --- Inside the namespaces: "--inside BINARY WORK" ---------------------------
+inside() {
+  local share=/mnt/share disc=/mnt/disc sshfs_pid sftp fuseiso_pid status
+  mount -t tmpfs -o size=256m tmpfs /mnt
+  cp -a "$work/t" /mnt/t
+  cp -a "$work/srv" /mnt/srv
+  cp -a "$work/rt" /mnt/rt
+  mkdir $share $disc
+  printf '#!/bin/sh\nexec %s\n' "$sftp_server" >/mnt/ssh-stand-in
+  chmod 755 /mnt/ssh-stand-in
+  sshfs -f -o ssh_command=/mnt/ssh-stand-in -o dir_cache=no localhost:/mnt/srv $share \
+    >/dev/null 2>&1 &
+  sshfs_pid=$!
+  fuseiso -n "$work/disc.iso" $disc -f >/dev/null 2>&1 &
+  fuseiso_pid=$!
+  # shellcheck disable=SC2064 # the pids are known now
+  trap "pkill -CONT -x sftp-server; kill -CONT $fuseiso_pid; umount -l $share; umount -l $disc; kill $sshfs_pid $fuseiso_pid 2>/dev/null; wait" EXIT
+  for _ in $(seq 1 100); do
+    [ -f $share/zq-s1.txt ] && [ -f $disc/zq-d0001.txt ] && break
+    sleep 0.1
+  done
+  sftp=$(pgrep -x sftp-server)
+  if ! [ -f $share/zq-s1.txt ] || [ -z "$sftp" ]; then
+    echo "SKIP: sshfs cannot mount the share here"
+    exit 0
+  fi
+  if ! [ -f $disc/zq-d0001.txt ]; then
+    echo "SKIP: fuseiso cannot mount the disc image here"
+    exit 0
+  fi
+  # The links of (d), made now that the share answers.
+  ln -s $share/sdir /mnt/t/c/cloud
+  ln -s $share/zq-s1.txt /mnt/t/c/zq-cloud.txt
+  ln -s ../../share/sdir/zq-s2.txt /mnt/t/c/sub/zq-relative.txt
+
+  kill -STOP "$sftp"
+  # What the kernel keeps of the share's answers goes stale after a second.
+  sleep 1.5
+
+  # (a) The share in the map as a network drive.
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL $limit "$bin" zq \
+    </dev/null >"$work/a.out" 2>"$work/a.err"
+  status=$?
+  if bounded "a stalled share in the map" $status; then
+    printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-OTHER.TXT a 03/14/2024 09:12          3" \
+      "" "" "Skipping network drive N:" "Complete in" >"$work/a.expected"
+    if [ $status = 0 ] && cmp -s "$work/a.expected" <(stream "$work/a.out"); then
+      pass "a stalled share in the map is skipped with its line, the process ends, status 0"
+    else
+      fail "a stalled share in the map: status $status, output: $(tr '\r\n' ' |' <"$work/a.out")"
+    fi
+  fi
+
+  # (b) The share named.
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL $limit "$bin" zq n: \
+    </dev/null >"$work/b.out" 2>"$work/b.err"
+  status=$?
+  if bounded "a stalled share named" $status; then
+    if [ $status = 0 ] && [ ! -s "$work/b.out" ] && grep -aq 'Error accessing drive N:' "$work/b.err"; then
+      pass "a stalled share named: its error, the process ends, status 0"
+    else
+      fail "a stalled share named: status $status, output: $(tr '\r\n' ' |' <"$work/b.out"), screen: $(tr '\r\n' ' |' <"$work/b.err")"
+    fi
+  fi
+
+  # (c) The share anywhere, the machine's own drive map.
+  timeout -s KILL $limit unshare -m --propagation private \
+    python3 "$covered_run" /mnt/rt zq </dev/null >"$work/c.out" 2>"$work/c.err"
+  status=$?
+  if bounded "a stalled share with the machine's drive map" $status; then
+    if [ $status = 0 ] && grep -aq '^Complete in' "$work/c.out" &&
+      grep -aq '^Skipping network drive [D-Z]:' "$work/c.out"; then
+      pass "a stalled share with the machine's drive map: skipped, the run completes, status 0"
+    else
+      fail "a stalled share with the machine's drive map: status $status, output: $(tr '\r\n' ' |' <"$work/c.out")"
+    fi
+  fi
+
+  # (d) Links into the share inside a drive.
+  NAMESEEK_DRIVES="C=/mnt/t/c" timeout -s KILL $limit "$bin" zq \
+    </dev/null >"$work/d.out" 2>"$work/d.err"
+  status=$?
+  if bounded "links into a stalled share" $status; then
+    printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-C.TXT a 03/14/2024 09:12          1" \
+      "C:\\SUB\\ZQ-SUB.TXT  a 03/14/2024 09:12          2" "" "Complete in" >"$work/d.expected"
+    if [ $status = 0 ] && cmp -s "$work/d.expected" <(stream "$work/d.out"); then
+      pass "links into a stalled share are passed over, the run completes, status 0"
+    else
+      fail "links into a stalled share: status $status, output: $(tr '\r\n' ' |' <"$work/d.out")"
+    fi
+  fi
+
+  kill -CONT "$sftp"
+  none_left "the stalled share"
+
+  # (e) A named disc whose server stops once its walk is held by a full
+  # pipe; the pipe is then emptied, so that the walk goes on into the disc
+  # that no longer answers, and Ctrl+C comes.
+  mkfifo "$work/pipe"
+  exec 3<>"$work/pipe"
+  NAMESEEK_DRIVES="C=/mnt/t/other;D:local=$disc" python3 "$here/pty_session.py" \
+    --timeout $limit --stdout "$work/pipe" --screen "$work/e.screen" --report "$work/e.report" \
+    'waitwchan:pipe_write' "shell:kill -STOP $fuseiso_pid; sleep 1.5" \
+    "shell:timeout 2 cat '$work/pipe' >'$work/e.out'" 'type:\x03' -- "$bin" zq d:
+  pty_case "a named disc whose server stops during the walk" "$work/e.report"
+  if grep -aq 'Complete in' "$work/e.out"; then
+    fail "a named disc whose server stops during the walk: the walk was not held by the disc"
+  fi
+  exec 3<&-
+  kill -CONT $fuseiso_pid
+  none_left "the disc whose server stopped"
+
+  # (f) The share named, its walk held by a full pipe, its server stopped.
+  exec 3<>"$work/pipe"
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" python3 "$here/pty_session.py" \
+    --timeout $limit --stdout "$work/pipe" --screen "$work/f.screen" --report "$work/f.report" \
+    'waitwchan:pipe_write' "shell:kill -STOP $sftp; sleep 1.5" 'type:\x03' -- "$bin" zq n:
+  pty_case "a named share held by a full pipe, its server stopped" "$work/f.report"
+  exec 3<&-
+  kill -CONT "$sftp"
+  none_left "the share held by a full pipe"
+  hard_finish "stalled share"
+}
+
+if [ "${1:-}" = --inside ]; then
+  bin=$2 work=$3 failures=0 faults=0
+  inside
+  exit
+fi
+
+hard_start stalled-share "$@"
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+
+missing=""
+[ "$(id -u)" = 0 ] || missing="root"
+[ -z "$missing" ] && ! unshare -m -p -f --mount-proc --propagation private true 2>/dev/null &&
+  missing="unshare -m -p"
+[ -z "$missing" ] && [ ! -c /dev/fuse ] && missing="/dev/fuse"
+[ -z "$missing" ] && ! command -v sshfs >/dev/null && missing="sshfs"
+[ -z "$missing" ] && [ ! -x $sftp_server ] && missing="$sftp_server"
+[ -z "$missing" ] && ! command -v fuseiso >/dev/null && missing="fuseiso"
+if [ -z "$missing" ]; then
+  if command -v genisoimage >/dev/null; then make_iso=(genisoimage)
+  elif command -v xorriso >/dev/null; then make_iso=(xorriso -as mkisofs)
+  else missing="genisoimage or xorriso"; fi
+fi
+[ -z "$missing" ] && [ ! -d /mnt ] && missing="a directory /mnt"
+if [ -n "$missing" ]; then
+  echo "SKIP: a stalled share needs $missing"
+  exit 0
+fi
+
+# file PATH SIZE: a file of SIZE bytes, dated 03/14/2024 09:12.
+file() {
+  mkdir -p "$(dirname "$1")"
+  head -c "$2" /dev/zero >"$1"
+  touch -d @1710407550 "$1"
+}
+file "$work/t/c/zq-c.txt" 1
+file "$work/t/c/sub/zq-sub.txt" 2
+file "$work/t/other/zq-other.txt" 3
+file "$work/srv/zq-s1.txt" 4
+file "$work/srv/sdir/zq-s2.txt" 5
+# Enough hits on the share and the disc to fill a pipe, and directories
+# after them for the walk to go on into.
+python3 - "$work" <<'PYTHON'
+import os, sys
+work = sys.argv[1]
+for tree, prefix in (("srv/many", "zq-m"), ("disc", "zq-d")):
+    os.makedirs(os.path.join(work, tree), exist_ok=True)
+    for i in range(1, 3001):
+        open(os.path.join(work, tree, "%s%04d.txt" % (prefix, i)), "w").close()
+for i in range(20):
+    os.makedirs(os.path.join(work, "disc", "dir%02d" % i))
+    open(os.path.join(work, "disc", "dir%02d" % i, "zq-deep.txt"), "w").close()
+PYTHON
+"${make_iso[@]}" -quiet -R -J -o "$work/disc.iso" "$work/disc" || { fail "no disc image"; exit 1; }
+covered_runtime "$work/rt" "$bin"
+
+unshare -m -p -f --mount-proc --propagation private bash "$0" --inside "$bin" "$work"
