@@ -51,6 +51,10 @@ class HostDrives : public DirectorySource {
   virtual std::optional<uint16_t> DeviceAttributes(int drive) = 0;
   // MSCDEX's answer, nothing when there is no CD-ROM drive.
   virtual std::optional<MscdexAnswer> Mscdex() = 0;
+  // The run's search text, upper-cased as the program compares it: the
+  // details of the files whose paths hold it may be read ahead of the
+  // walk's questions. A hint only: the answers are the same without it.
+  virtual void ReadDetailsAheadFor(std::string /*search_text*/) {}
 };
 
 }  // namespace nameseek
