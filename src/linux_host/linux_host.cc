@@ -21,10 +21,6 @@
 namespace nameseek {
 namespace {
 
-// DOS 7.10, as function 30h gives it: major in AL, minor in AH.
-constexpr uint16_t kDosVersion = 0x0A07;
-constexpr uint16_t kMemoryParagraphs = 0xFFFF;
-
 // An ESC with nothing after it within this time is the Escape key.
 constexpr int64_t kKeyTimeoutNs = 50'000'000;
 // How long the terminal is given to answer the cursor position query.
@@ -59,21 +55,6 @@ bool ReserveStandardDescriptors() {
 // opens (whose own device number is that of /dev/tty alone).
 bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
 
-// Whatever way the process ends, the terminal is given back: at exit()
-// and at std::terminate as well as through the destructors.
-void InstallLastResorts() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::atexit(Tty::RestoreFromSignal);
-  static std::terminate_handler previous = std::get_terminate();
-  std::set_terminate([] {
-    Tty::RestoreFromSignal();
-    if (previous) previous();
-    std::abort();
-  });
-}
-
 // A signal that latched a break or asked for the end stops a wait or a
 // flush that it woke.
 bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
@@ -88,7 +69,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
       command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
-  InstallLastResorts();
+  InstallLastResorts(Tty::RestoreFromSignal);
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
     SetUpScreenLines(STDERR_FILENO, /*rings_bell=*/false);
@@ -113,9 +94,7 @@ DirectorySource& LinuxHost::Directories() {
 
 void LinuxHost::SetUpScreenLines(int fd, bool rings_bell) {
   start_cursor_ = {size_.rows, 1};
-  auto lines = std::make_unique<ScreenLines>(size_, rings_bell);
-  lines_ = lines.get();
-  screen_ = std::move(lines);
+  UseScreenLines(size_, rings_bell);
   screen_fd_ = fd;
 }
 
@@ -139,7 +118,7 @@ void LinuxHost::SetUpTerminal() {
   auto display = std::make_unique<TerminalDisplay>(*control_, size_);
   tty_->SetRestoration(display->Restoration(), control_->hide_cursor);
   display_ = display.get();
-  screen_ = std::move(display);
+  UseScreen(std::move(display));
   tty_->EnterKeyMode();
   start_cursor_ = QueryStartCursor();
   display_->SetStartCursor(start_cursor_);
@@ -164,10 +143,6 @@ CursorPos LinuxHost::QueryStartCursor() {
   return {size_.rows, 1};
 }
 
-int LinuxHost::ExitStatus(int program_status) const {
-  return exit_status_ != 0 ? exit_status_ : program_status;
-}
-
 // --- DOS hooks -----------------------------------------------------------------
 
 std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) {
@@ -180,31 +155,14 @@ std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) {
   return Drives().DeviceAttributes(drive);
 }
 std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
-uint16_t LinuxHost::DosVersion() { return kDosVersion; }
-uint16_t LinuxHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 
 // --- Standard output ---------------------------------------------------------------
 
-void LinuxHost::WriteStandardOutput(std::string_view bytes) {
+void LinuxHost::StreamTextComing(std::string_view bytes) {
+  if (!stdout_shares_terminal_) return;
   // The text lands on the window as it is now.
-  if (stdout_shares_terminal_) FollowWindowSize();
-  // On a shared terminal the screen's bytes go first, as they came first.
-  if (screen_drawn_) FlushScreen();
-  if (stdout_shares_terminal_) display_->AddStreamText(stream_filter_.Filter(bytes));
-  if (lines_ && bytes.ends_with("\r\n")) lines_->StreamLineEnded();
-  stdout_.Write(bytes);
-  ActOnStdoutFailure();
-}
-
-void LinuxHost::FlushStdout() {
-  stdout_.Flush();
-  ActOnStdoutFailure();
-}
-
-void LinuxHost::ActOnStdoutFailure() {
-  // Nothing more is written to standard output, and the run ends at once
-  // through its normal end, which gives the terminal back.
-  if (ReportStdoutFailure()) EndProgram();
+  FollowWindowSize();
+  display_->AddStreamText(stream_filter_.Filter(bytes));
 }
 
 // Standard output was the terminal, and the terminal has gone away. The
@@ -216,18 +174,8 @@ bool LinuxHost::LostWithTheTerminal() const {
   return stdout_.error() == EIO && poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
 }
 
-bool LinuxHost::ReportStdoutFailure() {
-  if (stdout_.failure() == StdoutWriter::Failure::kNone || stdout_failure_handled_) return false;
-  stdout_failure_handled_ = true;
-  if (stdout_.failure() == StdoutWriter::Failure::kError && !LostWithTheTerminal()) {
-    // A closed pipe, or a terminal that has hung up, ends the run quietly;
-    // any other failure lost output.
-    FlushScreen();
-    WriteAll(STDERR_FILENO,
-             std::string("nameseek: standard output: ") + std::strerror(stdout_.error()) + "\n");
-    exit_status_ = 1;
-  }
-  return true;
+void LinuxHost::WriteErrorLine(std::string_view line) {
+  WriteAll(STDERR_FILENO, std::string(line) + "\n");
 }
 
 // --- Clock and speaker ---------------------------------------------------------------
@@ -236,7 +184,7 @@ uint32_t LinuxHost::TickCount() { return TicksOfTimeOfDay(LocalTimeOfDayNanos())
 
 bool LinuxHost::StartTone() {
   FlushStdout();
-  screen_->RingBell();
+  screen()->RingBell();
   FlushScreen();
   // Only a terminal sounds the bell; the screen's lines on standard error
   // carry none.
@@ -271,51 +219,7 @@ void LinuxHost::FollowWindowSize() {
   FlushScreen();
 }
 
-void LinuxHost::PutCells(int row, int col, std::span<const Cell> cells) {
-  FlushStdout();
-  screen_drawn_ = true;
-  screen_->PutCells(row, col, cells);
-}
-
-void LinuxHost::ScrollUp(uint8_t attr) {
-  FlushStdout();
-  screen_drawn_ = true;
-  screen_->ScrollUp(attr);
-  if (screen_->SendsScrollAndClearAtOnce()) FlushScreen();
-}
-
-void LinuxHost::ClearDisplay(uint8_t attr) {
-  FlushStdout();
-  screen_drawn_ = true;
-  screen_->Clear(attr);
-  if (screen_->SendsScrollAndClearAtOnce()) FlushScreen();
-}
-
-void LinuxHost::SetCursor(CursorPos pos) {
-  FlushStdout();
-  screen_->SetCursor(pos);
-  FlushScreen();
-}
-
-void LinuxHost::HideCursor() {
-  // Called outside the run's own ends too: a failure of standard output
-  // is left for the next point that acts on it.
-  stdout_.Flush();
-  screen_->HideCursor();
-  FlushScreen();
-}
-
-void LinuxHost::RestoreCursor() {
-  stdout_.Flush();
-  screen_->ShowCursor();
-  FlushScreen();
-}
-
-void LinuxHost::FlushScreen() {
-  screen_drawn_ = false;
-  if (!screen_) return;
-  const std::string bytes = screen_->TakeOutput();
-  if (bytes.empty()) return;
+void LinuxHost::SendScreenOutput(const std::string& bytes) {
   if (tty_ && screen_fd_ == tty_->fd()) {
     tty_->Write(bytes);
   } else {
@@ -330,8 +234,7 @@ bool LinuxHost::KeyWaiting() {
   // While a question waits, a resized window is drawn again at once, and
   // where the screen is lines, the question's row is out.
   FollowWindowSize();
-  if (lines_) lines_->ShowCursorRow();
-  FlushScreen();
+  ShowCursorRow();
   // With no terminal no key will ever come: a wait for one gives the
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.
   if (!tty_ || EndRequested()) return true;
@@ -389,10 +292,7 @@ void LinuxHost::EndWhileHeld() {
 void LinuxHost::EndProcess() {
   if (ended_) return;
   ended_ = true;
-  stdout_.Finish();
-  ReportStdoutFailure();
-  if (screen_) screen_->Finish();
-  FlushScreen();
+  FinishOutput();
   if (tty_) tty_->LeaveKeyMode();
   signals_.Restore();
   // Once the terminal is given back, what the run has to say of its drives.

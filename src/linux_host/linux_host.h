@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos_services/dos_machine.h"
+#include "host_common/host_core.h"
 #include "host_common/key_decoder.h"
 #include "host_common/screen_lines.h"
 #include "host_common/terminal_text.h"
@@ -30,7 +30,7 @@ namespace nameseek {
 // usage screen the terminal alone; the version line only standard output.
 enum class HostNeeds { kDrivesAndTerminal, kTerminal, kStandardOutput };
 
-class LinuxHost final : public DosMachine {
+class LinuxHost final : public HostCore {
  public:
   // Installs the signal handlers, reads the drives when `needs` names them
   // (throws DriveMapError for a malformed NAMESEEK_DRIVES before anything
@@ -42,14 +42,8 @@ class LinuxHost final : public DosMachine {
   LinuxHost(const LinuxHost&) = delete;
   LinuxHost& operator=(const LinuxHost&) = delete;
 
-  // The exit status of a run whose program ended with `program_status`:
-  // 1 when standard output could not be written (a full disk, a closed
-  // descriptor), since the output was then lost.
-  int ExitStatus(int program_status) const;
-
   // --- Machine ---------------------------------------------------------------
   std::string CommandTail() override { return command_tail_; }
-  bool BreakOnServiceCalls() const override { return true; }
   uint32_t TickCount() override;
   bool StartTone() override;
   void WaitTickChanges(int changes) override;
@@ -59,12 +53,6 @@ class LinuxHost final : public DosMachine {
   // the screen at the screen's next operation.
   std::optional<DisplayChange> TakeDisplayChange() override;
   CursorPos StartCursor() const override { return start_cursor_; }
-  void PutCells(int row, int col, std::span<const Cell> cells) override;
-  void ScrollUp(uint8_t attr) override;
-  void ClearDisplay(uint8_t attr) override;
-  void SetCursor(CursorPos pos) override;
-  void HideCursor() override;
-  void RestoreCursor() override;
   bool KeyWaiting() override;
   std::string TakeKey() override;
   void DiscardKeys() override;
@@ -77,10 +65,15 @@ class LinuxHost final : public DosMachine {
   std::optional<DriveSpace> ExtendedDriveSpace(int drive) override;
   std::optional<uint16_t> DeviceAttributes(int drive) override;
   std::optional<MscdexAnswer> Mscdex() override;
-  uint16_t DosVersion() override;
-  uint16_t MaxMemoryParagraphs() override;
   DirectorySource& Directories() override;
-  void WriteStandardOutput(std::string_view bytes) override;
+  HostStdout& Stdout() override { return stdout_; }
+  // To the terminal, or to standard error.
+  void SendScreenOutput(const std::string& bytes) override;
+  void WriteErrorLine(std::string_view line) override;
+  bool StdoutEndsQuietly() const override { return LostWithTheTerminal(); }
+  // Standard output's text on a terminal it shares with the screen is
+  // taken into the terminal display, which draws over it.
+  void StreamTextComing(std::string_view bytes) override;
 
  private:
   HostDrives& Drives();
@@ -95,16 +88,9 @@ class LinuxHost final : public DosMachine {
   [[noreturn]] void EndWhileHeld();
   CursorPos QueryStartCursor();
 
-  // Standard output flushed; a failure ends the run (ProgramEnd).
-  void FlushStdout();
-  // Ends the run once standard output has failed.
-  void ActOnStdoutFailure();
-  // Reports a failure of standard output not yet acted on; true if there
-  // was one.
-  bool ReportStdoutFailure();
+  // Standard output was the terminal, and the terminal has gone away: the
+  // run ends quietly.
   bool LostWithTheTerminal() const;
-  // Sends what the screen operations have drawn.
-  void FlushScreen();
   // Reads what the terminal has sent into the key decoder.
   void PumpKeys(int timeout_ms);
   // An ESC or other cut sequence that has waited out the key time-out is
@@ -120,15 +106,11 @@ class LinuxHost final : public DosMachine {
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;
-  // The screen on the terminal, or the screen as lines, and where what it
-  // gives out goes.
-  std::unique_ptr<HostScreen> screen_;
+  // Where what the screen gives out goes: the terminal, or standard error.
   int screen_fd_ = 2;
-  // The screen again, as what it is, for what only one kind does: the
-  // terminal display follows the window's size and what standard output
-  // writes on it; the lines keep the rows that standard output takes.
+  // The screen again, when it is the terminal display: the display follows
+  // the window's size and what standard output writes on it.
   TerminalDisplay* display_ = nullptr;
-  ScreenLines* lines_ = nullptr;
   // Standard output is the terminal the screen is drawn on: its text is
   // part of what the window shows.
   bool stdout_shares_terminal_ = false;
@@ -139,11 +121,6 @@ class LinuxHost final : public DosMachine {
   bool key_input_ended_ = false;
   ScreenSize size_;
   CursorPos start_cursor_;
-  bool stdout_failure_handled_ = false;
-  // True when a screen operation may have drawn what FlushScreen has not
-  // sent yet (the operations that flush at once leave it to their flush).
-  bool screen_drawn_ = true;
-  int exit_status_ = 0;
   bool ended_ = false;
   // Last, so that the watch stops first of all.
   std::unique_ptr<StuckCallWatch> watch_;

@@ -15,8 +15,6 @@ namespace {
 
 // Exit status for a drive map that cannot be used.
 constexpr int kBadDriveMap = 2;
-// Exit status for a run that stopped on an error of its own.
-constexpr int kFailed = 1;
 
 // The walk's listings come and go at the top of the heap: kept, with room
 // to grow, its pages are touched once rather than given back to the kernel
@@ -64,6 +62,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // The host is gone by now: the terminal has been given back.
     Complain(e.what());
-    return kFailed;
+    return nameseek::kExitFailed;
   }
 }

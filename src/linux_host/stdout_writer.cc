@@ -15,6 +15,8 @@ StdoutWriter::StdoutWriter(int fd, bool to_terminal, std::function<bool()> stop,
       capacity_(capacity),
       buffer_(std::make_unique<char[]>(capacity)) {}
 
+std::string StdoutWriter::ErrorText() const { return std::strerror(error_); }
+
 void StdoutWriter::Write(std::string_view bytes) {
   // Mostly the bytes go to a file or pipe and fit what is left of the buffer.
   if (!to_terminal_ && failure_ == Failure::kNone && !not_open_ &&

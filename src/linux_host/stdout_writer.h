@@ -10,19 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "host_common/host_stdout.h"
 #include "host_common/terminal_text.h"
 
 namespace nameseek {
 
-class StdoutWriter {
+// A closed pipe is EPIPE; error() gives the errno of any other failure.
+class StdoutWriter final : public HostStdout {
  public:
-  // How a write to standard output failed.
-  enum class Failure {
-    kNone,
-    kClosedPipe,  // EPIPE: the reader is gone
-    kError,       // any other error; error() gives errno
-  };
-
   // Writes to `fd`. When `to_terminal` the bytes pass through the
   // terminal filter (control characters as glyphs, line ends kept), and
   // every line end is flushed at once. `stop` is asked when a signal
@@ -34,17 +29,15 @@ class StdoutWriter {
 
   static constexpr size_t kDefaultCapacity = 64 * 1024;
 
-  // Adds `bytes`, flushing when the buffer is full. After a failure every
-  // byte is dropped.
-  void Write(std::string_view bytes);
-  // Writes out what is buffered.
-  void Flush();
-  // Flushes, giving out a cut UTF-8 sequence that is still held.
-  void Finish();
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+  void Finish() override;
   // Marks standard output as not open: the first write fails with EBADF.
   void MarkNotOpen() { not_open_ = true; }
 
-  Failure failure() const { return failure_; }
+  Failure failure() const override { return failure_; }
+  // strerror's words for error().
+  std::string ErrorText() const override;
   int error() const { return error_; }
   // True when the bytes go to a terminal.
   bool to_terminal() const { return to_terminal_; }

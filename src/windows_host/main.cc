@@ -10,9 +10,6 @@
 
 namespace {
 
-// Exit status for a run that stopped on an error of its own.
-constexpr int kFailed = 1;
-
 void Complain(const std::string& what) {
   const std::string line = "nameseek: " + what + "\r\n";
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -38,6 +35,6 @@ int main() {
   } catch (const std::exception& e) {
     // The host is gone by now: the console has been given back.
     Complain(e.what());
-    return kFailed;
+    return nameseek::kExitFailed;
   }
 }

@@ -1,6 +1,7 @@
 #include "windows_host/stdout_stream.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "windows_host/io/utf16.h"
 
@@ -14,6 +15,19 @@ constexpr DWORD kLineEndsAtTheEdge = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EO
 
 bool IsOpen(HANDLE output) { return output != nullptr && output != INVALID_HANDLE_VALUE; }
 
+// Windows' own words for `error`, without the line end it ends them with.
+std::string MessageOf(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = n > 0 ? std::wstring(text, n) : std::wstring();
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (std::iswspace(words.back()) || words.back() == L'.')) words.pop_back();
+  if (words.empty()) return "error " + std::to_string(error);
+  return Utf8Of(words);
+}
+
 }  // namespace
 
 StdoutStream::StdoutStream(HANDLE output) : output_(output), open_(IsOpen(output)) {
@@ -26,6 +40,8 @@ StdoutStream::StdoutStream(HANDLE output) : output_(output), open_(IsOpen(output
 }
 
 StdoutStream::~StdoutStream() { Finish(); }
+
+std::string StdoutStream::ErrorText() const { return MessageOf(error_); }
 
 void StdoutStream::Write(std::string_view bytes) {
   if (failure_ != Failure::kNone || bytes.empty()) return;

@@ -12,22 +12,19 @@
 #include <string>
 #include <string_view>
 
+#include "host_common/host_stdout.h"
 #include "host_common/terminal_text.h"
 
 namespace nameseek {
 
-class StdoutStream {
+// error() gives the Windows error code of a failure other than a closed
+// pipe.
+class StdoutStream final : public HostStdout {
  public:
-  enum class Failure {
-    kNone,
-    kClosedPipe,  // the reader is gone
-    kError,       // any other error; error() gives the Windows error code
-  };
-
   // Writes to `output` (null or invalid: standard output is not open, and
   // the first write fails).
   explicit StdoutStream(HANDLE output);
-  ~StdoutStream();
+  ~StdoutStream() override;
   StdoutStream(const StdoutStream&) = delete;
   StdoutStream& operator=(const StdoutStream&) = delete;
 
@@ -35,13 +32,15 @@ class StdoutStream {
 
   // Adds `bytes`, flushing when the buffer is full (or, on the console, at
   // a line end). After a failure every byte is dropped.
-  void Write(std::string_view bytes);
-  void Flush();
+  void Write(std::string_view bytes) override;
+  void Flush() override;
   // Flushes, giving out a cut UTF-8 sequence that is still held, and gives
   // back the console's output mode.
-  void Finish();
+  void Finish() override;
 
-  Failure failure() const { return failure_; }
+  Failure failure() const override { return failure_; }
+  // Windows' own words for error().
+  std::string ErrorText() const override;
   DWORD error() const { return error_; }
   bool to_console() const { return to_console_; }
 

@@ -13,10 +13,6 @@
 namespace nameseek {
 namespace {
 
-// DOS 7.10, as function 30h gives it: major in AL, minor in AH.
-constexpr uint16_t kDosVersion = 0x0A07;
-constexpr uint16_t kMemoryParagraphs = 0xFFFF;
-
 constexpr ScreenSize kDefaultSize{25, 80};
 
 // The beep: about 800 Hz for about a quarter of a second.
@@ -46,19 +42,6 @@ void WriteToStandardError(std::string_view text) {
     }
     text.remove_prefix(written);
   }
-}
-
-// Windows' own words for `error`, without the line end it ends them with.
-std::string MessageOf(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = n > 0 ? std::wstring(text, n) : std::wstring();
-  if (text != nullptr) LocalFree(text);
-  while (!words.empty() && (std::iswspace(words.back()) || words.back() == L'.')) words.pop_back();
-  if (words.empty()) return "error " + std::to_string(error);
-  return Utf8Of(words);
 }
 
 // Lines ended by "\n" as Windows text lines, ended by CR LF.
@@ -96,20 +79,11 @@ LONG WINAPI RestoreAtFault(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-// Whatever way the process ends, the console is given back: at
-// std::terminate and at a fault nothing handles as well as through the
-// destructors.
-void InstallLastResorts() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+// Whatever way the process ends, the console is given back: at a fault
+// nothing handles too.
+void InstallConsoleLastResorts() {
+  InstallLastResorts(RestoreConsoleLastResort);
   SetUnhandledExceptionFilter(RestoreAtFault);
-  static std::terminate_handler previous = std::get_terminate();
-  std::set_terminate([] {
-    RestoreConsoleLastResort();
-    if (previous) previous();
-    std::abort();
-  });
 }
 
 }  // namespace
@@ -117,33 +91,31 @@ void InstallLastResorts() {
 WindowsHost::WindowsHost()
     : start_error_mode_(SetErrorMode(kNoErrorDialogs)),
       command_tail_(CommandTailOf(GetCommandLineW())),
-      stdout_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      screen_(ConsoleScreen::Open()) {
-  if (screen_) {
-    size_ = screen_->Size();
-    start_cursor_ = screen_->StartCursor();
-    keyboard_ = ConsoleKeyboard::Open();
-    if (const CONSOLE_CURSOR_INFO* shape = screen_->start_shape()) {
-      g_restoration.output = screen_->handle();
-      g_restoration.shape = *shape;
-    }
-    if (keyboard_) {
-      g_restoration.input = keyboard_->handle();
-      g_restoration.input_mode = keyboard_->start_mode();
-    }
-    InstallLastResorts();
-  } else {
+      stdout_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+  std::unique_ptr<ConsoleScreen> console = ConsoleScreen::Open();
+  if (!console) {
     size_ = kDefaultSize;
     start_cursor_ = {size_.rows, 1};
-    lines_ = std::make_unique<ScreenLines>(size_);
+    UseScreenLines(size_, /*rings_bell=*/false);
+    return;
   }
+  console_ = console.get();
+  UseScreen(std::move(console));
+  size_ = console_->Size();
+  start_cursor_ = console_->StartCursor();
+  keyboard_ = ConsoleKeyboard::Open();
+  if (const CONSOLE_CURSOR_INFO* shape = console_->start_shape()) {
+    g_restoration.output = console_->handle();
+    g_restoration.shape = *shape;
+  }
+  if (keyboard_) {
+    g_restoration.input = keyboard_->handle();
+    g_restoration.input_mode = keyboard_->start_mode();
+  }
+  InstallConsoleLastResorts();
 }
 
 WindowsHost::~WindowsHost() { EndProcess(); }
-
-int WindowsHost::ExitStatus(int program_status) const {
-  return exit_status_ != 0 ? exit_status_ : program_status;
-}
 
 // --- DOS hooks -----------------------------------------------------------------
 
@@ -157,8 +129,6 @@ std::optional<uint16_t> WindowsHost::DeviceAttributes(int drive) {
   return drives_.DeviceAttributes(drive);
 }
 std::optional<MscdexAnswer> WindowsHost::Mscdex() { return drives_.Mscdex(); }
-uint16_t WindowsHost::DosVersion() { return kDosVersion; }
-uint16_t WindowsHost::MaxMemoryParagraphs() { return kMemoryParagraphs; }
 
 int WindowsHost::CurrentDrive() {
   wchar_t dir[MAX_PATH];
@@ -171,32 +141,8 @@ int WindowsHost::CurrentDrive() {
 
 // --- Standard output ---------------------------------------------------------------
 
-void WindowsHost::WriteStandardOutput(std::string_view bytes) {
-  stdout_.Write(bytes);
-  ActOnStdoutFailure();
-}
-
-void WindowsHost::FlushStdout() {
-  stdout_.Flush();
-  ActOnStdoutFailure();
-}
-
-void WindowsHost::ActOnStdoutFailure() {
-  // Nothing more is written to standard output, and the run ends at once
-  // through its normal end, which gives the console back.
-  if (ReportStdoutFailure()) EndProgram();
-}
-
-bool WindowsHost::ReportStdoutFailure() {
-  if (stdout_.failure() == StdoutStream::Failure::kNone || stdout_failure_handled_) return false;
-  stdout_failure_handled_ = true;
-  if (stdout_.failure() == StdoutStream::Failure::kError) {
-    // A closed pipe ends the run quietly; any other failure lost output.
-    FlushLines();
-    WriteToStandardError("nameseek: standard output: " + MessageOf(stdout_.error()) + "\r\n");
-    exit_status_ = 1;
-  }
-  return true;
+void WindowsHost::WriteErrorLine(std::string_view line) {
+  WriteToStandardError(std::string(line) + "\r\n");
 }
 
 // --- Clock and speaker ---------------------------------------------------------------
@@ -205,9 +151,9 @@ uint32_t WindowsHost::TickCount() { return TickCountNow(); }
 
 bool WindowsHost::StartTone() {
   FlushStdout();
-  FlushLines();
+  FlushScreen();
   // As on a terminal, only a run with someone at the console hears it.
-  if (!screen_) return false;
+  if (!console_) return false;
   WaitToneEnd();
   tone_ = std::thread([] { Beep(kToneHz, kToneMs); });
   return true;
@@ -219,74 +165,22 @@ void WindowsHost::WaitToneEnd() {
 
 void WindowsHost::WaitTickChanges(int changes) {
   FlushStdout();
-  FlushLines();
+  FlushScreen();
   SleepForTickChanges(changes, StopWaiting);
 }
 
 // --- Display ---------------------------------------------------------------------------
 
-void WindowsHost::PutCells(int row, int col, std::span<const Cell> cells) {
-  FlushStdout();
-  if (screen_) {
-    screen_->PutCells(row, col, cells);
-  } else {
-    lines_->PutCells(row, col, cells);
-  }
-}
-
-void WindowsHost::ScrollUp(uint8_t attr) {
-  FlushStdout();
-  if (screen_) {
-    screen_->ScrollUp(attr);
-  } else {
-    lines_->ScrollUp();
-    FlushLines();
-  }
-}
-
-void WindowsHost::ClearDisplay(uint8_t attr) {
-  FlushStdout();
-  if (screen_) {
-    screen_->Clear(attr);
-  } else {
-    lines_->Clear();
-    FlushLines();
-  }
-}
-
-void WindowsHost::SetCursor(CursorPos pos) {
-  FlushStdout();
-  if (screen_) {
-    screen_->SetCursor(pos);
-  } else {
-    lines_->SetCursor(pos);
-    FlushLines();
-  }
-}
-
-void WindowsHost::HideCursor() {
-  // Called outside the run's own ends too: a failure of standard output
-  // is left for the next point that acts on it.
-  stdout_.Flush();
-  if (screen_) screen_->HideCursor();
-}
-
-void WindowsHost::RestoreCursor() {
-  stdout_.Flush();
-  if (screen_) screen_->RestoreCursor();
-}
-
-void WindowsHost::FlushLines() {
-  if (!lines_) return;
-  const std::string text = lines_->TakeLines();
-  if (!text.empty()) WriteToStandardError(WithCrLf(text));
+void WindowsHost::SendScreenOutput(const std::string& bytes) {
+  WriteToStandardError(WithCrLf(bytes));
 }
 
 // --- Keyboard ----------------------------------------------------------------------------
 
 bool WindowsHost::KeyWaiting() {
   FlushStdout();
-  FlushLines();
+  // Where the screen is lines, the question's row is out.
+  ShowCursorRow();
   // With no console no key will ever come: a wait for one gives the empty
   // answer at once. A closing console ends even a key wait.
   if (!keyboard_ || EndRequested()) return true;
@@ -295,7 +189,7 @@ bool WindowsHost::KeyWaiting() {
 
 std::string WindowsHost::TakeKey() {
   FlushStdout();
-  FlushLines();
+  FlushScreen();
   if (!keyboard_) return {};
   return keyboard_->TakeKey();
 }
@@ -314,13 +208,10 @@ void WindowsHost::EndProcess() {
   if (ended_) return;
   ended_ = true;
   WaitToneEnd();
-  stdout_.Finish();
-  ReportStdoutFailure();
-  if (lines_) lines_->Finish();
-  FlushLines();
+  FinishOutput();
   // The program's end shows the cursor again; an end that never reached
   // it (an error of the run's own) does so here.
-  if (screen_) screen_->RestoreCursor();
+  if (console_) console_->ShowCursor();
   if (keyboard_) keyboard_->Restore();
   g_restoration = {};
   SetErrorMode(start_error_mode_);

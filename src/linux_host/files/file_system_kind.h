@@ -6,14 +6,9 @@
 
 #include <string_view>
 
-namespace nameseek {
+#include "host_common/drive_kind.h"
 
-// The three kinds of drive the program treats differently.
-enum class DriveKind {
-  kLocal,   // searched
-  kRemote,  // a network drive: skipped unless named
-  kCdrom,   // asked about before it is searched
-};
+namespace nameseek {
 
 // How a file system type counts when the drives are taken from the mount
 // table.

@@ -57,8 +57,6 @@ WalkThreads ThreadsOfTheWalk() {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return {std::min(cores, kMostThreads), HostDirectorySource::ReadAheadStart::kWhenReadsAreSlow};
 }
-constexpr uint16_t kLocalDeviceAttributes = 0x0040;
-constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
 
 // One drive: the host directory it is, and its kind.
 struct HostDrive {
@@ -142,20 +140,14 @@ class LinuxHostDrives : public HostDrives {
   std::optional<uint16_t> DeviceAttributes(int drive) override {
     const HostDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
-    // DOS reports the drives that MSCDEX serves as remote, as it reports
-    // network drives.
-    return found->kind == DriveKind::kLocal ? kLocalDeviceAttributes : kRemoteDeviceAttributes;
+    return DeviceAttributesOf(found->kind);
   }
 
   std::optional<MscdexAnswer> Mscdex() override {
-    MscdexAnswer answer;
-    for (const std::optional<HostDrive>& drive : drives_) {
-      if (!drive || drive->kind != DriveKind::kCdrom) continue;
-      if (answer.bx == 0) answer.cx = static_cast<uint16_t>(drive->drive - 1);
-      ++answer.bx;
-    }
-    if (answer.bx == 0) return std::nullopt;
-    return answer;
+    return MscdexAnswerOf([this](int drive) -> std::optional<DriveKind> {
+      if (!drives_[drive]) return std::nullopt;
+      return drives_[drive]->kind;
+    });
   }
 
   std::vector<std::string> Notes() const override { return notes_; }

@@ -115,7 +115,7 @@ void ConsoleScreen::HideCursor() {
   SetConsoleCursorInfo(output_, &hidden);
 }
 
-void ConsoleScreen::RestoreCursor() {
+void ConsoleScreen::ShowCursor() {
   if (shape_known_) SetConsoleCursorInfo(output_, &start_shape_);
 }
 

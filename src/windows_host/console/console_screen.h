@@ -8,20 +8,24 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "host_common/host_screen.h"
 #include "machine/cell.h"
 
 namespace nameseek {
 
-class ConsoleScreen {
+// The console is written at once, at each operation: it gives out no
+// bytes for the host to send.
+class ConsoleScreen final : public HostScreen {
  public:
   // The console of the process, when it has one (CONOUT$ opens and
   // answers); null otherwise.
   static std::unique_ptr<ConsoleScreen> Open();
   // Takes `output`, a console screen buffer that answers, as the screen.
   explicit ConsoleScreen(HANDLE output, bool owned);
-  ~ConsoleScreen();
+  ~ConsoleScreen() override;
   ConsoleScreen(const ConsoleScreen&) = delete;
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
@@ -33,13 +37,16 @@ class ConsoleScreen {
   // window as it stands at the time: when the console has moved its
   // window to follow standard output, the screen moves with it, as a
   // PC's screen scrolls under the text DOS writes.
-  void PutCells(int row, int col, std::span<const Cell> cells);
-  void ScrollUp(uint8_t attr);
-  void Clear(uint8_t attr);
-  void SetCursor(CursorPos pos);
-  void HideCursor();
+  void PutCells(int row, int col, std::span<const Cell> cells) override;
+  void ScrollUp(uint8_t attr) override;
+  void Clear(uint8_t attr) override;
+  void SetCursor(CursorPos pos) override;
+  void HideCursor() override;
   // Gives the cursor back its start-up shape.
-  void RestoreCursor();
+  void ShowCursor() override;
+  // The console's beep is the speaker's, which the host sounds itself.
+  void RingBell() override {}
+  std::string TakeOutput() override { return {}; }
 
   HANDLE handle() const { return output_; }
   // The cursor's shape at start-up, when the console told it.

@@ -94,7 +94,7 @@ TEST_F(ConsoleTest, TheCursorIsPlacedHiddenAndGivenBack) {
   CONSOLE_CURSOR_INFO now;
   ASSERT_TRUE(GetConsoleCursorInfo(screen_->handle(), &now));
   EXPECT_FALSE(now.bVisible);
-  screen_->RestoreCursor();
+  screen_->ShowCursor();
   ASSERT_TRUE(GetConsoleCursorInfo(screen_->handle(), &now));
   EXPECT_EQ(now.bVisible, start.bVisible);
   EXPECT_EQ(now.dwSize, start.dwSize);

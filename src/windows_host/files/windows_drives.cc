@@ -9,9 +9,6 @@
 namespace nameseek {
 namespace {
 
-constexpr uint16_t kLocalDeviceAttributes = 0x0040;
-constexpr uint16_t kRemoteDeviceAttributes = 0x1000;
-
 // "D:\", the form the drive calls take.
 std::wstring RootOf(int drive) {
   return std::wstring{static_cast<wchar_t>(DriveLetterOf(drive)), L':', L'\\'};
@@ -50,16 +47,16 @@ HANDLE FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& found) {
 
 }  // namespace
 
-WindowsDriveKind KindOfDriveType(UINT type) {
+std::optional<DriveKind> KindOfDriveType(UINT type) {
   switch (type) {
     case DRIVE_NO_ROOT_DIR:
-      return WindowsDriveKind::kNone;
+      return std::nullopt;
     case DRIVE_REMOTE:
-      return WindowsDriveKind::kNetwork;
+      return DriveKind::kRemote;
     case DRIVE_CDROM:
-      return WindowsDriveKind::kCdrom;
+      return DriveKind::kCdrom;
     default:  // DRIVE_FIXED, DRIVE_REMOVABLE, DRIVE_RAMDISK, DRIVE_UNKNOWN
-      return WindowsDriveKind::kLocal;
+      return DriveKind::kLocal;
   }
 }
 
@@ -72,20 +69,20 @@ std::wstring LongPathOf(int drive, std::string_view dir) {
   return path;
 }
 
-WindowsDriveKind WindowsDrives::KindOf(int drive) const {
-  if (!IsDriveNumber(drive)) return WindowsDriveKind::kNone;
+std::optional<DriveKind> WindowsDrives::KindOf(int drive) const {
+  if (!IsDriveNumber(drive)) return std::nullopt;
   return KindOfDriveType(GetDriveTypeW(RootOf(drive).c_str()));
 }
 
 std::optional<DriveSpace> WindowsDrives::ClassicSpace(int drive) const {
-  if (KindOf(drive) == WindowsDriveKind::kNone) return std::nullopt;
+  if (!KindOf(drive)) return std::nullopt;
   const std::optional<ClusterCounts> counts = ClusterCountsOf(RootOf(drive));
   if (!counts) return std::nullopt;
   return ClassicSpaceOf(*counts);
 }
 
 std::optional<DriveSpace> WindowsDrives::ExtendedSpace(int drive) const {
-  if (KindOf(drive) == WindowsDriveKind::kNone) return std::nullopt;
+  if (!KindOf(drive)) return std::nullopt;
   const std::wstring root = RootOf(drive);
   ULARGE_INTEGER available{}, total{}, free{};
   if (!GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return std::nullopt;
@@ -96,27 +93,17 @@ std::optional<DriveSpace> WindowsDrives::ExtendedSpace(int drive) const {
 }
 
 std::optional<uint16_t> WindowsDrives::DeviceAttributes(int drive) const {
-  switch (KindOf(drive)) {
-    case WindowsDriveKind::kNone:
-      return std::nullopt;
-    case WindowsDriveKind::kLocal:
-      return kLocalDeviceAttributes;
-    default:
-      return kRemoteDeviceAttributes;
-  }
+  const std::optional<DriveKind> kind = KindOf(drive);
+  if (!kind) return std::nullopt;
+  return DeviceAttributesOf(*kind);
 }
 
 std::optional<MscdexAnswer> WindowsDrives::Mscdex() const {
-  MscdexAnswer answer;
   const DWORD letters = GetLogicalDrives();
-  for (int drive = kFirstDrive; drive <= kLastDrive; ++drive) {
-    if ((letters & (DWORD{1} << (drive - 1))) == 0) continue;
-    if (KindOf(drive) != WindowsDriveKind::kCdrom) continue;
-    if (answer.bx == 0) answer.cx = static_cast<uint16_t>(drive - 1);
-    ++answer.bx;
-  }
-  if (answer.bx == 0) return std::nullopt;
-  return answer;
+  return MscdexAnswerOf([&](int drive) -> std::optional<DriveKind> {
+    if ((letters & (DWORD{1} << (drive - kFirstDrive))) == 0) return std::nullopt;
+    return KindOf(drive);
+  });
 }
 
 bool WindowsDrives::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {

@@ -12,19 +12,15 @@
 
 #include "dos_services/directory_listing.h"
 #include "dos_services/dos_machine.h"
+#include "host_common/drive_kind.h"
 
 namespace nameseek {
 
-// How the program treats a drive.
-enum class WindowsDriveKind {
-  kNone,     // no such drive: no root directory
-  kLocal,    // fixed, removable, RAM disk (and a type Windows cannot tell)
-  kNetwork,  // remote
-  kCdrom,
-};
-
-// The kind of a drive whose GetDriveTypeW answer is `type`.
-WindowsDriveKind KindOfDriveType(UINT type);
+// The kind of a drive whose GetDriveTypeW answer is `type`: local for
+// fixed, removable and RAM disks (and a type Windows cannot tell), remote
+// for a network drive; nothing when there is no such drive (no root
+// directory).
+std::optional<DriveKind> KindOfDriveType(UINT type);
 
 // `dir` (host names joined by "/", empty for the root) of drive `drive`
 // (1 = A:) as a path that Windows takes at any length: "\\?\D:\dir".
@@ -36,15 +32,15 @@ std::wstring LongPathOf(int drive, std::string_view dir);
 // host): a drive without one answers as DOS's invalid drive.
 class WindowsDrives : public DirectorySource {
  public:
-  WindowsDriveKind KindOf(int drive) const;
+  // The kind of drive `drive`; nothing when it does not exist.
+  std::optional<DriveKind> KindOf(int drive) const;
 
   // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h;
   // nothing for a drive that does not answer (missing, no medium).
   std::optional<DriveSpace> ClassicSpace(int drive) const;
   std::optional<DriveSpace> ExtendedSpace(int drive) const;
-  // IOCTL 4409h's device attribute word: remote (bit 12) for network and
-  // CD-ROM drives, as DOS reports the drives that MSCDEX serves; nothing
-  // for a drive that does not exist.
+  // IOCTL 4409h's device attribute word of the drive's kind; nothing for a
+  // drive that does not exist.
   std::optional<uint16_t> DeviceAttributes(int drive) const;
   // MSCDEX's answer: the count of CD-ROM drives and the first of them;
   // nothing when there is none.

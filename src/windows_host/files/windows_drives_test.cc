@@ -17,13 +17,13 @@ using testing::TempTree;
 TEST(WindowsDrives, DriveTypesGiveTheProgramsKinds) {
   struct Case {
     UINT type;
-    WindowsDriveKind kind;
+    std::optional<DriveKind> kind;
   };
   const Case cases[] = {
-      {DRIVE_NO_ROOT_DIR, WindowsDriveKind::kNone}, {DRIVE_UNKNOWN, WindowsDriveKind::kLocal},
-      {DRIVE_REMOVABLE, WindowsDriveKind::kLocal},  {DRIVE_FIXED, WindowsDriveKind::kLocal},
-      {DRIVE_RAMDISK, WindowsDriveKind::kLocal},    {DRIVE_REMOTE, WindowsDriveKind::kNetwork},
-      {DRIVE_CDROM, WindowsDriveKind::kCdrom},
+      {DRIVE_NO_ROOT_DIR, std::nullopt},    {DRIVE_UNKNOWN, DriveKind::kLocal},
+      {DRIVE_REMOVABLE, DriveKind::kLocal}, {DRIVE_FIXED, DriveKind::kLocal},
+      {DRIVE_RAMDISK, DriveKind::kLocal},   {DRIVE_REMOTE, DriveKind::kRemote},
+      {DRIVE_CDROM, DriveKind::kCdrom},
   };
   for (const Case& c : cases) EXPECT_EQ(KindOfDriveType(c.type), c.kind) << c.type;
 }
@@ -37,8 +37,8 @@ TEST(WindowsDrives, PathsTakeTheLongForm) {
 // A drive letter that the machine does not have.
 int MissingDrive() {
   const DWORD letters = GetLogicalDrives();
-  for (int drive = 26; drive >= 3; --drive) {
-    if ((letters & (DWORD{1} << (drive - 1))) == 0) return drive;
+  for (int drive = kLastDrive; drive >= kDriveC; --drive) {
+    if ((letters & (DWORD{1} << (drive - kFirstDrive))) == 0) return drive;
   }
   return 0;
 }
@@ -47,13 +47,13 @@ TEST(WindowsDrives, AMissingDriveAnswersNothing) {
   const int drive = MissingDrive();
   ASSERT_NE(drive, 0);
   WindowsDrives drives;
-  EXPECT_EQ(drives.KindOf(drive), WindowsDriveKind::kNone);
+  EXPECT_EQ(drives.KindOf(drive), std::nullopt);
   EXPECT_FALSE(drives.ClassicSpace(drive));
   EXPECT_FALSE(drives.ExtendedSpace(drive));
   EXPECT_FALSE(drives.DeviceAttributes(drive));
   DirectoryListing listing;
   EXPECT_FALSE(drives.ReadDirectory(drive, "", listing));
-  EXPECT_FALSE(drives.KindOf(0) != WindowsDriveKind::kNone);
+  EXPECT_EQ(drives.KindOf(0), std::nullopt);
 }
 
 TEST(WindowsDrives, TheDriveOfTheTemporaryDirectoryAnswersAsALocalDrive) {
