@@ -57,6 +57,11 @@ class HostDrives : public DirectorySource {
   // (a drive that was not searched because its root is no longer the
   // directory the map was made with).
   virtual std::vector<std::string> Notes() const = 0;
+
+  // The run's search text, upper-cased as the program compares it: the
+  // details of the files whose paths hold it may be read ahead of the
+  // walk's questions. A hint only: the answers are the same without it.
+  virtual void ReadDetailsAheadFor(std::string /*search_text*/) {}
 };
 
 }  // namespace nameseek
