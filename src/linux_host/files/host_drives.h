@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos_services/directory_listing.h"
 #include "dos_services/dos_machine.h"
@@ -51,6 +52,12 @@ class HostDrives : public DirectorySource {
   virtual std::optional<uint16_t> DeviceAttributes(int drive) = 0;
   // MSCDEX's answer, nothing when there is no CD-ROM drive.
   virtual std::optional<MscdexAnswer> Mscdex() = 0;
+
+  // What the run has to say of its drives once it has ended, a line each
+  // (a drive that was not searched because its root is no longer the
+  // directory the map was made with).
+  virtual std::vector<std::string> Notes() const = 0;
+
   // The run's search text, upper-cased as the program compares it: the
   // details of the files whose paths hold it may be read ahead of the
   // walk's questions. A hint only: the answers are the same without it.
