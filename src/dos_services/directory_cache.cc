@@ -16,6 +16,9 @@ namespace {
 // directory: enough for the walk's ups and downs.
 constexpr size_t kSpareDirectories = 8;
 constexpr size_t kSpareLists = 4;
+// Up to this many entries, a directory's scan lists are made again when
+// needed rather than kept while the walk is below it.
+constexpr size_t kListedAgainAtOnce = 64;
 
 size_t TableSizeFor(size_t entries) {
   size_t size = 16;
@@ -37,24 +40,15 @@ bool HoldsWildcard(std::string_view name) {
 
 }  // namespace
 
-CachedDirectory::CachedDirectory(int drive, std::string host_path, size_t depth,
-                                 DirectoryListing listing)
-    : drive_(drive),
-      host_path_(std::move(host_path)),
-      depth_(depth),
-      listing_(std::move(listing)) {}
+CachedDirectory::CachedDirectory(int drive, size_t depth, DirectoryListing listing)
+    : drive_(drive), depth_(depth), listing_(std::move(listing)) {}
 
-void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth) {
+void CachedDirectory::Reset(int drive, size_t depth) {
   drive_ = drive;
-  host_path_.assign(host_path);
+  own_host_path_.clear();
   depth_ = depth;
   listing_.Clear();
   indexed_ = false;
-  names_upper_cased_ = false;
-  upper_names_.clear();
-  upper_offsets_.clear();
-  slots_.clear();
-  next_same_.clear();
   recent_ = 0;
   backslash_names_.reset();
   wildcard_names_.reset();
@@ -63,41 +57,45 @@ void CachedDirectory::Reset(int drive, std::string_view host_path, size_t depth)
 
 void CachedDirectory::BuildNameIndex() {
   const auto n = static_cast<uint32_t>(listing_.size());
-  names_upper_cased_ = listing_.DosNamesUpperCased();
-  if (!names_upper_cased_) {
-    upper_offsets_.reserve(n + 1);
+  if (!index_) index_ = std::make_unique<NameIndex>();
+  index_->upper_names.clear();
+  index_->upper_offsets.clear();
+  index_->names_upper_cased = listing_.DosNamesUpperCased();
+  if (!index_->names_upper_cased) {
+    index_->upper_offsets.reserve(n + 1);
     for (uint32_t i = 0; i < n; ++i) {
-      upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
-      upper_names_ += listing_.DosName(i);
+      index_->upper_offsets.push_back(static_cast<uint32_t>(index_->upper_names.size()));
+      index_->upper_names += listing_.DosName(i);
     }
-    upper_offsets_.push_back(static_cast<uint32_t>(upper_names_.size()));
-    UpperCaseInPlace(upper_names_);  // keeps every byte where it was
+    index_->upper_offsets.push_back(static_cast<uint32_t>(index_->upper_names.size()));
+    UpperCaseInPlace(index_->upper_names);  // keeps every byte where it was
   }
 
-  slots_.assign(TableSizeFor(n), 0);
-  next_same_.assign(n, 0);
+  index_->slots.assign(TableSizeFor(n), 0);
+  index_->next_same.assign(n, 0);
   // From the last entry to the first, each going in front of its chain:
   // the chains end up in directory order.
   for (uint32_t i = n; i-- > 0;) {
     const size_t slot = SlotOf(IndexedName(i));
-    next_same_[i] = slots_[slot];
-    slots_[slot] = i + 1;
+    index_->next_same[i] = index_->slots[slot];
+    index_->slots[slot] = i + 1;
   }
   indexed_ = true;
 }
 
 std::string_view CachedDirectory::IndexedName(uint32_t i) const {
-  if (names_upper_cased_) return listing_.DosName(i);
-  return std::string_view(upper_names_)
-      .substr(upper_offsets_[i], upper_offsets_[i + 1] - upper_offsets_[i]);
+  if (index_->names_upper_cased) return listing_.DosName(i);
+  return std::string_view(index_->upper_names)
+      .substr(index_->upper_offsets[i], index_->upper_offsets[i + 1] - index_->upper_offsets[i]);
 }
 
 // The slot that holds `upper`'s first entry, or the free slot where it
 // would go.
 size_t CachedDirectory::SlotOf(std::string_view upper) const {
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = index_->slots.size() - 1;
   size_t slot = NameHash(upper) & mask;
-  while (slots_[slot] != 0 && IndexedName(slots_[slot] - 1) != upper) slot = (slot + 1) & mask;
+  while (index_->slots[slot] != 0 && IndexedName(index_->slots[slot] - 1) != upper)
+    slot = (slot + 1) & mask;
   return slot;
 }
 
@@ -135,7 +133,8 @@ void CachedDirectory::AppendEntriesNamed(std::string_view upper, std::vector<uin
   }
   if (!indexed_) BuildNameIndex();
   const size_t first = out.size();
-  for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
+  for (uint32_t link = index_->slots[SlotOf(upper)]; link != 0;
+       link = index_->next_same[link - 1]) {
     out.push_back(link - 1);
   }
   if (out.size() > first) recent_ = out[first];
@@ -150,7 +149,8 @@ std::optional<uint32_t> CachedDirectory::FirstDirectoryNamed(std::string_view up
     }
   }
   if (!indexed_) BuildNameIndex();
-  for (uint32_t link = slots_[SlotOf(upper)]; link != 0; link = next_same_[link - 1]) {
+  for (uint32_t link = index_->slots[SlotOf(upper)]; link != 0;
+       link = index_->next_same[link - 1]) {
     if (listing_.Attribute(link - 1) & kAttrDirectory) {
       recent_ = link - 1;
       return link - 1;
@@ -209,6 +209,13 @@ void CachedDirectory::SetAttribute(uint32_t i, uint8_t attribute) {
   DropMaskLists();
 }
 
+void CachedDirectory::LetSmallListsGo() {
+  if (listing_.size() > kListedAgainAtOnce) return;
+  std::erase_if(by_mask_, [](const MaskList& list) { return list.positions.use_count() == 1; });
+  if (by_mask_.empty()) std::vector<MaskList>().swap(by_mask_);
+  std::vector<std::shared_ptr<ScanPositions>>().swap(spare_lists_);
+}
+
 void CachedDirectory::DropMaskLists() {
   for (MaskList& list : by_mask_) {
     if (list.positions.use_count() == 1 && spare_lists_.size() < kSpareLists) {
@@ -224,14 +231,13 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string_vie
                                                       size_t depth) {
   std::shared_ptr<CachedDirectory> dir;
   if (spares_.empty()) {
-    dir =
-        std::make_shared<CachedDirectory>(drive, std::string(host_path), depth, DirectoryListing());
+    dir = std::make_shared<CachedDirectory>(drive, depth, DirectoryListing());
   } else {
     dir = std::move(spares_.back());
     spares_.pop_back();
-    dir->Reset(drive, host_path, depth);
+    dir->Reset(drive, depth);
   }
-  if (!source_.ReadDirectory(drive, dir->host_path(), dir->listing())) {
+  if (!source_.ReadDirectory(drive, host_path, dir->listing())) {
     GiveBack(std::move(dir));
     return nullptr;
   }
@@ -247,10 +253,27 @@ void DirectoryCache::GiveBack(std::shared_ptr<CachedDirectory> dir) {
 void DirectoryCache::CutPath(size_t depth) {
   if (path_.size() > depth) last_deepest_ = DeepestAnswer{};
   while (path_.size() > depth) {
-    GiveBack(std::move(path_.back().dir));
+    Level& level = path_.back();
+    // A scan still holds it: off the path, it keeps its own host path.
+    if (level.dir.use_count() > 1) {
+      level.dir->KeepHostPath(std::string_view(host_path_).substr(0, level.host_end));
+    }
+    GiveBack(std::move(level.dir));
     path_.pop_back();
   }
   upper_path_.resize(path_.empty() ? 0 : path_.back().upper_end);
+  host_path_.resize(path_.empty() ? 0 : path_.back().host_end);
+}
+
+void DirectoryCache::ScanStartsIn(const CachedDirectory& dir) {
+  if (IsOnPath(dir) && dir.depth() + 1 < path_.size()) {
+    path_[dir.depth() + 1].dir->LetSmallListsGo();
+  }
+}
+
+std::string_view DirectoryCache::HostPathOf(const CachedDirectory& dir) const {
+  if (IsOnPath(dir)) return std::string_view(host_path_).substr(0, path_[dir.depth()].host_end);
+  return dir.own_host_path();
 }
 
 std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
@@ -258,7 +281,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
   auto root = Read(drive, "", 0);
   if (!root) return nullptr;
   CutPath(0);
-  path_.push_back(Level{root, 0, 0, true, false});
+  path_.push_back(Level{root, 0, 0, 0, true, false});
   last_deepest_ = DeepestAnswer{};
   drive_ = drive;
   return root;
@@ -275,10 +298,12 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
   if (parent_on_path && depth < path_.size() && path_[depth].entry_in_parent == entry) {
     return path_[depth].dir;
   }
-  JoinHostPath(parent->host_path(), parent->listing().HostName(entry), host_path_scratch_);
+  JoinHostPath(HostPathOf(*parent), parent->listing().HostName(entry), host_path_scratch_);
   auto child = Read(parent->drive(), host_path_scratch_, depth);
+  if (child && !parent_on_path) child->KeepHostPath(host_path_scratch_);
   if (child && parent_on_path) {
     CutPath(depth);
+    host_path_.assign(host_path_scratch_);
     AssignUpperCase(parent->listing().DosName(entry), upper_name_scratch_);
     if (depth > 1) upper_path_ += '\\';
     upper_path_ += upper_name_scratch_;
@@ -286,7 +311,11 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Child(
     const bool plain = above.plain && !HoldsBackslash(upper_name_scratch_);
     const bool backslash_names_above =
         above.backslash_names_above || above.dir->HasNamesWithBackslash();
-    path_.push_back(Level{child, entry, upper_path_.size(), plain, backslash_names_above});
+    path_.push_back(
+        Level{child, upper_path_.size(), host_path_.size(), entry, plain, backslash_names_above});
+    // The walk's scan is on the parent now; the directory above it is
+    // scanned again only when the walk comes back up.
+    if (depth >= 2) path_[depth - 2].dir->LetSmallListsGo();
     last_deepest_ = DeepestAnswer{};
   }
   return child;

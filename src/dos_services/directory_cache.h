@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,18 +32,22 @@ inline constexpr size_t kLongestFoundName = dta::kLongNameBytes - 1;
 // One directory read from its source, with indexes built on first use.
 class CachedDirectory {
  public:
-  // Directory `host_path` of `drive`, `depth` levels below the root, as
-  // `listing` holds it.
-  CachedDirectory(int drive, std::string host_path, size_t depth, DirectoryListing listing);
+  // A directory of `drive`, `depth` levels below the root, as `listing`
+  // holds it.
+  CachedDirectory(int drive, size_t depth, DirectoryListing listing);
 
-  // Makes this object directory `host_path` of `drive`, `depth` levels
-  // below the root, with an empty listing to be filled; the storage of the
-  // directory it was is kept for the new one.
-  void Reset(int drive, std::string_view host_path, size_t depth);
+  // Makes this object a directory of `drive`, `depth` levels below the
+  // root, with an empty listing to be filled; the storage of the directory
+  // it was is kept for the new one.
+  void Reset(int drive, size_t depth);
 
   int drive() const { return drive_; }
-  // The host path below the drive's root, names joined by "/".
-  const std::string& host_path() const { return host_path_; }
+  // The host path below the drive's root (names joined by "/") that the
+  // directory keeps of its own: only one off the cache's path keeps it
+  // (the path's directories share the cache's one path; see
+  // DirectoryCache::HostPathOf).
+  const std::string& own_host_path() const { return own_host_path_; }
+  void KeepHostPath(std::string_view host_path) { own_host_path_.assign(host_path); }
   // 0 for the root.
   size_t depth() const { return depth_; }
   bool is_root() const { return depth_ == 0; }
@@ -86,6 +91,12 @@ class CachedDirectory {
     return length > 0 && length <= kLongestFoundName;
   }
 
+  // Lets the lists of AllMatching that no scan holds go, storage and all,
+  // when the listing is small enough to be listed again at once: a
+  // directory the walk has gone below then costs its listing and little
+  // more, however deep the path.
+  void LetSmallListsGo();
+
   // Entry i's attribute changed: the lists of AllMatching are rebuilt.
   void SetAttribute(uint32_t i, uint8_t attribute);
 
@@ -114,7 +125,7 @@ class CachedDirectory {
   void DropMaskLists();
 
   int drive_ = 0;
-  std::string host_path_;
+  std::string own_host_path_;
   size_t depth_ = 0;
   DirectoryListing listing_;
 
@@ -122,12 +133,17 @@ class CachedDirectory {
   // themselves when upper-casing leaves every one as it is, else a copy in
   // one buffer), an open-addressing table of the first entry of each name
   // (index + 1, 0 = free), and a chain to the next entry of the same name.
+  // Apart, since most directories never need it: each directory on a deep
+  // path costs only what it must.
+  struct NameIndex {
+    bool names_upper_cased = false;
+    std::string upper_names;
+    std::vector<uint32_t> upper_offsets;
+    std::vector<uint32_t> slots;
+    std::vector<uint32_t> next_same;
+  };
   bool indexed_ = false;
-  bool names_upper_cased_ = false;
-  std::string upper_names_;
-  std::vector<uint32_t> upper_offsets_;
-  std::vector<uint32_t> slots_;
-  std::vector<uint32_t> next_same_;
+  std::unique_ptr<NameIndex> index_;
 
   uint32_t recent_ = 0;
   std::optional<bool> backslash_names_;
@@ -167,6 +183,17 @@ class DirectoryCache {
   // when the path is not on that drive.
   std::optional<PathStart> DeepestOnPath(const FindPattern& pattern);
 
+  // The host path of `dir` below its drive's root, names joined by "/":
+  // a prefix of the path's one host path for a directory on the path, else
+  // the path the directory keeps. Valid until the path next changes.
+  std::string_view HostPathOf(const CachedDirectory& dir) const;
+
+  // A scan starts in `dir`: when it is on the path above its end, the walk
+  // has come back up, and the directory below it lets its small lists go
+  // (CachedDirectory::LetSmallListsGo): however deep the path, only the few
+  // directories about the walk's place hold lists.
+  void ScanStartsIn(const CachedDirectory& dir);
+
   // Takes back a directory that a scan let go of: its storage serves a
   // later directory when nothing else holds it (the path among others).
   void GiveBack(std::shared_ptr<CachedDirectory> dir);
@@ -179,9 +206,11 @@ class DirectoryCache {
  private:
   struct Level {
     std::shared_ptr<CachedDirectory> dir;
-    uint32_t entry_in_parent = 0;
     // Where the directory's upper-cased name ends in upper_path_.
     size_t upper_end = 0;
+    // Where its host name ends in host_path_.
+    size_t host_end = 0;
+    uint32_t entry_in_parent = 0;
     // False from the first directory down whose name holds a "\": such a
     // name is never one component of a pattern.
     bool plain = true;
@@ -196,7 +225,8 @@ class DirectoryCache {
 
   DirectorySource& source_;
   int drive_ = 0;
-  std::vector<Level> path_;
+  // A deque: a deep path grows without moving what it holds.
+  std::deque<Level> path_;
   // The last answer of DeepestOnPath and the pattern it was for; forgotten
   // whenever the path changes.
   struct DeepestAnswer {
@@ -208,6 +238,10 @@ class DirectoryCache {
   // The upper-cased DOS names of the levels below the root, "\" between
   // them: the path as a pattern spells it.
   std::string upper_path_;
+  // The host path of the deepest directory on the path: the host path of
+  // every level is a prefix of it. The path costs its own length, not the
+  // depth times the path.
+  std::string host_path_;
   std::string host_path_scratch_;
   std::string upper_name_scratch_;
   std::vector<std::shared_ptr<CachedDirectory>> spares_;

@@ -186,13 +186,40 @@ TEST_F(WalkCostTest, AnOpenScanKeepsItsDirectoryWhenTheCacheDropsIt) {
   EXPECT_EQ(m.directory_reads(), 3);
 }
 
+// The directories on the path share one host path; one that leaves the path
+// while a scan holds it keeps its own, so that the details of the entries
+// the scan goes on to are still read from the right directory.
+TEST_F(WalkCostTest, AScanOfADirectoryThatLeftThePathStillReadsItsDetails) {
+  m.SetDetailsOnRequest(true);  // as a host reads them: by the directory's host path
+  m.AddDirectory(3, "DEEP");
+  m.AddDirectory(3, "DEEP\\ER");
+  for (const char* name : {"DEEP\\ER\\1", "DEEP\\ER\\2", "DEEP\\ER\\3"}) {
+    m.AddFile(3, name, 0x20, 0, 0, std::string_view(name).back() - '0' + 100);
+  }
+  m.AddDirectory(3, "OTHER");
+  m.AddFile(3, "OTHER\\X", 0x20, 0, 0, 7);
+  const FarPtr dta = m.Allocate(dta::kBytes);
+  const FarPtr other = m.Allocate(dta::kBytes);
+  Regs regs;
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\DEEP\\ER\\*.*", 0));
+  EXPECT_EQ(ReadDta(m, dta).size, 101u);
+  ASSERT_TRUE(DosFindFirst(m, regs, other, "C:\\OTHER\\*.*", 0));  // DEEP and ER leave the path
+  EXPECT_EQ(ReadDta(m, other).size, 7u);
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  EXPECT_EQ(ReadDta(m, dta).name, "2");
+  EXPECT_EQ(ReadDta(m, dta).size, 102u);
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  EXPECT_EQ(ReadDta(m, dta).size, 103u);
+  EXPECT_EQ(m.directory_reads(), 4);
+}
+
 TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
   DirectoryListing listing;
   listing.Add("Readme", "Readme", 0x20);
   listing.Add("sub", "sub", 0x10);
   listing.Add("README", "README", 0x20);
   listing.Add("x\\y", "x\\y", 0x20);
-  CachedDirectory dir(3, "", 0, std::move(listing));
+  CachedDirectory dir(3, 0, std::move(listing));
   EXPECT_EQ(dir.EntriesNamed("README"), (std::vector<uint32_t>{0, 2}));
   EXPECT_EQ(dir.EntriesNamed("SUB"), (std::vector<uint32_t>{1}));
   EXPECT_TRUE(dir.EntriesNamed("Readme").empty());
@@ -217,8 +244,8 @@ TEST(CachedDirectoryTest, LookupsNearTheLastEntryAgreeWithTheIndex) {
   distinct.MakeDosNamesDistinct();
   ASSERT_TRUE(distinct.DosNamesDistinct());
   ASSERT_FALSE(plain.DosNamesDistinct());
-  CachedDirectory by_index(3, "", 0, std::move(plain));
-  CachedDirectory nearby(3, "", 0, std::move(distinct));
+  CachedDirectory by_index(3, 0, std::move(plain));
+  CachedDirectory nearby(3, 0, std::move(distinct));
   uint32_t seed = 7;
   for (int round = 0; round < 500; ++round) {
     seed = seed * 1103515245 + 12345;
@@ -245,7 +272,7 @@ TEST(CachedDirectoryTest, WildcardsInDosNamesOnlyCount) {
     DirectoryListing listing;
     listing.Add("other", "OTHER", 0x20);
     listing.Add(c.host, c.dos, 0x20);
-    CachedDirectory dir(3, "", 0, std::move(listing));
+    CachedDirectory dir(3, 0, std::move(listing));
     EXPECT_EQ(dir.HasNamesWithWildcards(), c.wildcards) << c.dos;
   }
 }

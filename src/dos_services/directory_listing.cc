@@ -13,6 +13,8 @@ namespace {
 
 // Up to this many entries, every pair of names is compared.
 constexpr uint32_t kPairwiseEntries = 16;
+// The most slots of the table of names kept from one directory to the next.
+constexpr size_t kKeptTableSlots = 1 << 16;
 
 uint32_t Checked32(size_t value) {
   if (value > std::numeric_limits<uint32_t>::max()) {
@@ -94,23 +96,26 @@ void DirectoryListing::MakeDosNamesDistinct() {
   // name of its own: at most n names.
   size_t capacity = 16;
   while (capacity < entries_.size() * 2) capacity *= 2;
-  name_table_.assign(capacity, 0);
+  // One table for every listing of the thread, rather than one kept in
+  // each listing (a deep path keeps many listings).
+  thread_local std::vector<uint32_t> name_table;
+  name_table.assign(capacity, 0);
   if (n <= kPairwiseEntries) {
     size_t next = 0;
     for (uint32_t i = 0; i < n; ++i) {
       if (next < repeated.size() && repeated[next].first == i) {
         ++next;
       } else {
-        name_table_[FreeSlotOrOwner(DosName(i))] = i + 1;
+        name_table[FreeSlotOrOwner(name_table, DosName(i))] = i + 1;
       }
     }
   } else {
     for (uint32_t i = 0; i < n; ++i) {
-      const size_t slot = FreeSlotOrOwner(DosName(i));
-      if (name_table_[slot] == 0) {
-        name_table_[slot] = i + 1;
+      const size_t slot = FreeSlotOrOwner(name_table, DosName(i));
+      if (name_table[slot] == 0) {
+        name_table[slot] = i + 1;
       } else {
-        repeated.emplace_back(i, name_table_[slot] - 1);
+        repeated.emplace_back(i, name_table[slot] - 1);
       }
     }
   }
@@ -126,21 +131,24 @@ void DirectoryListing::MakeDosNamesDistinct() {
     for (uint64_t& number = next_number[first];; ++number) {
       name.resize(base_length);
       name.append(1, '~').append(std::to_string(number));
-      slot = FreeSlotOrOwner(name);
-      if (name_table_[slot] == 0) {
+      slot = FreeSlotOrOwner(name_table, name);
+      if (name_table[slot] == 0) {
         ++number;
         break;
       }
     }
     SetDosName(i, name);
-    name_table_[slot] = i + 1;
+    name_table[slot] = i + 1;
   }
+  // A huge directory's table is not kept for the small ones after it.
+  if (name_table.size() > kKeptTableSlots) std::vector<uint32_t>().swap(name_table);
 }
 
-size_t DirectoryListing::FreeSlotOrOwner(std::string_view name) const {
-  const size_t mask = name_table_.size() - 1;
+size_t DirectoryListing::FreeSlotOrOwner(const std::vector<uint32_t>& table,
+                                         std::string_view name) const {
+  const size_t mask = table.size() - 1;
   size_t slot = NameHash(name) & mask;
-  while (name_table_[slot] != 0 && DosName(name_table_[slot] - 1) != name) {
+  while (table[slot] != 0 && DosName(table[slot] - 1) != name) {
     slot = (slot + 1) & mask;
   }
   return slot;

@@ -84,9 +84,10 @@ class DirectoryListing {
 
   // True when the DOS name at `i` equals that at `j`.
   bool SameDosName(uint32_t i, uint32_t j) const { return DosName(i) == DosName(j); }
-  // The slot of name_table_ that holds the entry whose DOS name is `name`,
-  // else the free slot where it would go.
-  size_t FreeSlotOrOwner(std::string_view name) const;
+  // The slot of `table` (an open-addressing table of entry index + 1,
+  // 0 = free) that holds the entry whose DOS name is `name`, else the free
+  // slot where it would go.
+  size_t FreeSlotOrOwner(const std::vector<uint32_t>& table, std::string_view name) const;
   void SetDosName(size_t i, std::string_view name);
 
   // Grows without filling what it adds: the bytes are written at once.
@@ -119,8 +120,6 @@ class DirectoryListing {
   // can two DOS names be the same.
   bool dos_name_changed_ = false;
   bool dos_names_distinct_ = false;
-  // Open-addressing table of entry index + 1 (0 = free), reused.
-  std::vector<uint32_t> name_table_;
 };
 
 // Where a machine's directory entries come from.

@@ -50,6 +50,7 @@ class FindServices::Selection : public FinalNameTry {
     }
     if (scan_.dir != dir) engine_.cache_.GiveBack(std::exchange(scan_.dir, dir));
     scan_.shared = std::move(selection.shared);
+    engine_.cache_.ScanStartsIn(*dir);
     return 0;
   }
 
@@ -218,8 +219,8 @@ std::optional<EntryDetails> FindServices::DetailsOf(CachedDirectory& dir, uint32
   DirectoryListing& listing = dir.listing();
   if (const auto& known = listing.Details(entry)) return known;
   uint8_t attribute = listing.Attribute(entry);
-  auto details =
-      cache_.source().ReadDetails(dir.drive(), dir.host_path(), listing.HostName(entry), attribute);
+  auto details = cache_.source().ReadDetails(dir.drive(), cache_.HostPathOf(dir),
+                                             listing.HostName(entry), attribute);
   if (!details) return std::nullopt;
   dir.SetAttribute(entry, attribute & ~kAttrReadOnly);
   listing.SetDetails(entry, *details);

@@ -69,6 +69,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
                                                      : nullptr),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
+  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   InstallLastResorts(Tty::RestoreFromSignal);
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
@@ -83,7 +84,10 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
 LinuxHost::~LinuxHost() { EndProcess(); }
 
 HostDrives& LinuxHost::Drives() {
-  if (!drives_) drives_ = HostDrives::FromEnvironment(StopFlushing);
+  if (!drives_) {
+    drives_ = HostDrives::FromEnvironment(StopFlushing);
+    drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
+  }
   return *drives_;
 }
 

@@ -1,39 +1,68 @@
 #include "program/directory_table.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace nameseek {
 namespace {
 
-bool IndexBelow(const std::pair<int64_t, std::string>& slot, int64_t index) {
-  return slot.first < index;
+template <typename Slot>
+bool IndexBelow(const Slot& slot, int64_t index) {
+  return slot.index < index;
 }
 
 }  // namespace
 
 std::string& DirectoryTable::Slot(int64_t index) {
-  if (slots_.empty() || slots_.back().first < index) {
-    slots_.emplace_back(index, std::string());
-    return slots_.back().second;
+  if (slots_.empty() || slots_.back().index < index) {
+    slots_.push_back(Kept{index, kText, std::make_unique<std::string>()});
+    return *slots_.back().text;
   }
-  if (slots_.back().first == index) return slots_.back().second;
-  auto at = std::lower_bound(slots_.begin(), slots_.end(), index, IndexBelow);
-  if (at->first == index) return at->second;
+  auto at = slots_.back().index == index
+                ? slots_.end() - 1
+                : std::lower_bound(slots_.begin(), slots_.end(), index, IndexBelow<Kept>);
+  if (at->index == index) {
+    // A path slot asked for as a text: the walk asks for none, but it
+    // becomes a text as an assignment would make it.
+    if (at->path_end != kText) {
+      at->path_end = kText;
+      at->text = std::make_unique<std::string>();
+    }
+    return *at->text;
+  }
   // A slot below the last one kept, never made: the walk asks for none,
   // but the table stays whole if it is asked; later slots go, as a walk
   // there would overwrite them.
   DropFrom(index);
-  slots_.emplace_back(index, std::string());
-  return slots_.back().second;
+  slots_.push_back(Kept{index, kText, std::make_unique<std::string>()});
+  return *slots_.back().text;
 }
 
-const std::string* DirectoryTable::Find(int64_t index) const {
-  auto at = std::lower_bound(slots_.begin(), slots_.end(), index, IndexBelow);
-  return at != slots_.end() && at->first == index ? &at->second : nullptr;
+std::optional<std::string_view> DirectoryTable::Find(int64_t index) const {
+  auto at = std::lower_bound(slots_.begin(), slots_.end(), index, IndexBelow<Kept>);
+  if (at == slots_.end() || at->index != index) return std::nullopt;
+  if (at->path_end == kText) return std::string_view(*at->text);
+  return std::string_view(path_).substr(0, at->path_end);
 }
 
 void DirectoryTable::DropFrom(int64_t index) {
-  while (!slots_.empty() && slots_.back().first >= index) slots_.pop_back();
+  while (!slots_.empty() && slots_.back().index >= index) slots_.pop_back();
+}
+
+void DirectoryTable::Clear() {
+  slots_.clear();
+  path_.clear();
+}
+
+void DirectoryTable::EnterSubdirectory(int64_t index) {
+  if (slots_.empty() || slots_.back().index != index || slots_.back().path_end != kText) {
+    throw std::logic_error("a subdirectory is entered from the last slot, holding its name");
+  }
+  Kept& slot = slots_.back();
+  path_.append(1, '\\').append(*slot.text);
+  slot.path_end = path_.size();
+  // The name now lies in the path.
+  slot.text.reset();
 }
 
 }  // namespace nameseek

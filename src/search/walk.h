@@ -25,7 +25,9 @@ namespace nameseek {
 // the number of directories entered. While a directory is scanned, slot
 // `counter` + 1 holds the name returned last (a single blank after a
 // subdirectory's walk; empty when the scan ended). The table keeps only the
-// slots of the directories being walked (see DirectoryTable).
+// slots of the directories being walked, their paths as the one path of
+// the deepest (see DirectoryTable): the walk's memory follows the length of
+// the current path, not the depth times the path.
 void WalkDir(Program& program, std::string& path, int64_t& counter, const std::string& search_text);
 
 }  // namespace nameseek

@@ -25,7 +25,7 @@ TEST(WalkTest, TheExampleTree) {
   // Of the table, what the walk could still read: the last scan's end.
   const DirectoryTable& table = t.program.state.directory_table;
   EXPECT_EQ(table.kept(), 1u);
-  ASSERT_NE(table.Find(5), nullptr);
+  ASSERT_TRUE(table.Find(5).has_value());
   EXPECT_EQ(*table.Find(5), "");
   // The root's files have one blank after the path, the others two.
   EXPECT_EQ(t.Lines()[1], "C:\\B.TXT a 00/00/1980 00:00          0");
@@ -103,7 +103,7 @@ TEST(WalkTest, TheTableHoldsOnlyTheDirectoriesOnTheCurrentPath) {
     if (!seen.empty()) return;  // the table as the hit line begins
     const DirectoryTable& table = t.program.state.directory_table;
     for (int64_t slot = 0; slot < 10; ++slot) {
-      if (const std::string* text = table.Find(slot)) seen.emplace_back(slot, *text);
+      if (const auto text = table.Find(slot)) seen.emplace_back(slot, std::string(*text));
     }
   });
   int64_t counter = 1;

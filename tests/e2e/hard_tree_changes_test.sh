@@ -17,6 +17,10 @@ here=$(dirname "$(realpath "$0")")
 . "$here/hard_common.sh"
 hard_start hard-changes "$@"
 trap 'rm -rf "$work"' EXIT
+# The walk's thread alone, unless told otherwise: read_ahead_test.sh runs
+# these checks with directories read ahead and names the ones that may
+# differ there.
+export NAMESEEK_THREADS=${NAMESEEK_THREADS:-1}
 
 cat >"$work/changes.py" <<'PYTHON'
 import array, fcntl, os, re, shutil, subprocess, sys, termios, time

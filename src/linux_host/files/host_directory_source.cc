@@ -20,7 +20,6 @@
 
 #include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
-#include "linux_host/io/monotonic_clock.h"
 
 namespace nameseek {
 namespace {
@@ -72,15 +71,6 @@ size_t ReadAheadShare(size_t open_path_budget) {
 // Below this share the read-ahead would mostly wait for descriptors.
 constexpr size_t kFewestReadAheadDescriptors = 8;
 
-// A directory read that takes this long waited for the disk: from memory,
-// opening and reading one takes a few microseconds (a large one longer).
-constexpr int64_t kSlowReadNanos = 30'000;
-// The walk's reads are judged in windows of this many: when half of a
-// window's were slow, the disk is slow to answer.
-constexpr size_t kReadWindow = 128;
-// How many slow windows in a row start the read-ahead.
-constexpr size_t kSlowWindowsToReadAhead = 2;
-
 }  // namespace
 
 HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
@@ -90,16 +80,8 @@ HostDirectorySource::~HostDirectorySource() {
   CloseIfOpen(details_fd_);
 }
 
-void HostDirectorySource::SetReadAheadThreads(size_t threads, ReadAheadStart start) {
+void HostDirectorySource::SetReadAheadThreads(size_t threads) {
   read_ahead_.reset();
-  planned_threads_ = 0;
-  if (start == ReadAheadStart::kWhenReadsAreSlow) {
-    planned_threads_ = threads;
-    window_reads_ = 0;
-    window_slow_reads_ = 0;
-    slow_windows_ = 0;
-    return;
-  }
   const size_t descriptors = ReadAheadShare(open_path_.budget());
   if (threads < 2 || descriptors < kFewestReadAheadDescriptors || !opener_.ResolvesInOneCall()) {
     return;
@@ -108,6 +90,12 @@ void HostDirectorySource::SetReadAheadThreads(size_t threads, ReadAheadStart sta
   limits.workers = threads - 1;
   limits.descriptors = descriptors;
   read_ahead_ = std::make_unique<ReadAhead>(limits);
+  read_ahead_->ReadDetailsOfPathsHolding(search_text_);
+}
+
+void HostDirectorySource::ReadDetailsAheadFor(std::string search_text) {
+  search_text_ = std::move(search_text);
+  if (read_ahead_) read_ahead_->ReadDetailsOfPathsHolding(search_text_);
 }
 
 size_t HostDirectorySource::ReadAheadDescriptors() const {
@@ -213,21 +201,16 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
   if (entry == nullptr) return false;
   Walking(drive);
   if (read_ahead_) {
-    if (const std::optional<ReadAhead::Taken> taken = read_ahead_->Take(drive, dir, out)) {
-      if (taken->fd >= 0) {
+    if (std::optional<ReadAhead::Taken> taken = read_ahead_->Take(drive, dir, out)) {
+      if (taken->fd) {
         // Kept as a directory the walk opened itself would be.
+        const int fd = taken->fd.Release();
         open_path_.StartFor(dir);
-        open_path_.Push(dir, taken->fd);
-        read_ahead_->Follow(drive, entry->layout, dir, taken->fd, out);
+        open_path_.Push(dir, fd);
+        read_ahead_->Follow(drive, entry->layout, dir, fd, out);
       }
       return true;
     }
-  }
-  if (planned_threads_ >= 2) {
-    const int64_t began = MonotonicNanos();
-    const bool read = ReadHere(*entry, dir, out);
-    NoteReadTime(MonotonicNanos() - began);
-    return read;
   }
   if (!ReadHere(*entry, dir, out)) return false;
   if (read_ahead_) {
@@ -235,23 +218,6 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
     if (fd >= 0) read_ahead_->Follow(drive, entry->layout, dir, fd, out);
   }
   return true;
-}
-
-void HostDirectorySource::NoteReadTime(int64_t nanos) {
-  ++window_reads_;
-  if (nanos >= kSlowReadNanos) ++window_slow_reads_;
-  if (window_reads_ < kReadWindow) return;
-  const bool slow = window_slow_reads_ * 2 >= window_reads_;
-  window_reads_ = 0;
-  window_slow_reads_ = 0;
-  slow_windows_ = slow ? slow_windows_ + 1 : 0;
-  // A busy machine can slow a window of reads from memory; a cold disk
-  // slows every one.
-  if (slow_windows_ < kSlowWindowsToReadAhead) return;
-  // From the next directory on; the walk's open path is the read-ahead's
-  // start.
-  const size_t threads = planned_threads_;
-  SetReadAheadThreads(threads, ReadAheadStart::kAtOnce);
 }
 
 void HostDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {

@@ -77,17 +77,13 @@ class HostDirectorySource : public DirectorySource {
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
                                           std::string_view host_name, uint8_t& attribute) override;
 
-  // When the read-ahead begins: at once, or once the walk's own reads show
-  // that the disk is slow to answer (a cold cache, a disk bigger than
-  // memory). With the directories in memory the walk's thread alone is the
-  // fastest (bench/README.md: warm, every thread count walks more slowly),
-  // while a cold disk serves many reads at once (cold, 8 threads walk the
-  // "real" tree in about a third of the walk's time alone).
-  enum class ReadAheadStart { kAtOnce, kWhenReadsAreSlow };
   // Reads directories ahead of the walk on `threads` - 1 threads of their
   // own (none when `threads` is 1, the default), with a share of the
   // descriptors the process may open.
-  void SetReadAheadThreads(size_t threads, ReadAheadStart start = ReadAheadStart::kAtOnce);
+  void SetReadAheadThreads(size_t threads);
+  // The upper-cased search text of the run: the read-ahead reads the
+  // details of the files whose DOS paths hold it with their listings.
+  void ReadDetailsAheadFor(std::string search_text);
   // How many descriptors the read-ahead holds open now.
   size_t ReadAheadDescriptors() const;
 
@@ -127,9 +123,6 @@ class HostDirectorySource : public DirectorySource {
   // Switches the open path to drive `drive`.
   void Walking(int drive);
   // Reads directory `dir` on the walk's own thread.
-  // Starts the read-ahead planned when the walk's reads of `dir`, which
-  // took `nanos`, show the disk slow to answer.
-  void NoteReadTime(int64_t nanos);
   bool ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out);
   // Notes what the root's file system says of directory ends.
   void NoteRootFileSystem(Drive& drive, int root_fd);
@@ -151,14 +144,9 @@ class HostDirectorySource : public DirectorySource {
   int details_fd_ = -1;
   int details_drive_ = 0;
   std::string details_dir_;
+  std::string search_text_;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
-  // The read-ahead waiting for slow reads: its threads, and the walk's own
-  // reads of the current window of kReadWindow, how many of them slow.
-  size_t planned_threads_ = 0;
-  size_t window_reads_ = 0;
-  size_t window_slow_reads_ = 0;
-  size_t slow_windows_ = 0;  // in a row
 };
 
 }  // namespace nameseek

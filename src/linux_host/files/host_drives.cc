@@ -27,32 +27,20 @@ namespace nameseek {
 namespace {
 
 // The walk's thread and the read-ahead's, unless NAMESEEK_THREADS says
-// otherwise: measured cold on the "real" tree (bench/README.md), 8 threads
-// walk in about a third of the time of the walk's thread alone and more
-// gain little; warm, every count from 2 on walks more slowly (the threads
-// wait for each other on the read-ahead's lock and in the kernel), so
-// then the read-ahead waits until the disk shows itself slow.
+// otherwise (bench/README.md: how many help, warm and cold).
 constexpr size_t kMostThreads = 8;
 constexpr const char* kThreadsVariable = "NAMESEEK_THREADS";
 
-struct WalkThreads {
-  size_t threads;
-  HostDirectorySource::ReadAheadStart start;
-};
-
 // NAMESEEK_THREADS when it is a number from 1 on (1: the walk's thread
-// alone), read ahead from the start; else as many as the machine has
-// cores, up to kMostThreads, reading ahead once reads are slow.
-WalkThreads ThreadsOfTheWalk() {
+// alone); else as many as the machine has cores, up to kMostThreads.
+size_t ThreadsOfTheWalk() {
   if (const char* given = getenv(kThreadsVariable); given != nullptr) {
     char* end = nullptr;
     const unsigned long n = strtoul(given, &end, 10);
-    if (end != given && *end == '\0' && n >= 1) {
-      return {std::min<size_t>(n, 64), HostDirectorySource::ReadAheadStart::kAtOnce};
-    }
+    if (end != given && *end == '\0' && n >= 1) return std::min<size_t>(n, 64);
   }
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return {std::min(cores, kMostThreads), HostDirectorySource::ReadAheadStart::kWhenReadsAreSlow};
+  return std::min(cores, kMostThreads);
 }
 
 // One drive: the host directory it is, and its kind.
@@ -86,8 +74,11 @@ class LinuxHostDrives : public HostDrives {
       directories_.SetMountPoints(drive.drive, entry.mount_points);
       directories_.SetMountsThatMayHold(drive.drive, entry.mounts_that_may_hold);
     }
-    const WalkThreads walk = ThreadsOfTheWalk();
-    directories_.SetReadAheadThreads(walk.threads, walk.start);
+    directories_.SetReadAheadThreads(ThreadsOfTheWalk());
+  }
+
+  void ReadDetailsAheadFor(std::string search_text) override {
+    directories_.ReadDetailsAheadFor(std::move(search_text));
   }
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {

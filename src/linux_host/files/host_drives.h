@@ -46,6 +46,10 @@ class HostDrives : public DirectorySource, public DriveAnswers {
   // drive answers as an empty one, so that the run still says it skips it.
   std::optional<DriveSpace> ClassicSpace(int drive) override = 0;
   std::optional<DriveSpace> ExtendedSpace(int drive) override = 0;
+  // The run's search text, upper-cased as the program compares it: the
+  // details of the files whose paths hold it may be read ahead of the
+  // walk's questions. A hint only: the answers are the same without it.
+  virtual void ReadDetailsAheadFor(std::string /*search_text*/) {}
 };
 
 }  // namespace nameseek

@@ -1,24 +1,63 @@
 #include "linux_host/files/read_ahead.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/io/thread_without_signals.h"
+#include "machine/dos_interface.h"
 
 namespace nameseek {
 namespace {
 
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// The most directories a worker claims at once.
+constexpr size_t kMostClaimed = 8;
+// How many nodes the walk skips at most in search of the directory it
+// asks for (directories it does not enter, such as those whose DOS path is
+// too long); further on, the read-ahead starts again where the walk is.
+constexpr size_t kMostSkips = 64;
+// Spare nodes a thread takes from the shared ones at once, and how many the
+// walk keeps of those it passed before it gives some back.
+constexpr size_t kSparesAtOnce = 64;
+constexpr size_t kMostWalkSpares = 4 * kSparesAtOnce;
+// Listings' storage the walk gives back at once.
+constexpr size_t kMostWalkListings = 32;
+// A recycled node keeps the storage of a listing up to this size.
+constexpr size_t kKeptListingBytes = 64 << 10;
+
 // The memory a listing takes, near enough for the budget.
 size_t BytesOf(const DirectoryListing& listing) {
-  constexpr size_t kPerEntry = 48;
+  constexpr size_t kPerEntry = 96;  // the entry, its room to grow and its part of the name index
   return listing.AllNames().size() + listing.size() * kPerEntry;
+}
+
+// An entry that the walk's file test lists.
+bool IsOrdinaryFile(uint8_t attribute) {
+  return (attribute & (kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory)) == 0;
+}
+
+size_t SubdirectoryCount(const DirectoryListing& listing) {
+  size_t n = 0;
+  for (size_t i = 0; i < listing.size(); ++i) n += WalkEnters(listing.Attribute(i)) ? 1 : 0;
+  return n;
+}
+
+// The DOS path of directory `dir` (host names joined by "/") of `drive`,
+// as the walk sees it: "C:" for the root, "C:\DIR\SUB" below it.
+std::string DosPathOf(int drive, std::string_view dir) {
+  std::string path{static_cast<char>('A' + drive - 1), ':'};
+  if (!dir.empty()) path.push_back('\\');
+  for (const char c : dir) path.push_back(c == '/' ? '\\' : c);
+  UpperCaseInPlace(path);
+  return path;
 }
 
 }  // namespace
@@ -26,43 +65,103 @@ size_t BytesOf(const DirectoryListing& listing) {
 // A directory held open for the opens of its subdirectories; closed when
 // the last of them has been opened or dropped.
 struct ReadAhead::Held {
-  Held(int fd, std::shared_ptr<std::atomic<size_t>> count) : fd(fd), count(std::move(count)) {
-    ++*this->count;
-  }
+  Held(int fd, ReadAhead& owner) : fd(fd), owner(owner) { ++owner.held_fds_; }
   ~Held() {
     close(fd);
-    --*count;
+    --owner.held_fds_;
+    if (owner.waiting_for_room_.exchange(false)) owner.Wake(1);
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
 
   const int fd;
-  const std::shared_ptr<std::atomic<size_t>> count;
+  ReadAhead& owner;
 };
 
 struct ReadAhead::Node {
-  enum class State { kQueued, kReading, kRead, kUnread };
+  enum State : uint32_t {
+    kQueued,   // in the heap, for a worker to claim
+    kClaimed,  // in a worker's batch, not begun: the walk may take it over
+    kReading,  // a worker reads it: the walk waits for it
+    kRead,     // the listing is ready
+    kUnread,   // it could not be read: the walk reads it itself
+    kWalk,     // the walk's
+    kDropped,  // passed by the walk while claimed or read: its worker recycles it
+  };
+  // The state in the low byte, above it the node's generation, raised each
+  // time it is recycled: a worker's claim on an earlier use never matches.
+  static uint32_t Word(uint32_t generation, State state) { return generation << 8 | state; }
+  static State StateOf(uint32_t word) { return static_cast<State>(word & 0xFF); }
+  static uint32_t GenerationOf(uint32_t word) { return word >> 8; }
+  uint32_t WordFor(State state) const {
+    return Word(GenerationOf(word.load(std::memory_order_relaxed)), state);
+  }
+  std::atomic<uint32_t> word{Word(0, kQueued)};
 
-  // The position in the walk's order: the entry index of each directory on
-  // the way from the directory the read-ahead started at.
-  std::vector<uint32_t> key;
-  std::string path;    // below the drive's root
-  size_t name_at = 0;  // where the directory's own name begins in `path`
-  std::shared_ptr<const DriveLayout> layout;
-  std::shared_ptr<Held> parent;  // until the directory is opened
-  State state = State::kQueued;
-  bool dropped = false;   // no longer wanted; the worker reading it discards it
-  bool expanded = false;  // its subdirectories have nodes
-  bool readable = false;
-  int fd = -1;
+  Node* parent = nullptr;
+  uint32_t index = 0;  // among the parent's children
+  // The walk's order: each node's children share out the span of numbers
+  // after its own, in directory order. Where a deep and wide tree has used
+  // the span up, children share their parent's next number: only the
+  // order in which they are read suffers.
+  Order order = 0;
+  Order span = 0;
+  // True once the subdirectories have nodes (or there are none); false
+  // when the read-ahead had no room for them.
+  bool expanded = false;
+  std::vector<Node*> children;  // nullptr for each the walk has passed
+  std::string path;             // below the drive's root
+  size_t name_at = 0;           // where the directory's own name begins in `path`
+  std::string dos_path;
+  const DriveLayout* layout = nullptr;
+  std::shared_ptr<Held> opened_from;  // until the directory is opened
+  UniqueFd fd;
   size_t bytes = 0;
   DirectoryListing listing;
 };
 
-bool ReadAhead::ByKey::operator()(const Node* a, const Node* b) const { return a->key < b->key; }
+// The queued nodes, nearest to the walk first. An entry whose node has
+// moved on since (taken over by the walk, dropped, recycled) no longer
+// matches the node's word and is passed over when it comes up.
+class ReadAhead::NodeHeap {
+ public:
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  void Push(const Queued& entry) {
+    entries_.push_back(entry);
+    std::push_heap(entries_.begin(), entries_.end(), Later);
+  }
+  Queued Pop() {
+    std::pop_heap(entries_.begin(), entries_.end(), Later);
+    const Queued top = entries_.back();
+    entries_.pop_back();
+    return top;
+  }
 
-ReadAhead::ReadAhead(const Limits& limits)
-    : limits_(limits), held_fds_(std::make_shared<std::atomic<size_t>>(0)) {
+ private:
+  static bool Later(const Queued& a, const Queued& b) { return a.order > b.order; }
+  std::vector<Queued> entries_;
+};
+
+// What each worker keeps between directories.
+struct ReadAhead::Worker {
+  struct Claim {
+    Node* node;
+    uint32_t word;  // the node's word when claimed
+  };
+  BeneathOpener opener;
+  ListingReader reader;
+  std::vector<Claim> batch;
+  std::vector<Node*> spares;
+  std::vector<DirectoryListing> listings;  // storage to read into
+  std::vector<Node*> children;
+  std::vector<Queued> queued;
+  std::string path;       // scratch: the end of a DOS path
+  std::string host_name;  // scratch: a name with its NUL
+};
+
+ReadAhead::ReadAhead(const Limits& limits) : limits_(limits), heap_(std::make_unique<NodeHeap>()) {
+  descriptor_limit_ = limits_.descriptors;
   workers_.reserve(limits_.workers);
   for (size_t i = 0; i < limits_.workers; ++i) {
     workers_.push_back(ThreadWithoutSignals([this] { Work(); }));
@@ -70,288 +169,529 @@ ReadAhead::ReadAhead(const Limits& limits)
 }
 
 ReadAhead::~ReadAhead() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  work_.notify_all();
+  stopping_ = true;
+  Wake();
   for (std::thread& worker : workers_) worker.join();
-  std::vector<NodePtr> trash;
-  DropAll(trash);
-  Discard(trash);
+  // Every node, with its descriptors, goes with all_nodes_.
 }
 
-size_t ReadAhead::DescriptorsInUse() const { return node_fds_ + held_fds_->load(); }
+void ReadAhead::ReadDetailsOfPathsHolding(std::string text) { search_text_ = std::move(text); }
 
-size_t ReadAhead::DescriptorsOpen() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return DescriptorsInUse();
+size_t ReadAhead::DescriptorsOpen() const { return node_fds_.load() + held_fds_.load(); }
+
+void ReadAhead::Wake(size_t n) {
+  wake_.fetch_add(1);
+  if (n >= idle_workers_) {
+    wake_.notify_all();
+    return;
+  }
+  // As many as there is work for: the others would only look and sleep.
+  for (size_t i = 0; i < n; ++i) wake_.notify_one();
 }
 
-ReadAhead::Node* ReadAhead::NextToRead() {
-  if (in_hand_ >= limits_.listings || bytes_ >= limits_.bytes) full_ = true;
-  if (full_ || queued_.empty()) return nullptr;
-  // Room for the directory's own descriptor and the duplicate its
-  // subdirectories are opened from.
-  if (DescriptorsInUse() + 2 > limits_.descriptors) return nullptr;
-  return *queued_.begin();
-}
+// --- The workers -------------------------------------------------------------
 
 void ReadAhead::Work() {
-  BeneathOpener opener;
-  ListingReader reader;
-  std::unique_lock<std::mutex> lock(mutex_);
+  Worker worker;
   for (;;) {
-    Node* next = nullptr;
-    ++idle_workers_;
-    work_.wait(lock, [&] { return stopping_ || (next = NextToRead()) != nullptr; });
-    --idle_workers_;
+    const uint32_t seen = wake_.load();
     if (stopping_) return;
-    NodePtr node = nodes_.at(next->key);
-    queued_.erase(next);
-    node->state = Node::State::kReading;
-    ++in_hand_;
-    ++node_fds_;
-    lock.unlock();
-
-    const int fd = opener.Open(node->parent->fd, std::string_view(node->path).substr(node->name_at),
-                               kListFlags);
-    const int open_error = errno;
-    node->parent.reset();  // closes the parent's duplicate after its last subdirectory
-    DirectoryListing listing;
-    bool readable = false;
-    if (fd >= 0) {
-      readable = reader.Read(fd, *node->layout, node->path, listing);
-    } else {
-      // A mount point: that file system is a drive of its own, or none.
-      readable = open_error == EXDEV;
-    }
-    std::vector<NodePtr> children;
-    if (readable && fd >= 0) {
-      if (std::shared_ptr<Held> held = Hold(fd)) Children(*node, listing, held, children);
-    }
-    int keep_fd = readable ? fd : -1;
-    if (!readable && fd >= 0) close(fd);
-
-    lock.lock();
-    if (node->dropped) {
-      --in_hand_;
-      --node_fds_;
-      lock.unlock();
-      if (keep_fd >= 0) close(keep_fd);
-      children.clear();
-      listing.Clear();
-      lock.lock();
-      if (walk_waiting_) ready_.notify_one();
+    if (!ClaimBatch(worker)) {
+      wake_.wait(seen);
+      --idle_workers_;
       continue;
     }
-    if (keep_fd < 0) --node_fds_;
-    if (readable) {
-      node->state = Node::State::kRead;
-      node->readable = true;
-      node->fd = keep_fd;
-      node->bytes = BytesOf(listing);
-      bytes_ += node->bytes;
-      std::swap(node->listing, listing);
-    } else {
-      node->state = Node::State::kUnread;
-      --in_hand_;
-    }
-    if (!children.empty()) {
-      node->expanded = true;
-      Insert(children);
-    }
-    if (walk_waiting_) ready_.notify_one();
-    if (!children.empty() && idle_workers_ > 0) {
-      if (children.size() == 1) {
-        work_.notify_one();
-      } else {
-        work_.notify_all();
+    for (const Worker::Claim& claim : worker.batch) {
+      const uint32_t generation = Node::GenerationOf(claim.word);
+      uint32_t word = claim.word;
+      if (claim.node->word.compare_exchange_strong(word, Node::Word(generation, Node::kReading))) {
+        ReadClaimed(*claim.node, worker);
+      } else if (word == Node::Word(generation, Node::kDropped)) {
+        --node_fds_;
+        Recycle(claim.node, worker.spares);
       }
+      // Else the walk took it over.
+    }
+    worker.batch.clear();
+  }
+}
+
+bool ReadAhead::HasRoom() const {
+  return !full_ && in_hand_ < limits_.listings && bytes_ < limits_.bytes &&
+         DescriptorsOpen() + 2 <= descriptor_limit_;
+}
+
+bool ReadAhead::ClaimBatch(Worker& worker) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ShareSpares(worker.spares, worker.listings);
+  if (stopping_ || heap_->empty()) {
+    ++idle_workers_;
+    return false;
+  }
+  if (!HasRoom()) {
+    // Said before the last look, so that the walk, making room, either
+    // sees it or made the room before that look.
+    waiting_for_room_ = true;
+    if (!HasRoom()) {
+      ++idle_workers_;
+      return false;
+    }
+  }
+  // Nearest first; a few at once where there is much to read.
+  size_t n = std::min(kMostClaimed, 1 + heap_->size() / (2 * limits_.workers));
+  n = std::min(n, limits_.listings - std::min(limits_.listings, in_hand_.load()));
+  // One descriptor each, and one left for the walk's next directory.
+  const size_t open = DescriptorsOpen();
+  const size_t limit = descriptor_limit_;
+  n = std::max<size_t>(1, std::min(n, open + 1 < limit ? limit - open - 1 : 0));
+  while (worker.batch.size() < n && !heap_->empty()) {
+    const Queued entry = heap_->Pop();
+    uint32_t word = entry.word;
+    const uint32_t claimed = Node::Word(Node::GenerationOf(word), Node::kClaimed);
+    if (!entry.node->word.compare_exchange_strong(word, claimed)) continue;  // moved on
+    ++in_hand_;
+    ++node_fds_;  // the one it will open
+    worker.batch.push_back({entry.node, claimed});
+  }
+  if (in_hand_ >= limits_.listings) full_ = true;
+  if (worker.batch.empty()) {
+    ++idle_workers_;
+    return false;
+  }
+  return true;
+}
+
+void ReadAhead::ShareSpares(std::vector<Node*>& spares, std::vector<DirectoryListing>& listings) {
+  while (spares.size() > 2 * kSparesAtOnce) {
+    spares_.push_back(spares.back());
+    spares.pop_back();
+  }
+  if (spares.size() < kSparesAtOnce / 2) TakeSpares(kSparesAtOnce - spares.size(), spares);
+  while (listings.size() < kMostClaimed && !listings_.empty()) {
+    listings.push_back(std::move(listings_.back()));
+    listings_.pop_back();
+  }
+}
+
+void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
+  // The node's descriptor was counted when it was claimed; it is counted
+  // on only while the node keeps it open.
+  bool counted = true;
+  const auto uncount = [&] {
+    if (counted) --node_fds_;
+    counted = false;
+  };
+  const int fd = worker.opener.Open(node.opened_from->fd,
+                                    std::string_view(node.path).substr(node.name_at), kListFlags);
+  const int open_error = errno;
+  node.opened_from.reset();  // closes the parent's duplicate after its last subdirectory
+  worker.children.clear();
+  worker.queued.clear();
+  node.fd.Reset(fd);
+  if (!worker.listings.empty()) {
+    node.listing = std::move(worker.listings.back());
+    worker.listings.pop_back();
+    node.listing.Clear();
+  }
+  // A mount point (EXDEV) is read as empty: that file system is a drive of
+  // its own, or none.
+  const bool readable =
+      fd >= 0 ? worker.reader.Read(fd, *node.layout, node.path, node.listing) : open_error == EXDEV;
+  node.expanded = fd < 0;
+  if (readable && fd >= 0) {
+    ReadDetailsAhead(node, fd, node.listing, worker);
+    const size_t subdirectories = SubdirectoryCount(node.listing);
+    node.expanded = subdirectories == 0 || ReserveNodes(subdirectories);
+    if (subdirectories > 0 && node.expanded) {
+      // The directory's own descriptor is held for its subdirectories'
+      // opens; the walk opens what else it needs from its own.
+      auto held = std::make_shared<Held>(node.fd.Release(), *this);
+      uncount();
+      MakeChildren(node, node.listing, held, worker.spares, worker.children, worker.queued);
+    }
+  }
+  // Kept only for the walk to follow what the read-ahead had no room for.
+  if (!readable || node.expanded) {
+    node.fd.Reset();
+    uncount();
+  }
+  if (Publish(node, readable, worker.children, worker.queued)) return;
+  // The walk passed it meanwhile.
+  node.fd.Reset();
+  uncount();
+  for (Node* child : worker.children) Recycle(child, worker.spares);
+  Recycle(&node, worker.spares);
+}
+
+void ReadAhead::ReadDetailsAhead(const Node& node, int fd, DirectoryListing& listing,
+                                 Worker& worker) const {
+  if (search_text_.empty()) return;
+  const std::string& dir = node.dos_path;
+  const bool every_file = dir.find(search_text_) != std::string::npos;
+  // A match in a file's path that is not in the directory's begins in the
+  // directory's last few characters at the earliest.
+  const size_t kept = every_file ? 0 : std::min(dir.size(), search_text_.size() - 1);
+  worker.path.assign(dir, dir.size() - kept, kept);
+  worker.path.push_back('\\');
+  const size_t name_at = worker.path.size();
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (!IsOrdinaryFile(listing.Attribute(i)) || listing.Details(i)) continue;
+    if (!every_file) {
+      worker.path.resize(name_at);
+      worker.path.append(listing.DosName(i));
+      if (worker.path.find(search_text_) == std::string::npos) continue;
+    }
+    worker.host_name.assign(listing.HostName(i));
+    struct stat st;
+    // What is no longer a regular file is left for the walk to look at.
+    if (fstatat(fd, worker.host_name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    listing.SetDetails(i, worker.reader.DetailsOf(st));
+  }
+}
+
+bool ReadAhead::Publish(Node& node, bool readable, std::vector<Node*>& children,
+                        const std::vector<Queued>& queued) {
+  node.bytes = readable ? BytesOf(node.listing) : 0;
+  node.children.swap(children);
+  bytes_ += node.bytes;
+  uint32_t word = node.WordFor(Node::kReading);
+  if (!node.word.compare_exchange_strong(word,
+                                         node.WordFor(readable ? Node::kRead : Node::kUnread))) {
+    bytes_ -= node.bytes;
+    node.children.swap(children);
+    return false;
+  }
+  // From here on the node is the walk's to take; the entries were made
+  // before, so that one of a child the walk has moved on matches no more.
+  if (walk_waits_for_.load() == &node) node.word.notify_all();
+  if (queued.empty()) return true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Queued& entry : queued) heap_->Push(entry);
+  }
+  if (idle_workers_ > 0) Wake(queued.size());
+  return true;
+}
+
+// --- Nodes -------------------------------------------------------------------
+
+std::shared_ptr<ReadAhead::Held> ReadAhead::Hold(int fd) {
+  if (DescriptorsOpen() + 1 > descriptor_limit_) return nullptr;
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  return std::make_shared<Held>(copy, *this);
+}
+
+void ReadAhead::TakeSpares(size_t n, std::vector<Node*>& spares) {
+  for (size_t i = 0; i < n; ++i) {
+    if (spares_.empty()) {
+      all_nodes_.push_back(std::make_unique<Node>());
+      spares.push_back(all_nodes_.back().get());
+    } else {
+      spares.push_back(spares_.back());
+      spares_.pop_back();
     }
   }
 }
 
-std::shared_ptr<ReadAhead::Held> ReadAhead::Hold(int fd) {
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  return std::make_shared<Held>(copy, held_fds_);
+bool ReadAhead::ReserveNodes(size_t n) {
+  if (live_nodes_.fetch_add(n) + n <= limits_.nodes) return true;
+  live_nodes_ -= n;
+  return false;
 }
 
-void ReadAhead::Children(const Node& parent, const DirectoryListing& listing,
-                         const std::shared_ptr<Held>& held, std::vector<NodePtr>& out) const {
+void ReadAhead::MakeChildren(Node& parent, const DirectoryListing& listing,
+                             const std::shared_ptr<Held>& held, std::vector<Node*>& spares,
+                             std::vector<Node*>& out, std::vector<Queued>& queued) {
+  const size_t needed = SubdirectoryCount(listing);
+  if (spares.size() < needed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    TakeSpares(needed - spares.size(), spares);
+  }
+  const Order each = parent.span > needed ? (parent.span - 1) / needed : 0;
   for (size_t i = 0; i < listing.size(); ++i) {
     if (!WalkEnters(listing.Attribute(i))) continue;
-    auto child = std::make_shared<Node>();
-    child->key.reserve(parent.key.size() + 1);
-    child->key = parent.key;
-    child->key.push_back(static_cast<uint32_t>(i));
+    Node* child = spares.back();
+    spares.pop_back();
+    child->parent = &parent;
+    child->index = static_cast<uint32_t>(out.size());
+    child->order = parent.order + 1 + each * child->index;
+    child->span = each;
     const std::string_view name = listing.HostName(i);
-    child->path.reserve(parent.path.size() + 1 + name.size());
     child->path = parent.path;
     if (!child->path.empty()) child->path.push_back('/');
     child->name_at = child->path.size();
     child->path.append(name);
+    child->dos_path = parent.dos_path;
+    child->dos_path.push_back('\\');
+    child->dos_path.append(listing.DosName(i));
     child->layout = parent.layout;
-    child->parent = held;
-    out.push_back(std::move(child));
+    child->opened_from = held;
+    child->expanded = false;
+    out.push_back(child);
+    queued.push_back({child->order, child, child->word.load()});
   }
+  parent.expanded = true;
 }
 
-void ReadAhead::Insert(std::vector<NodePtr>& nodes) {
-  for (NodePtr& node : nodes) {
-    Node* raw = node.get();
-    if (!nodes_.emplace(raw->key, std::move(node)).second) continue;
-    by_path_.emplace(raw->path, raw);
-    queued_.insert(raw);
+void ReadAhead::Clean(Node* node) {
+  node->children.clear();  // a node's descriptor is given back before it comes here
+  node->opened_from.reset();
+  node->fd.Reset();
+  if (node->listing.AllNames().size() > kKeptListingBytes) {
+    node->listing = DirectoryListing();
+  } else {
+    node->listing.Clear();
   }
+  node->bytes = 0;
+  node->parent = nullptr;
+  node->expanded = false;
+  node->word.store(Node::Word(Node::GenerationOf(node->word.load()) + 1, Node::kQueued));
+  --live_nodes_;
 }
 
-void ReadAhead::Remove(Node& node, std::vector<NodePtr>& trash) {
-  auto found = nodes_.find(node.key);
-  if (found == nodes_.end()) return;
-  NodePtr owned = std::move(found->second);
-  nodes_.erase(found);
-  by_path_.erase(owned->path);
-  switch (owned->state) {
-    case Node::State::kQueued:
-      queued_.erase(owned.get());
-      break;
-    case Node::State::kReading:
-      owned->dropped = true;  // its worker lets it go
-      break;
-    case Node::State::kRead:
-      --in_hand_;
-      bytes_ -= owned->bytes;
-      if (owned->fd >= 0) --node_fds_;
-      break;
-    case Node::State::kUnread:
-      break;
-  }
-  trash.push_back(std::move(owned));
+void ReadAhead::Recycle(Node* node, std::vector<Node*>& spares) {
+  Clean(node);
+  spares.push_back(node);
 }
 
-void ReadAhead::DropBefore(const Node& node, std::vector<NodePtr>& trash) {
-  while (!nodes_.empty() && nodes_.begin()->first < node.key) {
-    Remove(*nodes_.begin()->second, trash);
-  }
-}
-
-void ReadAhead::DropAll(std::vector<NodePtr>& trash) {
-  while (!nodes_.empty()) Remove(*nodes_.begin()->second, trash);
-  full_ = false;
-  if (walk_node_) trash.push_back(std::move(walk_node_));
-  walk_node_.reset();
-}
-
-void ReadAhead::Discard(std::vector<NodePtr>& trash) {
-  for (NodePtr& node : trash) {
-    // A node being read keeps its descriptor until its worker lets it go.
-    if (!node->dropped && node->state == Node::State::kRead && node->fd >= 0) {
-      close(node->fd);
-      node->fd = -1;
-    }
-  }
-  trash.clear();
-}
+// --- The walk ----------------------------------------------------------------
 
 std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
                                                 DirectoryListing& out) {
-  std::vector<NodePtr> trash;
-  std::unique_lock<std::mutex> lock(mutex_);
-  walk_node_.reset();
-  auto found = drive == drive_ ? by_path_.find(dir) : by_path_.end();
-  if (found == by_path_.end()) {
+  if (limits_.workers == 0) return std::nullopt;
+  Node* node = drive == drive_ && root_ != nullptr ? Expect(dir) : nullptr;
+  if (node == nullptr) {
     // Not where the read-ahead expected the walk: it starts again there.
-    DropAll(trash);
+    DropAll();
     drive_ = drive;
-    lock.unlock();
-    Discard(trash);
+    start_pending_ = true;
     return std::nullopt;
   }
-  Node& node = *found->second;
-  DropBefore(node, trash);
-  NodePtr owned = nodes_.at(node.key);
-  if (owned->state == Node::State::kReading) {
-    walk_waiting_ = true;
-    ready_.wait(lock, [&] { return owned->state != Node::State::kReading; });
-    walk_waiting_ = false;
+  current_ = node;
+  for (;;) {
+    uint32_t word = node->word.load(std::memory_order_acquire);
+    switch (Node::StateOf(word)) {
+      case Node::kQueued:
+      case Node::kClaimed:
+        // No worker has begun it: the walk reads it itself.
+        if (!node->word.compare_exchange_strong(word, node->WordFor(Node::kWalk))) continue;
+        node->opened_from.reset();
+        if (Node::StateOf(word) == Node::kClaimed) {
+          --node_fds_;
+          TookListing(0);
+        }
+        return std::nullopt;
+      case Node::kReading:
+        walk_waits_for_ = node;
+        if (node->word.load() == word) node->word.wait(word);
+        walk_waits_for_ = nullptr;
+        continue;
+      case Node::kRead: {
+        Taken taken{std::move(node->fd)};
+        if (taken.fd) --node_fds_;
+        // The walk's empty listing keeps its storage for a worker's next.
+        std::swap(out, node->listing);
+        node->word.store(node->WordFor(Node::kWalk), std::memory_order_relaxed);
+        TookListing(node->bytes);
+        return taken;
+      }
+      case Node::kUnread:
+        node->word.store(node->WordFor(Node::kWalk), std::memory_order_relaxed);
+        TookListing(0);
+        return std::nullopt;
+      case Node::kWalk:
+      case Node::kDropped:
+        // The walk asks again for a directory it has: it reads it itself.
+        return std::nullopt;
+    }
   }
-  std::optional<Taken> taken;
-  if (owned->state == Node::State::kRead) {
-    taken = Taken{true, owned->fd};
-    --in_hand_;
-    bytes_ -= owned->bytes;
-    if (owned->fd >= 0) --node_fds_;
-    owned->fd = -1;
-    owned->state = Node::State::kUnread;  // nothing of it is the read-ahead's any more
-    std::swap(out, owned->listing);
+}
+
+void ReadAhead::TookListing(size_t bytes) {
+  --in_hand_;
+  bytes_ -= bytes;
+  size_t room = 1;
+  if (full_ && in_hand_ <= limits_.listings / 2 && bytes_ <= limits_.bytes / 2) {
+    full_ = false;
+    room = SIZE_MAX;  // room for a burst
   }
-  Remove(*owned, trash);
-  if (!owned->expanded) walk_node_ = owned;
-  const bool refill = full_ && in_hand_ <= limits_.listings / 2 && bytes_ <= limits_.bytes / 2;
-  if (refill) full_ = false;
-  if (refill && idle_workers_ > 0) work_.notify_all();
-  lock.unlock();
-  Discard(trash);
-  return taken;
+  if (waiting_for_room_ && HasRoom() && waiting_for_room_.exchange(false)) Wake(room);
+}
+
+ReadAhead::Node* ReadAhead::After(Node* node, bool skip_subtree) {
+  if (!skip_subtree && node->expanded && !node->children.empty()) return node->children.front();
+  Node* at = node;
+  for (bool drop = skip_subtree;; drop = false) {
+    Node* parent = at->parent;
+    const size_t next = at->index + 1;
+    if (parent != nullptr) parent->children[at->index] = nullptr;
+    if (at == root_) root_ = nullptr;
+    if (drop) {
+      DropSubtree(at);
+    } else {
+      passed_.push_back(at);
+    }
+    if (parent == nullptr) return nullptr;
+    if (next < parent->children.size()) return parent->children[next];
+    at = parent;
+  }
+}
+
+ReadAhead::Node* ReadAhead::Expect(std::string_view dir) {
+  Node* next = current_ != nullptr ? After(current_, false) : root_;
+  current_ = nullptr;
+  for (size_t skips = 0; next != nullptr && skips <= kMostSkips; ++skips) {
+    if (next->path == dir) break;
+    next = After(next, true);
+  }
+  if (passed_.size() >= kSparesAtOnce) FlushPassed(false);
+  return next != nullptr && next->path == dir ? next : nullptr;
+}
+
+void ReadAhead::FlushPassed(bool wait_for_lock) {
+  // What the walk passed becomes its spares at once, and the storage of
+  // its listings the workers'; what it has too much of goes to the
+  // workers when their lock is free.
+  for (Node* node : passed_) {
+    if (walk_listings_.size() < kMostWalkListings &&
+        node->listing.AllNames().size() <= kKeptListingBytes) {
+      walk_listings_.push_back(std::move(node->listing));
+      node->listing = DirectoryListing();
+    }
+    Recycle(node, walk_spares_);
+  }
+  passed_.clear();
+  const bool too_many =
+      walk_spares_.size() > kMostWalkSpares || walk_listings_.size() >= kMostWalkListings;
+  if (!too_many && !wait_for_lock) return;
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  if (wait_for_lock) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
+    return;
+  }
+  const size_t keep = wait_for_lock ? 0 : kMostWalkSpares / 2;
+  while (walk_spares_.size() > keep) {
+    spares_.push_back(walk_spares_.back());
+    walk_spares_.pop_back();
+  }
+  for (DirectoryListing& listing : walk_listings_) {
+    if (listings_.size() >= limits_.listings) break;
+    listings_.push_back(std::move(listing));
+  }
+  walk_listings_.clear();
+}
+
+void ReadAhead::DropSubtree(Node* top) {
+  std::vector<Node*> stack{top};
+  while (!stack.empty()) {
+    Node* node = stack.back();
+    stack.pop_back();
+    for (;;) {
+      uint32_t word = node->word.load();
+      const Node::State state = Node::StateOf(word);
+      if (state == Node::kClaimed || state == Node::kReading) {
+        // Its worker recycles it.
+        if (!node->word.compare_exchange_strong(word, node->WordFor(Node::kDropped))) continue;
+        --in_hand_;
+        break;
+      }
+      if (state == Node::kQueued) {
+        // Its entry in the heap matches no more.
+        if (!node->word.compare_exchange_strong(word, node->WordFor(Node::kWalk))) continue;
+      } else if (state == Node::kRead || state == Node::kUnread) {
+        if (node->fd) --node_fds_;
+        node->fd.Reset();
+        bytes_ -= node->bytes;
+        --in_hand_;
+      }
+      for (Node* child : node->children) {
+        if (child != nullptr) stack.push_back(child);
+      }
+      passed_.push_back(node);
+      break;
+    }
+  }
+}
+
+void ReadAhead::DropAll() {
+  current_ = nullptr;
+  start_pending_ = false;
+  if (root_ != nullptr) DropSubtree(root_);
+  root_ = nullptr;
+  full_ = false;
+  FlushPassed(true);
+  if (waiting_for_room_.exchange(false)) Wake();
 }
 
 void ReadAhead::Follow(int drive, const std::shared_ptr<const DriveLayout>& layout,
                        std::string_view dir, int fd, const DirectoryListing& listing) {
-  if (limits_.workers == 0) return;
-  NodePtr node;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    node = std::move(walk_node_);
-    walk_node_.reset();
-    if (node == nullptr) {
-      if (!nodes_.empty() || drive != drive_) return;  // not after Take
-      // The start of a new read-ahead.
-      node = std::make_shared<Node>();
-      node->path.assign(dir);
-    }
-    if (node->path != dir || DescriptorsInUse() + 2 > limits_.descriptors) return;
+  if (limits_.workers == 0 || drive != drive_) return;
+  Node* node = nullptr;
+  if (current_ != nullptr && !current_->expanded && current_->path == dir) {
+    node = current_;
+  } else if (start_pending_ && root_ == nullptr) {
+    node = StartAt(drive, layout, dir);
+    if (node == nullptr) return;
+  } else {
+    return;
   }
-  node->layout = layout;
-  std::vector<NodePtr> children;
-  bool wanted = false;
-  for (size_t i = 0; i < listing.size() && !wanted; ++i) wanted = WalkEnters(listing.Attribute(i));
-  if (!wanted) return;
+  const size_t subdirectories = SubdirectoryCount(listing);
+  node->expanded = subdirectories == 0;
+  if (node->expanded || !ReserveNodes(subdirectories)) return;
   std::shared_ptr<Held> held = Hold(fd);
-  if (held == nullptr) return;
-  Children(*node, listing, held, children);
+  if (held == nullptr) {
+    live_nodes_ -= subdirectories;
+    return;
+  }
+  node->expanded = true;
+  std::vector<Node*> children;
+  std::vector<Queued> queued;
+  MakeChildren(*node, listing, held, walk_spares_, children, queued);
   held.reset();
+  node->children = std::move(children);
+  if (queued.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (drive != drive_) return;
-    Insert(children);
-    if (idle_workers_ == 0) return;
+    for (const Queued& entry : queued) heap_->Push(entry);
   }
-  work_.notify_all();
+  if (idle_workers_ > 0) Wake(queued.size());
+}
+
+ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const DriveLayout>& layout,
+                                    std::string_view dir) {
+  if (!ReserveNodes(1)) return nullptr;
+  if (layouts_.empty() || layouts_.back() != layout) layouts_.push_back(layout);
+  if (walk_spares_.empty()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    TakeSpares(kSparesAtOnce, walk_spares_);
+  }
+  Node* node = walk_spares_.back();
+  walk_spares_.pop_back();
+  node->path.assign(dir);
+  const size_t slash = node->path.rfind('/');
+  node->name_at = slash == std::string::npos ? 0 : slash + 1;
+  node->dos_path = DosPathOf(drive, dir);
+  node->order = 0;
+  node->span = ~Order{0};
+  node->layout = layouts_.back().get();
+  node->word.store(node->WordFor(Node::kWalk));
+  root_ = current_ = node;
+  start_pending_ = false;
+  return node;
 }
 
 bool ReadAhead::GiveBackDescriptors() {
-  std::vector<NodePtr> trash;
-  bool had;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    had = DescriptorsInUse() > 0;
-    DropAll(trash);
-    limits_.descriptors /= 2;
-  }
-  Discard(trash);
+  const bool had = DescriptorsOpen() > 0;
+  DropAll();
+  descriptor_limit_ = descriptor_limit_ / 2;
   return had;
 }
 
 void ReadAhead::Clear() {
-  std::vector<NodePtr> trash;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    DropAll(trash);
-    drive_ = 0;
-  }
-  Discard(trash);
+  DropAll();
+  drive_ = 0;
 }
 
 }  // namespace nameseek

@@ -4,28 +4,34 @@
 // walk's thread works on what it has. A worker opens a directory from its
 // parent, which it holds open by a descriptor of its own, by one name, as
 // safely as the walk does (no link followed, no mount crossed); a mount point
-// inside the drive is never opened. What is read ahead is bounded whatever
-// the tree: a number of listings, their bytes, and a share of the process's
-// descriptors.
+// inside the drive is never opened. With a listing come the details of the
+// files whose DOS path holds the search text, the only ones the walk asks.
+//
+// The hand-over: every directory known ahead is a node of a tree in the
+// walk's order, and the walk's thread goes from node to node as it enters
+// the directories. A listing that is ready is taken without a lock (the
+// node's state is an atomic); only a directory that no worker has begun is
+// read by the walk itself. The workers claim the nearest directories from a
+// heap of their own, a few at a time. What is read ahead is bounded whatever
+// the tree: listings and their bytes, nodes known ahead, and a share of the
+// process's descriptors.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "dos_services/directory_listing.h"
 #include "linux_host/files/listing_reader.h"
+#include "linux_host/io/unique_fd.h"
 
 namespace nameseek {
 
@@ -34,8 +40,9 @@ class ReadAhead {
   struct Limits {
     size_t workers = 0;
     size_t descriptors = 0;  // at most open at once for the read-ahead
-    size_t listings = 256;
-    size_t bytes = 4 << 20;  // of the listings waiting for the walk
+    size_t listings = 1024;  // read or being read, not yet the walk's
+    size_t bytes = 4 << 20;  // of the listings read, not yet the walk's
+    size_t nodes = 1 << 15;  // directories known ahead, read or not
   };
 
   explicit ReadAhead(const Limits& limits);
@@ -44,14 +51,16 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
+  // The upper-cased search text: the details of every ordinary file whose
+  // DOS path ("C:\DIR\FILE") holds it are read with its listing. Empty (the
+  // default): no details are read ahead. Set before the walk begins.
+  void ReadDetailsOfPathsHolding(std::string text);
+
   // A listing that was read ahead, now the walk's.
   struct Taken {
-    // False when the directory could not be read (the walk reads it
-    // itself then, and calls Follow).
-    bool read = false;
-    // The directory's descriptor, the walk's to keep and close; -1 for a
-    // mount point, which reads as an empty directory.
-    int fd = -1;
+    // The directory's descriptor, the walk's to keep, when the read-ahead
+    // had no room for what lies below it; else none.
+    UniqueFd fd;
   };
   // Directory `dir` of drive `drive` is the one the walk reads next: its
   // listing when it was read ahead, moved into `out` (empty on entry),
@@ -60,10 +69,10 @@ class ReadAhead {
   // before `dir` in the walk's order is dropped: the walk has passed it.
   std::optional<Taken> Take(int drive, std::string_view dir, DirectoryListing& out);
 
-  // The walk read directory `dir` of drive `drive`, laid out as `layout`,
-  // itself, after Take: the directories below it that the walk will enter
-  // are read ahead, opened from `fd` (which stays the walk's; the read-ahead
-  // holds a duplicate of it).
+  // The walk has directory `dir` of drive `drive`, laid out as `layout`,
+  // open at `fd` (which stays the walk's) with `listing`, from Take or read
+  // by itself after Take: the directories below it that the walk will enter
+  // are read ahead.
   void Follow(int drive, const std::shared_ptr<const DriveLayout>& layout, std::string_view dir,
               int fd, const DirectoryListing& listing);
 
@@ -73,59 +82,130 @@ class ReadAhead {
   // Drops everything read ahead.
   void Clear();
 
-  // How many descriptors the read-ahead holds open now.
+  // How many descriptors the read-ahead holds open now (or is about to
+  // open for the directories its workers have claimed).
   size_t DescriptorsOpen() const;
+  // How many listings it holds for the walk, read or being read.
+  size_t ListingsInHand() const { return in_hand_.load(); }
+  // How many directories it knows ahead of the walk, read or not.
+  size_t NodesKnown() const { return live_nodes_.load(); }
 
  private:
   struct Held;
   struct Node;
-  using NodePtr = std::shared_ptr<Node>;
-  struct ByKey {
-    bool operator()(const Node* a, const Node* b) const;
+  class NodeHeap;
+  struct Worker;
+  // A position in the walk's order.
+  using Order = unsigned __int128;
+  // A node queued for the workers, as it was then.
+  struct Queued {
+    Order order;
+    Node* node;
+    uint32_t word;
   };
 
+  // --- the workers' side
   void Work();
-  // The nearest directory a worker may read now, else nullptr.
-  Node* NextToRead();
-  // Reads `node` (running) with `reader`; no lock held.
-  void ReadNode(Node& node, ListingReader& reader);
-  // The nodes of the subdirectories of `parent`'s listing that the walk
-  // enters, opened from `held`.
-  void Children(const Node& parent, const DirectoryListing& listing,
-                const std::shared_ptr<Held>& held, std::vector<NodePtr>& out) const;
-  // A duplicate of `fd` for the children's opens, or nullptr when none can
-  // be had.
+  // Claims the nearest directories there is room for into the worker's
+  // batch; false when there is nothing to claim now. With the lock held.
+  bool ClaimBatch(Worker& worker);
+  bool HasRoom() const;
+  // Evens out a worker's spare nodes and listings' storage with the shared
+  // ones; with the lock held.
+  void ShareSpares(std::vector<Node*>& spares, std::vector<DirectoryListing>& listings);
+  void ReadClaimed(Node& node, Worker& worker);
+  // The details the walk will ask of `listing`'s files, read from `fd`.
+  void ReadDetailsAhead(const Node& node, int fd, DirectoryListing& listing, Worker& worker) const;
+  // Hands `node`'s listing over, with its `children`, and queues them
+  // (`queued`); false when the walk dropped the node meanwhile.
+  bool Publish(Node& node, bool readable, std::vector<Node*>& children,
+               const std::vector<Queued>& queued);
+
+  // --- both sides
+  // Room for `n` more nodes known ahead, taken; false when there is none.
+  bool ReserveNodes(size_t n);
+  // Nodes (reserved) for the subdirectories of `parent`'s listing that the
+  // walk enters, opened from `held`, taken from `spares`, into `out` and
+  // `queued`.
+  void MakeChildren(Node& parent, const DirectoryListing& listing,
+                    const std::shared_ptr<Held>& held, std::vector<Node*>& spares,
+                    std::vector<Node*>& out, std::vector<Queued>& queued);
+  // Takes `n` spare nodes into `spares`; with the lock held.
+  void TakeSpares(size_t n, std::vector<Node*>& spares);
+  // Makes `node` a spare, in `spares`: everything of it given back, and
+  // every claim on it or entry of it in the heap void.
+  void Clean(Node* node);
+  void Recycle(Node* node, std::vector<Node*>& spares);
+  // A duplicate of `fd` for the opens of its subdirectories, or nullptr.
   std::shared_ptr<Held> Hold(int fd);
-  void Insert(std::vector<NodePtr>& nodes);
-  // Takes `node` out of every index; its descriptor and listing go to
-  // `trash` (closed and freed outside the lock).
-  void Remove(Node& node, std::vector<NodePtr>& trash);
-  void DropBefore(const Node& node, std::vector<NodePtr>& trash);
-  void DropAll(std::vector<NodePtr>& trash);
-  static void Discard(std::vector<NodePtr>& trash);
-  size_t DescriptorsInUse() const;
+  // Wakes `n` idle workers (every one by default).
+  void Wake(size_t n = SIZE_MAX);
+
+  // --- the walk's side
+  // The node after `node` in the walk's order, or nullptr: its first child,
+  // or with `skip_subtree` (`node` and everything below it dropped) the
+  // next one beyond it. What the walk leaves behind is passed.
+  Node* After(Node* node, bool skip_subtree);
+  // The node for `dir`, the walk's next or one after a few it skips; the
+  // nodes passed are dropped. nullptr when the walk is not where the
+  // read-ahead expected it.
+  Node* Expect(std::string_view dir);
+  // Drops `top` and everything below it: what a worker holds, its worker
+  // recycles, the rest is passed.
+  void DropSubtree(Node* top);
+  void DropAll();
+  // Recycles the nodes the walk passed; gives the workers some of the
+  // spares when their lock is free (or, with `wait_for_lock`, all).
+  void FlushPassed(bool wait_for_lock);
+  // The walk took a listing of `bytes` (0: none) from the hand: room for
+  // the workers again, perhaps.
+  void TookListing(size_t bytes);
+  // The root node of a read-ahead from directory `dir`.
+  Node* StartAt(int drive, const std::shared_ptr<const DriveLayout>& layout, std::string_view dir);
 
   Limits limits_;
+  std::string search_text_;
+  // The descriptors of listings read (not yet the walk's) and of the
+  // directories held for their subdirectories' opens.
+  std::atomic<size_t> node_fds_{0};
+  std::atomic<size_t> held_fds_{0};
+  std::atomic<size_t> descriptor_limit_{0};
+  // Listings claimed, being read or read, not yet the walk's, and the bytes
+  // of those read.
+  std::atomic<size_t> in_hand_{0};
+  std::atomic<size_t> bytes_{0};
+  // Set when the listings in hand reach their limit, cleared by the walk
+  // once it has taken half of them: the workers read on in a burst, rather
+  // than each woken for every listing taken.
+  std::atomic<bool> full_{false};
+  // A worker sleeps until there is room again.
+  std::atomic<bool> waiting_for_room_{false};
+  std::atomic<uint32_t> wake_{0};  // raised for every wake-up of the workers
+  std::atomic<size_t> idle_workers_{0};
+  std::atomic<bool> stopping_{false};
+  // The node whose listing the walk waits for.
+  std::atomic<Node*> walk_waits_for_{nullptr};
+
+  // The workers' lock: the heap, the shared spare nodes and listings.
   mutable std::mutex mutex_;
-  std::condition_variable work_;   // a worker may have something to read
-  std::condition_variable ready_;  // a node being read is done
-  bool stopping_ = false;
-  bool walk_waiting_ = false;  // the walk's thread waits for a node being read
-  size_t idle_workers_ = 0;
-  // True from when the listings in hand reach the budget until the walk has
-  // taken half of them: the workers then read on in a burst, rather than
-  // each woken for every listing taken.
-  bool full_ = false;
+  std::unique_ptr<NodeHeap> heap_;
+  std::vector<std::unique_ptr<Node>> all_nodes_;
+  std::vector<Node*> spares_;
+  std::vector<DirectoryListing> listings_;
+  std::atomic<size_t> live_nodes_{0};  // not spare
+
+  // The walk's own.
   int drive_ = 0;
-  std::map<std::vector<uint32_t>, NodePtr> nodes_;
-  std::unordered_map<std::string_view, Node*> by_path_;
-  std::set<Node*, ByKey> queued_;
-  // The node the walk took last without its children, for Follow.
-  NodePtr walk_node_;
-  size_t in_hand_ = 0;   // listings read or being read, not yet the walk's
-  size_t bytes_ = 0;     // of the listings read
-  size_t node_fds_ = 0;  // descriptors of listings read or being read
-  std::shared_ptr<std::atomic<size_t>> held_fds_;
+  // Every layout the nodes were read by, kept for the workers that may
+  // still read by one.
+  std::vector<std::shared_ptr<const DriveLayout>> layouts_;
+  Node* root_ = nullptr;
+  Node* current_ = nullptr;     // the node the walk took last
+  bool start_pending_ = false;  // the walk reads a directory to start from
+  std::vector<Node*> passed_;   // to be recycled
+  std::vector<Node*> walk_spares_;
+  std::vector<DirectoryListing> walk_listings_;
+
   std::vector<std::thread> workers_;
 };
 
