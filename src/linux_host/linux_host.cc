@@ -280,6 +280,12 @@ void LinuxHost::EndProcess() {
   FinishOutput();
   if (tty_) tty_->LeaveKeyMode();
   signals_.Restore();
+  // Once the terminal is given back, what the run has to say of its drives.
+  if (drives_) {
+    for (const std::string& note : drives_->Notes()) {
+      WriteAll(STDERR_FILENO, "nameseek: " + note + "\n");
+    }
+  }
 }
 
 }  // namespace nameseek

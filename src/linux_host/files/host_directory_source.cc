@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
@@ -153,12 +154,22 @@ void HostDirectorySource::Walking(int drive) {
 }
 
 int HostDirectorySource::OpenRoot(const Drive& drive, int flags) {
+  // From the root opened when the map was made, when there is one.
+  const int at = drive.root_fd ? drive.root_fd->get() : AT_FDCWD;
+  const char* path = drive.root_fd ? "." : drive.root.c_str();
   if ((flags & O_PATH) == 0 && root_noatime_usable_) {
-    const int fd = open(drive.root.c_str(), flags | O_NOATIME);
+    const int fd = openat(at, path, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
     root_noatime_usable_ = false;  // not the owner: the host does not allow it
   }
-  return open(drive.root.c_str(), flags);
+  return openat(at, path, flags);
+}
+
+void HostDirectorySource::SetRootDescriptor(int drive, UniqueFd root) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return;
+  entry->root_fd = std::make_shared<const UniqueFd>(std::move(root));
+  if (open_drive_ == drive) open_path_.Clear();
 }
 
 bool HostDirectorySource::GiveBackDescriptor() {

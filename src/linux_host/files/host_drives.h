@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos_services/directory_listing.h"
 #include "dos_services/dos_machine.h"
@@ -46,6 +47,12 @@ class HostDrives : public DirectorySource, public DriveAnswers {
   // drive answers as an empty one, so that the run still says it skips it.
   std::optional<DriveSpace> ClassicSpace(int drive) override = 0;
   std::optional<DriveSpace> ExtendedSpace(int drive) override = 0;
+
+  // What the run has to say of its drives once it has ended, a line each
+  // (a drive that was not searched because its root is no longer the
+  // directory the map was made with).
+  virtual std::vector<std::string> Notes() const = 0;
+
   // The run's search text, upper-cased as the program compares it: the
   // details of the files whose paths hold it may be read ahead of the
   // walk's questions. A hint only: the answers are the same without it.
