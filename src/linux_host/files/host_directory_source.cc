@@ -210,6 +210,10 @@ int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int f
 bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return false;
+  // A mount point, or a part whose files another drive shows: an empty
+  // directory, never opened (a part of the drive's own mount would open).
+  const std::vector<std::string>& points = entry->layout->mount_points;
+  if (!dir.empty() && std::binary_search(points.begin(), points.end(), dir)) return true;
   Walking(drive);
   if (read_ahead_) {
     if (std::optional<ReadAhead::Taken> taken = read_ahead_->Take(drive, dir, out)) {
