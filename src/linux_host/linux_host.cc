@@ -62,14 +62,14 @@ bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(
 }  // namespace
 
 LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
-    : stdout_open_(ReserveStandardDescriptors()),
+    : HostCore(CommandTailOf(argc, argv)),
+      stdout_open_(ReserveStandardDescriptors()),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
       drives_(needs == HostNeeds::kDrivesAndTerminal ? HostDrives::FromEnvironment(StopFlushing)
                                                      : nullptr),
-      command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
-  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(command_tail_));
+  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   InstallLastResorts(Tty::RestoreFromSignal);
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
@@ -86,7 +86,7 @@ LinuxHost::~LinuxHost() { EndProcess(); }
 HostDrives& LinuxHost::Drives() {
   if (!drives_) {
     drives_ = HostDrives::FromEnvironment(StopFlushing);
-    drives_->ReadDetailsAheadFor(SearchTextOf(command_tail_));
+    drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   }
   return *drives_;
 }
@@ -97,7 +97,7 @@ DirectorySource& LinuxHost::Directories() {
 }
 
 void LinuxHost::SetUpScreenLines(int fd, bool rings_bell) {
-  start_cursor_ = {size_.rows, 1};
+  SetStartCursor({size_.rows, 1});
   UseScreenLines(size_, rings_bell);
   screen_fd_ = fd;
 }
@@ -117,15 +117,14 @@ void LinuxHost::SetUpTerminal() {
     tty_->EnterKeyMode();
     return;
   }
-  start_cursor_ = {size_.rows, 1};
   screen_fd_ = tty_->fd();
   auto display = std::make_unique<TerminalDisplay>(*control_, size_);
   tty_->SetRestoration(display->Restoration(), control_->hide_cursor);
   display_ = display.get();
   UseScreen(std::move(display));
   tty_->EnterKeyMode();
-  start_cursor_ = QueryStartCursor();
-  display_->SetStartCursor(start_cursor_);
+  SetStartCursor(QueryStartCursor());
+  display_->SetStartCursor(StartCursor());
   stdout_shares_terminal_ = stdout_open_ && IsControllingTerminal(STDOUT_FILENO);
 }
 
@@ -146,19 +145,6 @@ CursorPos LinuxHost::QueryStartCursor() {
   }
   return {size_.rows, 1};
 }
-
-// --- DOS hooks -----------------------------------------------------------------
-
-std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) {
-  return Drives().ClassicSpace(drive);
-}
-std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) {
-  return Drives().ExtendedSpace(drive);
-}
-std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) {
-  return Drives().DeviceAttributes(drive);
-}
-std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
 
 // --- Standard output ---------------------------------------------------------------
 
@@ -233,12 +219,9 @@ void LinuxHost::SendScreenOutput(const std::string& bytes) {
 
 // --- Keyboard ----------------------------------------------------------------------------
 
-bool LinuxHost::KeyWaiting() {
-  FlushStdout();
-  // While a question waits, a resized window is drawn again at once, and
-  // where the screen is lines, the question's row is out.
+bool LinuxHost::KeyArrived() {
+  // While a question waits, a resized window is drawn again at once.
   FollowWindowSize();
-  ShowCursorRow();
   // With no terminal no key will ever come: a wait for one gives the
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.
   if (!tty_ || EndRequested()) return true;
@@ -247,9 +230,7 @@ bool LinuxHost::KeyWaiting() {
   return keys_.HasKey() || key_input_ended_;
 }
 
-std::string LinuxHost::TakeKey() {
-  FlushStdout();
-  FlushScreen();
+std::string LinuxHost::NextKey() {
   if (!tty_) return {};
   PumpKeys(0);
   if (!keys_.HasKey() && keys_.HasPartial() && !key_input_ended_) {
@@ -299,6 +280,12 @@ void LinuxHost::EndProcess() {
   FinishOutput();
   if (tty_) tty_->LeaveKeyMode();
   signals_.Restore();
+  // Once the terminal is given back, what the run has to say of its drives.
+  if (drives_) {
+    for (const std::string& note : drives_->Notes()) {
+      WriteAll(STDERR_FILENO, "nameseek: " + note + "\n");
+    }
+  }
 }
 
 }  // namespace nameseek

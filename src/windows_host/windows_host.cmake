@@ -12,7 +12,9 @@ target_link_libraries(nameseek_windows_host PUBLIC nameseek_host_common nameseek
 
 add_executable(nameseek ${WINDOWS_HOST_DIR}/main.cc)
 target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_windows_host)
-install(TARGETS nameseek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The zip's folder holds nameseek.exe beside its README and licence.
+install(TARGETS nameseek RUNTIME DESTINATION .)
+include(${CMAKE_SOURCE_DIR}/cmake/packaging.cmake)
 
 if(NAMESEEK_TESTS)
   file(GLOB_RECURSE windows_host_tests CONFIGURE_DEPENDS ${WINDOWS_HOST_DIR}/*_test.cc

@@ -131,8 +131,8 @@ grep -q '^nameseek: ' "$work/err" || fail "bad drive map: no message"
 prefix=$(dirname "$(dirname "$(realpath "$bin")")")
 if command -v man >/dev/null; then
   found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w nameseek 2>/dev/null)
-  [ "$found" = "$prefix/share/man/man1/nameseek.1" ] || fail "man nameseek finds '$found'"
-  warnings=$(man --warnings -l "$prefix/share/man/man1/nameseek.1" 2>&1 >/dev/null)
+  [ "$found" = "$prefix/share/man/man1/nameseek.1.gz" ] || fail "man nameseek finds '$found'"
+  warnings=$(man --warnings -l "$prefix/share/man/man1/nameseek.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "the manual has warnings: $warnings"
 else
   echo "skip: the manual (no man)"

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
@@ -154,12 +155,22 @@ void HostDirectorySource::Walking(int drive) {
 }
 
 int HostDirectorySource::OpenRoot(const Drive& drive, int flags) {
+  // From the root opened when the map was made, when there is one.
+  const int at = drive.root_fd ? drive.root_fd->get() : AT_FDCWD;
+  const char* path = drive.root_fd ? "." : drive.root.c_str();
   if ((flags & O_PATH) == 0 && root_noatime_usable_) {
-    const int fd = open(drive.root.c_str(), flags | O_NOATIME);
+    const int fd = openat(at, path, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
     root_noatime_usable_ = false;  // not the owner: the host does not allow it
   }
-  return open(drive.root.c_str(), flags);
+  return openat(at, path, flags);
+}
+
+void HostDirectorySource::SetRootDescriptor(int drive, UniqueFd root) {
+  Drive* entry = DriveAt(drive);
+  if (entry == nullptr) return;
+  entry->root_fd = std::make_shared<const UniqueFd>(std::move(root));
+  if (open_drive_ == drive) open_path_.Clear();
 }
 
 bool HostDirectorySource::GiveBackDescriptor() {
@@ -200,6 +211,10 @@ int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int f
 bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return false;
+  // A mount point, or a part whose files another drive shows: an empty
+  // directory, never opened (a part of the drive's own mount would open).
+  const std::vector<std::string>& points = entry->layout->mount_points;
+  if (!dir.empty() && std::binary_search(points.begin(), points.end(), dir)) return true;
   Walking(drive);
   if (read_ahead_) {
     if (std::optional<ReadAhead::Taken> taken = read_ahead_->Take(drive, dir, out)) {

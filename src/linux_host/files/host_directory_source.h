@@ -22,6 +22,7 @@
 #include "linux_host/files/open_path.h"
 #include "linux_host/files/read_ahead.h"
 #include "linux_host/io/descriptors_exhausted.h"
+#include "linux_host/io/unique_fd.h"
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
 
@@ -68,6 +69,9 @@ class HostDirectorySource : public DirectorySource {
   // look at them, which for a file system that no longer answers would
   // never return.
   void SetMountPoints(int drive, std::vector<std::string> below_root);
+  // The drive's root as opened when the map was made (O_PATH): the walk
+  // opens the root from it, never by the path again.
+  void SetRootDescriptor(int drive, UniqueFd root);
   // The mount points (absolute) of the file systems elsewhere that may hold
   // a caller for ever: a link of drive `drive` whose text leads onto one is
   // passed over, never looked at.
@@ -101,6 +105,8 @@ class HostDirectorySource : public DirectorySource {
     std::string root;
     // Shared with the listings being read ahead; replaced, never changed.
     std::shared_ptr<const DriveLayout> layout = std::make_shared<const DriveLayout>();
+    // The root opened when the map was made; null: opened by its path.
+    std::shared_ptr<const UniqueFd> root_fd;
   };
 
   Drive* DriveAt(int drive);

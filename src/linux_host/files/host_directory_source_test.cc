@@ -271,6 +271,29 @@ TEST_F(HostDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
   EXPECT_FALSE(missing_root.ReadDirectory(3, "x", none));
 }
 
+// A directory named among the drive's mount points (a part whose files
+// another drive shows is one, though it lies on the drive's own mount) is
+// an empty directory: listed in its parent, and read as empty.
+TEST_F(HostDirectorySourceTest, ADirectoryNamedAsAMountPointIsEmpty) {
+  MakeDirectory("shown");
+  MakeDirectory("shown/below");
+  MakeFile("shown/elsewhere.txt");
+  MakeDirectory("kept");
+  MakeFile("kept/here.txt");
+  source_.SetMountPoints(kDrive, {"shown"});
+
+  DirectoryListing top;
+  ASSERT_TRUE(source_.ReadDirectory(kDrive, "", top));
+  const auto seen = ByHostName(top);
+  ASSERT_EQ(seen.count("shown"), 1u);
+  EXPECT_NE(seen.at("shown").attribute & kDirectoryAttribute, 0);
+  for (const char* dir : {"shown", "kept"}) {
+    DirectoryListing listing;
+    ASSERT_TRUE(source_.ReadDirectory(kDrive, dir, listing)) << dir;
+    EXPECT_EQ(listing.size(), std::string_view(dir) == "kept" ? 1u : 0u) << dir;
+  }
+}
+
 TEST_F(HostDirectorySourceTest, ReadsDirectoriesLargerThanOneRead) {
   MakeDirectory("many");
   constexpr int kFiles = 6000;  // with long names, several megabytes of records

@@ -2,6 +2,7 @@
 // mount table), the DOS answers about each drive, and its directories.
 #include "linux_host/files/host_drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "linux_host/files/link_target.h"
 #include "linux_host/files/mount_table.h"
 #include "linux_host/files/reader_process.h"
+#include "linux_host/files/surveyed_root.h"
+#include "linux_host/io/unique_fd.h"
 #include "machine/drive_number.h"
 
 namespace nameseek {
@@ -64,10 +67,33 @@ struct HostDrive {
   // True when its file system may hold a caller for ever: its walk reads
   // in a process of its own.
   bool read_apart = false;
-  std::vector<std::string> mount_points;  // below the root
+  // Below the root: the mount points, and the parts whose files another
+  // drive shows; each is an empty directory to the walk.
+  std::vector<std::string> mount_points;
+  std::vector<std::string> shown_by_another;
   // Of the other file systems that may hold a caller: absolute.
   std::vector<std::string> mounts_that_may_hold;
+  // The root as opened when the map was made, and which directory it is.
+  std::shared_ptr<const UniqueFd> root_fd;
+  std::optional<DirectoryIdentity> surveyed;
+  // Whether the root has been checked against the path since, when the
+  // walk began, and found to be another directory now.
+  bool checked = false;
+  bool lost = false;
 };
+
+// The identity as bytes, for a question asked in a process of its own.
+std::string Encoded(const std::optional<DirectoryIdentity>& identity) {
+  if (!identity) return {};
+  return std::string(reinterpret_cast<const char*>(&*identity), sizeof *identity);
+}
+
+std::optional<DirectoryIdentity> DecodedIdentity(const std::string& bytes) {
+  if (bytes.size() != sizeof(DirectoryIdentity)) return std::nullopt;
+  DirectoryIdentity identity;
+  std::memcpy(&identity, bytes.data(), sizeof identity);
+  return identity;
+}
 
 class LinuxHostDrives : public HostDrives {
  public:
@@ -77,12 +103,15 @@ class LinuxHostDrives : public HostDrives {
     for (const HostDrive& drive : drives) {
       HostDrive& entry = drives_[drive.drive].emplace(drive);
       entry.mount_points = MountPointsBelow(mounts, drive.root);
+      entry.mount_points.insert(entry.mount_points.end(), drive.shown_by_another.begin(),
+                                drive.shown_by_another.end());
       const Mount* mount = MountHolding(mounts, drive.root);
       entry.read_apart = mount != nullptr && MayHoldItsCaller(mount->type);
       entry.mounts_that_may_hold = MountPointsOfType(mounts, MayHoldItsCaller, drive.root);
       directories_.SetDrive(drive.drive, drive.root);
       directories_.SetMountPoints(drive.drive, entry.mount_points);
       directories_.SetMountsThatMayHold(drive.drive, entry.mounts_that_may_hold);
+      OpenRoot(entry);
     }
     const WalkThreads walk = ThreadsOfTheWalk();
     directories_.SetReadAheadThreads(walk.threads, walk.more_when_slow);
@@ -93,12 +122,14 @@ class LinuxHostDrives : public HostDrives {
   }
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {
+    if (LostSinceTheSurvey(drive)) return false;
     if (ReaderProcess* reader = ReaderFor(drive)) return reader->ReadDirectory(dir, out);
     return directories_.ReadDirectory(drive, dir, out);
   }
 
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
                                           std::string_view host_name, uint8_t& attribute) override {
+    if (LostSinceTheSurvey(drive)) return std::nullopt;
     if (ReaderProcess* reader = ReaderFor(drive)) {
       return reader->ReadDetails(dir, host_name, attribute);
     }
@@ -126,11 +157,72 @@ class LinuxHostDrives : public HostDrives {
     });
   }
 
+  std::vector<std::string> Notes() const override { return notes_; }
+
  private:
   HostDrive* Find(int drive) {
     if (drive == 0) drive = kDriveC;  // the current drive
     if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
+  }
+
+  // Opens the drive's root once, now: for a file system that may hold
+  // its caller, by a process of its own, with the deadline.
+  void OpenRoot(HostDrive& drive) {
+    if (drive.silent) return;
+    UniqueFd fd;
+    if (drive.read_apart) {
+      const std::string root = drive.root;
+      std::optional<ReceivedAnswer> answer = AnswerInProcess(
+          kDriveAnswerDeadline,
+          [&root] {
+            const int opened = OpenRootPath(root);
+            return ProcessAnswer{opened >= 0 ? Encoded(IdentityOf(opened)) : "", opened};
+          },
+          give_up_);
+      if (!answer) {
+        drive.silent = true;
+        return;
+      }
+      fd = std::move(answer->fd);
+      drive.surveyed = DecodedIdentity(answer->bytes);
+    } else {
+      fd.Reset(OpenRootPath(drive.root));
+      if (fd) drive.surveyed = IdentityOf(fd.get());
+    }
+    if (!fd || !drive.surveyed) return;  // opened by its path, as it then is
+    drive.root_fd = std::make_shared<const UniqueFd>(std::move(fd));
+    directories_.SetRootDescriptor(drive.drive,
+                                   UniqueFd(fcntl(drive.root_fd->get(), F_DUPFD_CLOEXEC, 0)));
+  }
+
+  // True when the drive's root no longer is the directory the map was made
+  // with (swapped for a link or another directory, its file system
+  // unmounted): looked at once, when the walk begins; such a drive is not
+  // searched, and a note says so.
+  bool LostSinceTheSurvey(int drive) {
+    HostDrive* found = Find(drive);
+    if (found == nullptr || !found->surveyed) return false;
+    if (!found->checked) {
+      found->checked = true;
+      const std::string root = found->root;
+      const DirectoryIdentity surveyed = *found->surveyed;
+      bool still = false;
+      if (found->read_apart) {
+        still = AnswerWithin<bool>(
+                    kDriveAnswerDeadline, [&] { return StillLeadsTo(root, surveyed); }, give_up_)
+                    .value_or(false);
+      } else {
+        still = StillLeadsTo(root, surveyed);
+      }
+      found->lost = !still;
+      if (found->lost) {
+        notes_.push_back(
+            std::string("drive ") + static_cast<char>('@' + found->drive) + ": (" + root +
+            ") is no longer the directory the drive map was made with: " + "not searched");
+      }
+    }
+    return found->lost;
   }
 
   // The reader of a drive read apart, started when its walk begins (the
@@ -142,7 +234,8 @@ class LinuxHostDrives : public HostDrives {
       reader_.reset();
       reader_ = std::make_unique<ReaderProcess>(
           ReaderProcess::Drive{found->drive, found->root, found->mount_points,
-                               found->mounts_that_may_hold},
+                               found->mounts_that_may_hold,
+                               found->root_fd ? found->root_fd->get() : -1},
           give_up_);
       reader_drive_ = found->drive;
     }
@@ -176,6 +269,7 @@ class LinuxHostDrives : public HostDrives {
   HostDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;
+  std::vector<std::string> notes_;
 };
 
 // What the host says of a drive map entry's path.
@@ -268,6 +362,7 @@ std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
     drive.root = std::move(mounted.path);
     drive.kind = mounted.kind;
     drive.silent = quiet;
+    drive.shown_by_another = std::move(mounted.shown_by_another);
     drives.push_back(std::move(drive));
   }
   return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);

@@ -19,6 +19,7 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
   source.SetDrive(drive.drive, drive.root);
   source.SetMountPoints(drive.drive, drive.mount_points);
   source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);
+  if (drive.root_fd >= 0) source.SetRootDescriptor(drive.drive, UniqueFd(drive.root_fd));
   std::string bytes;
   ReaderRequest request;
   DirectoryListing listing;
@@ -60,7 +61,7 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
   UniqueFd ours(ends[0]);
   UniqueFd theirs(ends[1]);
   const int served = theirs.get();
-  const int kept[] = {served};
+  const int kept[] = {served, drive.root_fd};
   const bool started = StartDetached(kept, [served, &drive] { Serve(served, drive); });
   if (started) socket_ = std::move(ours);
 }

@@ -30,6 +30,9 @@ class ReaderProcess {
     std::vector<std::string> mount_points;
     // The mount points (absolute) of other file systems that may hold.
     std::vector<std::string> mounts_that_may_hold;
+    // The root as opened when the map was made (-1: opened by its path);
+    // the reader gets a descriptor of its own for it.
+    int root_fd = -1;
   };
 
   // Starts the reader of `drive`; `give_up` tells when the run is to end.

@@ -1,0 +1,42 @@
+#include "linux_host/files/surveyed_root.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace nameseek {
+namespace {
+
+TEST(SurveyedRootTest, ThePathMustStillLeadToTheDirectoryOpened) {
+  const char* tmp = getenv("TMPDIR");
+  std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/surveyed-XXXXXX";
+  ASSERT_NE(mkdtemp(base.data()), nullptr);
+  const std::string root = base + "/root", other = base + "/other", moved = base + "/moved";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  const UniqueFd opened(OpenRootPath(root));
+  ASSERT_TRUE(opened);
+  const std::optional<DirectoryIdentity> surveyed = IdentityOf(opened.get());
+  ASSERT_TRUE(surveyed);
+  EXPECT_NE(surveyed->mount_id, 0u);
+  EXPECT_TRUE(StillLeadsTo(root, *surveyed));
+  EXPECT_FALSE(StillLeadsTo(other, *surveyed));
+
+  ASSERT_EQ(rename(root.c_str(), moved.c_str()), 0);
+  EXPECT_FALSE(StillLeadsTo(root, *surveyed));  // gone
+  ASSERT_EQ(symlink(moved.c_str(), root.c_str()), 0);
+  EXPECT_FALSE(StillLeadsTo(root, *surveyed));  // a link, even to the same directory
+  EXPECT_EQ(OpenRootPath(root), -1);
+  EXPECT_EQ(OpenRootPath(base + "/root/x"), -1);
+  EXPECT_TRUE(StillLeadsTo(moved, *surveyed));
+  // The descriptor is the directory whatever became of its path.
+  EXPECT_EQ(IdentityOf(opened.get()), surveyed);
+  EXPECT_EQ(system(("rm -rf '" + base + "'").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace nameseek
