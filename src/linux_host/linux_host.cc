@@ -14,7 +14,7 @@
 
 #include "linux_host/command_tail.h"
 #include "linux_host/io/monotonic_clock.h"
-#include "linux_host/terminal/write_all.h"
+#include "linux_host/io/write_all.h"
 #include "linux_host/tick_clock.h"
 #include "machine/end_program.h"
 

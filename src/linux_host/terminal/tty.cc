@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "linux_host/io/write_all.h"
 #include "linux_host/terminal/signals.h"
-#include "linux_host/terminal/write_all.h"
 
 namespace nameseek {
 namespace {

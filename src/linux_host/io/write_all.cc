@@ -1,4 +1,4 @@
-#include "linux_host/terminal/write_all.h"
+#include "linux_host/io/write_all.h"
 
 #include <unistd.h>
 
