@@ -59,6 +59,13 @@ bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid
 // flush that it woke.
 bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
 
+// Writes `bytes` to `fd` (standard error, or a terminal that cannot place
+// its cursor), as standard output is written: a full descriptor is waited
+// for until a signal ends the run.
+void WriteUnlessStopped(int fd, std::string_view bytes) {
+  WriteAll(fd, bytes, [](void*) { return StopFlushing(); });
+}
+
 }  // namespace
 
 LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
@@ -165,7 +172,7 @@ bool LinuxHost::LostWithTheTerminal() const {
 }
 
 void LinuxHost::WriteErrorLine(std::string_view line) {
-  WriteAll(STDERR_FILENO, std::string(line) + "\n");
+  WriteUnlessStopped(STDERR_FILENO, std::string(line) + "\n");
 }
 
 // --- Clock and speaker ---------------------------------------------------------------
@@ -213,7 +220,7 @@ void LinuxHost::SendScreenOutput(const std::string& bytes) {
   if (tty_ && screen_fd_ == tty_->fd()) {
     tty_->Write(bytes);
   } else {
-    WriteAll(screen_fd_, bytes);
+    WriteUnlessStopped(screen_fd_, bytes);
   }
 }
 
