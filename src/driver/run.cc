@@ -1,6 +1,6 @@
 #include "driver/run.h"
 
-#include "console/program_end.h"
+#include "console/start_up_and_end.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/drive_survey.h"
