@@ -11,8 +11,8 @@
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
 #include "machine/dta.h"
-#include "machine/end_program.h"
 #include "machine/little_endian.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

@@ -6,7 +6,7 @@
 #include "driver/drive_survey.h"
 #include "driver/run_loop.h"
 #include "driver/start_up_state.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "program/state.h"
 
 namespace nameseek {

@@ -16,7 +16,7 @@
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/io/write_all.h"
 #include "linux_host/tick_clock.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "machine/drive_number.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/io/utf16.h"
 #include "windows_host/tick_clock.h"
