@@ -278,14 +278,25 @@ TEST_F(FindTest, TheEntryFieldsHoldNothingButTheEntry) {
   expect_only(dta, "B", "after a scan on an overlapping DTA");
 }
 
-TEST_F(FindTest, NamesLongerThanTheNameFieldAreSkipped) {
+// No entry is passed over: a name too long for the name field is cut where
+// a character ends and numbered, as a twin is, and found by that form.
+TEST_F(FindTest, NamesLongerThanTheNameFieldGetACutFormOfTheirOwn) {
   const std::string longest(dta::kLongNameBytes - 1, 'N');
   const std::string too_long(dta::kLongNameBytes, 'L');
+  const size_t kept = dta::kLongNameBytes - 1 - dta::kMostSuffixBytes;
+  // A three-byte character across the cut is left out whole.
+  const std::string across = std::string(kept - 1, 'U') + "\xEF\xBC\xBC" + std::string(20, 'U');
+  const std::string cut_l = std::string(kept, 'L');
   m.AddFile(3, "A");
   m.AddFile(3, too_long);
   m.AddFile(3, longest);
-  EXPECT_EQ(Scan("C:\\*.*", 0), (Names{"A", longest}));
+  m.AddFile(3, cut_l + "~2");  // the form the first would take
+  m.AddFile(3, too_long + "X");
+  m.AddFile(3, across);
+  EXPECT_EQ(Scan("C:\\*.*", 0), (Names{"A", cut_l + "~3", longest, cut_l + "~2", cut_l + "~4",
+                                       std::string(kept - 1, 'U') + "~2"}));
   EXPECT_EQ(FailingFind("C:\\" + too_long, 0), dos_error::kFileNotFound);
+  EXPECT_EQ(Scan("C:\\" + cut_l + "~4", 0), Names{cut_l + "~4"});
 }
 
 TEST_F(FindTest, DetailsAreFetchedWhenTheProgramReadsThem) {
