@@ -57,7 +57,7 @@ bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid
 
 // A signal that latched a break or asked for the end stops a wait or a
 // flush that it woke.
-bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
+bool StopFlushing() { return BreakLatchSet() || EndRequested(); }
 
 // Writes `bytes` to `fd` (standard error, or a terminal that cannot place
 // its cursor), as standard output is written: a full descriptor is waited
@@ -253,9 +253,9 @@ void LinuxHost::DiscardKeys() {
   if (tty_) tty_->DiscardInput();
 }
 
-bool LinuxHost::BreakLatched() { return nameseek::BreakLatched(); }
+bool LinuxHost::BreakLatched() { return BreakLatchSet(); }
 
-void LinuxHost::ClearBreak() { nameseek::ClearBreak(); }
+void LinuxHost::ClearBreak() { ClearBreakLatch(); }
 
 void LinuxHost::PumpKeys(int timeout_ms) {
   if (key_input_ended_) return;
