@@ -26,9 +26,6 @@ inline constexpr uint32_t kDotDotEntry = 0xFFFFFFFF;
 // The positions a scan returns, in order.
 using ScanPositions = std::vector<uint32_t>;
 
-// The longest name a find can return (the DTA's name field less its NUL).
-inline constexpr size_t kLongestFoundName = dta::kLongNameBytes - 1;
-
 // One directory read from its source, with indexes built on first use.
 class CachedDirectory {
  public:

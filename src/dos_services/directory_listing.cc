@@ -62,6 +62,7 @@ void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32
   // Both names lie within the buffer: when its size fits, so do they.
   Checked32(names_.size());
   dos_names_distinct_ = false;
+  if (dos_length > kLongestFoundName) dos_name_too_long_ = true;
   entries_.push_back(Entry{host_offset, static_cast<uint32_t>(host_length), dos_offset,
                            static_cast<uint32_t>(dos_length), attribute, details});
 }
@@ -72,15 +73,16 @@ void DirectoryListing::Clear() {
   dos_names_upper_cased_ = true;
   dos_name_changed_ = false;
   dos_names_distinct_ = false;
+  dos_name_too_long_ = false;
 }
 
 void DirectoryListing::MakeDosNamesDistinct() {
   dos_names_distinct_ = true;  // so it is once this is done
-  if (!dos_name_changed_ || entries_.size() < 2) return;
+  if (!dos_name_too_long_ && (!dos_name_changed_ || entries_.size() < 2)) return;
   const auto n = static_cast<uint32_t>(entries_.size());
   // Each repeated entry with the entry that had its name first.
   std::vector<std::pair<uint32_t, uint32_t>> repeated;
-  if (n <= kPairwiseEntries) {
+  if (n <= kPairwiseEntries && !dos_name_too_long_) {
     // Most directories are small: comparing every pair is cheaper than a table.
     for (uint32_t i = 1; i < n; ++i) {
       for (uint32_t j = 0; j < i; ++j) {
@@ -100,7 +102,7 @@ void DirectoryListing::MakeDosNamesDistinct() {
   // each listing (a deep path keeps many listings).
   thread_local std::vector<uint32_t> name_table;
   name_table.assign(capacity, 0);
-  if (n <= kPairwiseEntries) {
+  if (n <= kPairwiseEntries && !dos_name_too_long_) {
     size_t next = 0;
     for (uint32_t i = 0; i < n; ++i) {
       if (next < repeated.size() && repeated[next].first == i) {
@@ -111,6 +113,7 @@ void DirectoryListing::MakeDosNamesDistinct() {
     }
   } else {
     for (uint32_t i = 0; i < n; ++i) {
+      if (entries_[i].dos_length > kLongestFoundName) continue;  // cut below
       const size_t slot = FreeSlotOrOwner(name_table, DosName(i));
       if (name_table[slot] == 0) {
         name_table[slot] = i + 1;
@@ -140,6 +143,7 @@ void DirectoryListing::MakeDosNamesDistinct() {
     SetDosName(i, name);
     name_table[slot] = i + 1;
   }
+  if (dos_name_too_long_) ShortenTooLongNames(name_table);
   // A huge directory's table is not kept for the small ones after it.
   if (name_table.size() > kKeptTableSlots) std::vector<uint32_t>().swap(name_table);
 }
@@ -154,9 +158,31 @@ size_t DirectoryListing::FreeSlotOrOwner(const std::vector<uint32_t>& table,
   return slot;
 }
 
+void DirectoryListing::ShortenTooLongNames(std::vector<uint32_t>& table) {
+  dos_name_too_long_ = false;
+  std::string name;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].dos_length <= kLongestFoundName) continue;
+    // Room for the number; the cut falls where a character ends.
+    const std::string_view whole = DosName(i);
+    size_t cut = kLongestFoundName - dta::kMostSuffixBytes;
+    while (cut > 0 && (static_cast<uint8_t>(whole[cut]) & 0xC0) == 0x80) --cut;
+    const std::string base(whole.substr(0, cut));
+    size_t slot = 0;
+    for (uint64_t number = 2;; ++number) {
+      name = base + "~" + std::to_string(number);
+      slot = FreeSlotOrOwner(table, name);
+      if (table[slot] == 0) break;
+    }
+    SetDosName(i, name);
+    table[slot] = i + 1;
+  }
+}
+
 void DirectoryListing::SetDosName(size_t i, std::string_view name) {
   entries_[i].dos_offset = Checked32(names_.size());
   entries_[i].dos_length = Checked32(name.size());
+  if (name.size() > kLongestFoundName) dos_name_too_long_ = true;
   if (!name.empty()) std::memcpy(Extend(name.size()), name.data(), name.size());
   dos_name_changed_ = true;
 }

@@ -10,7 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "machine/dta.h"
+
 namespace nameseek {
+
+// The longest name a find can return (the DTA's name field less its NUL).
+inline constexpr size_t kLongestFoundName = dta::kLongNameBytes - 1;
 
 // What only a closer look at an entry tells (on the host, a stat).
 struct EntryDetails {
@@ -60,8 +65,10 @@ class DirectoryListing {
   // names that differ only in case upper-case alike) a DOS name of its own:
   // the name followed by "~2", "~3" and so on, the first number that no
   // other entry has. Costs about what a hash set of the names costs,
-  // whatever their case mixes. DOS keeps one entry of each name in a directory; so
-  // each host entry is found, listed and walked by a name of its own.
+  // whatever their case mixes. A DOS name longer than a find can return
+  // (kLongestFoundName) is cut, at a character's end, and given a number
+  // the same way, so that no entry is passed over. DOS keeps one entry of each name in a directory;
+  // so each host entry is found, listed and walked by a name of its own.
   void MakeDosNamesDistinct();
   // True when no two entries have the same DOS name: after
   // MakeDosNamesDistinct, until an entry is added.
@@ -89,6 +96,9 @@ class DirectoryListing {
   // slot where it would go.
   size_t FreeSlotOrOwner(const std::vector<uint32_t>& table, std::string_view name) const;
   void SetDosName(size_t i, std::string_view name);
+  // Gives each entry whose DOS name is too long for a find its cut form
+  // with the first free number; `table` holds every other name.
+  void ShortenTooLongNames(std::vector<uint32_t>& table);
 
   // Grows without filling what it adds: the bytes are written at once.
   template <typename T>
@@ -120,6 +130,8 @@ class DirectoryListing {
   // can two DOS names be the same.
   bool dos_name_changed_ = false;
   bool dos_names_distinct_ = false;
+  // True when some DOS name is longer than kLongestFoundName.
+  bool dos_name_too_long_ = false;
 };
 
 // Where a machine's directory entries come from.

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -21,12 +22,25 @@ void RestoreAtExit() {
 
 }  // namespace
 
+HostCore::HostCore(std::string command_tail) : command_tail_(std::move(command_tail)) {}
+
 int HostCore::ExitStatus(int program_status) const {
   return exit_status_ != 0 ? exit_status_ : program_status;
 }
 
 uint16_t HostCore::DosVersion() { return kDosVersion; }
 uint16_t HostCore::MaxMemoryParagraphs() { return kMemoryParagraphs; }
+
+std::optional<DriveSpace> HostCore::ClassicDriveSpace(int drive) {
+  return Drives().ClassicSpace(drive);
+}
+std::optional<DriveSpace> HostCore::ExtendedDriveSpace(int drive) {
+  return Drives().ExtendedSpace(drive);
+}
+std::optional<uint16_t> HostCore::DeviceAttributes(int drive) {
+  return Drives().DeviceAttributes(drive);
+}
+std::optional<MscdexAnswer> HostCore::Mscdex() { return Drives().Mscdex(); }
 
 // --- Standard output -----------------------------------------------------------
 
@@ -121,9 +135,19 @@ void HostCore::FlushScreen() {
   if (!bytes.empty()) SendScreenOutput(bytes);
 }
 
-void HostCore::ShowCursorRow() {
+// --- Keyboard --------------------------------------------------------------------
+
+bool HostCore::KeyWaiting() {
+  FlushStdout();
   if (lines_) lines_->ShowCursorRow();
   FlushScreen();
+  return KeyArrived();
+}
+
+std::string HostCore::TakeKey() {
+  FlushStdout();
+  FlushScreen();
+  return NextKey();
 }
 
 void HostCore::FinishOutput() {

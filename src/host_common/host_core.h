@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "dos_services/dos_machine.h"
+#include "host_common/drive_answers.h"
 #include "host_common/host_screen.h"
 #include "host_common/host_stdout.h"
 #include "host_common/screen_lines.h"
@@ -25,12 +26,21 @@ inline constexpr int kExitFailed = 1;
 
 class HostCore : public DosMachine {
  public:
+  // `command_tail`: the program's command tail, as the host's command line
+  // gives it.
+  explicit HostCore(std::string command_tail);
+  // A host holds the terminal or console of the process: it is not copied.
+  HostCore(const HostCore&) = delete;
+  HostCore& operator=(const HostCore&) = delete;
+
   // The exit status of a run whose program ended with `program_status`:
   // kExitFailed when standard output could not be written (a full disk, a
   // descriptor that is not open), since the output was then lost.
   int ExitStatus(int program_status) const;
 
   // --- Machine ---------------------------------------------------------------
+  std::string CommandTail() final { return command_tail_; }
+  CursorPos StartCursor() const final { return start_cursor_; }
   // Every host has BREAK ON: a break ends the run at the next DOS call.
   bool BreakOnServiceCalls() const final { return true; }
   // The display operations, on the host's screen. Standard output is
@@ -43,16 +53,28 @@ class HostCore : public DosMachine {
   // left for the next point that acts on it.
   void HideCursor() final;
   void RestoreCursor() final;
+  // The keyboard, once the stream and the screen are out: where the screen
+  // is lines, the cursor's row (a question) is given out before its answer
+  // is waited for.
+  bool KeyWaiting() final;
+  std::string TakeKey() final;
 
  protected:
   // DOS 7.10, with all the memory DOS can give.
   uint16_t DosVersion() final;
   uint16_t MaxMemoryParagraphs() final;
+  // The drive calls, answered by the host's drives.
+  std::optional<DriveSpace> ClassicDriveSpace(int drive) final;
+  std::optional<DriveSpace> ExtendedDriveSpace(int drive) final;
+  std::optional<uint16_t> DeviceAttributes(int drive) final;
+  std::optional<MscdexAnswer> Mscdex() final;
   // The bytes of the output stream go to standard output; where the screen
   // is lines, a line that ends tells the lines which rows the stream took.
   void WriteStandardOutput(std::string_view bytes) final;
 
   // --- What each host supplies ----------------------------------------------
+  // The host's drives.
+  virtual DriveAnswers& Drives() = 0;
   // The host's standard output.
   virtual HostStdout& Stdout() = 0;
   // Sends what the screen has given out: to the terminal, or as lines to
@@ -64,12 +86,20 @@ class HostCore : public DosMachine {
   // True when a failed standard output ends the run without a message (it
   // went to a terminal that has gone away, say). A closed pipe always does.
   virtual bool StdoutEndsQuietly() const { return false; }
+  // Whether a key, or the end of the keyboard's input, is waiting; true at
+  // once when no key will ever come (no keyboard) or the run is to end.
+  virtual bool KeyArrived() = 0;
+  // The next key, waited for; the empty answer when none will come.
+  virtual std::string NextKey() = 0;
   // Called with the stream's bytes before they are written, once the
   // screen has been sent: a host whose stream shares the screen's terminal
   // takes them on the screen.
   virtual void StreamTextComing(std::string_view) {}
 
   // --- What the core gives each host ----------------------------------------
+  // Where the cursor stood when the run began (the bottom row until the
+  // host finds out).
+  void SetStartCursor(CursorPos at) { start_cursor_ = at; }
   // Takes `screen` as the screen.
   void UseScreen(std::unique_ptr<HostScreen> screen);
   // Takes the screen as lines of `size` as the screen (`rings_bell`: they
@@ -92,14 +122,13 @@ class HostCore : public DosMachine {
   bool ReportStdoutFailure();
   // Sends what the screen operations have drawn.
   void FlushScreen();
-  // Before a key is waited for: where the screen is lines, the cursor's
-  // row (a question) is given out, then the screen is sent.
-  void ShowCursorRow();
   // At the end of the process: standard output finished and its failure
   // reported, the screen finished and sent.
   void FinishOutput();
 
  private:
+  std::string command_tail_;
+  CursorPos start_cursor_;
   std::unique_ptr<HostScreen> screen_;
   ScreenLines* lines_ = nullptr;
   // True when a screen operation may have drawn what FlushScreen has not

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -29,34 +29,32 @@ class MemoryStdout final : public HostStdout {
   Failure failure_ = Failure::kNone;
 };
 
-class NoDirectories final : public DirectorySource {
+class NoDrives final : public DirectorySource, public DriveAnswers {
  public:
   bool ReadDirectory(int, std::string_view, DirectoryListing&) override { return false; }
   std::optional<EntryDetails> ReadDetails(int, std::string_view, std::string_view,
                                           uint8_t&) override {
     return std::nullopt;
   }
+  std::optional<DriveSpace> ClassicSpace(int) override { return std::nullopt; }
+  std::optional<DriveSpace> ExtendedSpace(int) override { return std::nullopt; }
+  std::optional<uint16_t> DeviceAttributes(int) override { return std::nullopt; }
+  std::optional<MscdexAnswer> Mscdex() override { return std::nullopt; }
 };
 
 // A host with no system beneath it: what the core sends is kept.
 class BareHost final : public HostCore {
  public:
-  explicit BareHost(ScreenSize size) : size_(size) { UseScreenLines(size, /*rings_bell=*/false); }
+  explicit BareHost(ScreenSize size) : HostCore(""), size_(size) {
+    SetStartCursor({size.rows, 1});
+    UseScreenLines(size, /*rings_bell=*/false);
+  }
 
-  std::string CommandTail() override { return {}; }
   uint32_t TickCount() override { return 0; }
   bool StartTone() override { return false; }
   void WaitTickChanges(int) override {}
   void WaitToneEnd() override {}
   ScreenSize DisplaySize() const override { return size_; }
-  CursorPos StartCursor() const override { return {size_.rows, 1}; }
-  // As both hosts wait for a key: the question's row is out first.
-  bool KeyWaiting() override {
-    FlushStdout();
-    ShowCursorRow();
-    return true;
-  }
-  std::string TakeKey() override { return {}; }
   void DiscardKeys() override {}
   bool BreakLatched() override { return false; }
   void ClearBreak() override {}
@@ -67,18 +65,18 @@ class BareHost final : public HostCore {
   std::vector<std::string> error_lines;
 
  protected:
-  std::optional<DriveSpace> ClassicDriveSpace(int) override { return std::nullopt; }
-  std::optional<DriveSpace> ExtendedDriveSpace(int) override { return std::nullopt; }
-  std::optional<uint16_t> DeviceAttributes(int) override { return std::nullopt; }
-  std::optional<MscdexAnswer> Mscdex() override { return std::nullopt; }
-  DirectorySource& Directories() override { return directories_; }
+  DirectorySource& Directories() override { return drives_; }
+  DriveAnswers& Drives() override { return drives_; }
   HostStdout& Stdout() override { return out; }
   void SendScreenOutput(const std::string& bytes) override { screen_text += bytes; }
   void WriteErrorLine(std::string_view line) override { error_lines.emplace_back(line); }
+  // No keyboard: no key will ever come.
+  bool KeyArrived() override { return true; }
+  std::string NextKey() override { return {}; }
 
  private:
   ScreenSize size_;
-  NoDirectories directories_;
+  NoDrives drives_;
 };
 
 std::vector<Cell> CellsOf(std::string_view text) {

@@ -14,9 +14,9 @@
 
 #include "linux_host/command_tail.h"
 #include "linux_host/io/monotonic_clock.h"
-#include "linux_host/terminal/write_all.h"
+#include "linux_host/io/write_all.h"
 #include "linux_host/tick_clock.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -57,19 +57,26 @@ bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid
 
 // A signal that latched a break or asked for the end stops a wait or a
 // flush that it woke.
-bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
+bool StopFlushing() { return BreakLatchSet() || EndRequested(); }
+
+// Writes `bytes` to `fd` (standard error, or a terminal that cannot place
+// its cursor), as standard output is written: a full descriptor is waited
+// for until a signal ends the run.
+void WriteUnlessStopped(int fd, std::string_view bytes) {
+  WriteAll(fd, bytes, [](void*) { return StopFlushing(); });
+}
 
 }  // namespace
 
 LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
-    : stdout_open_(ReserveStandardDescriptors()),
+    : HostCore(CommandTailOf(argc, argv)),
+      stdout_open_(ReserveStandardDescriptors()),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
       drives_(needs == HostNeeds::kDrivesAndTerminal ? HostDrives::FromEnvironment(StopFlushing)
                                                      : nullptr),
-      command_tail_(CommandTailOf(argc, argv)),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
-  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(command_tail_));
+  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   InstallLastResorts(Tty::RestoreFromSignal);
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
@@ -86,7 +93,7 @@ LinuxHost::~LinuxHost() { EndProcess(); }
 HostDrives& LinuxHost::Drives() {
   if (!drives_) {
     drives_ = HostDrives::FromEnvironment(StopFlushing);
-    drives_->ReadDetailsAheadFor(SearchTextOf(command_tail_));
+    drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   }
   return *drives_;
 }
@@ -97,7 +104,7 @@ DirectorySource& LinuxHost::Directories() {
 }
 
 void LinuxHost::SetUpScreenLines(int fd, bool rings_bell) {
-  start_cursor_ = {size_.rows, 1};
+  SetStartCursor({size_.rows, 1});
   UseScreenLines(size_, rings_bell);
   screen_fd_ = fd;
 }
@@ -117,15 +124,14 @@ void LinuxHost::SetUpTerminal() {
     tty_->EnterKeyMode();
     return;
   }
-  start_cursor_ = {size_.rows, 1};
   screen_fd_ = tty_->fd();
   auto display = std::make_unique<TerminalDisplay>(*control_, size_);
   tty_->SetRestoration(display->Restoration(), control_->hide_cursor);
   display_ = display.get();
   UseScreen(std::move(display));
   tty_->EnterKeyMode();
-  start_cursor_ = QueryStartCursor();
-  display_->SetStartCursor(start_cursor_);
+  SetStartCursor(QueryStartCursor());
+  display_->SetStartCursor(StartCursor());
   stdout_shares_terminal_ = stdout_open_ && IsControllingTerminal(STDOUT_FILENO);
 }
 
@@ -147,19 +153,6 @@ CursorPos LinuxHost::QueryStartCursor() {
   return {size_.rows, 1};
 }
 
-// --- DOS hooks -----------------------------------------------------------------
-
-std::optional<DriveSpace> LinuxHost::ClassicDriveSpace(int drive) {
-  return Drives().ClassicSpace(drive);
-}
-std::optional<DriveSpace> LinuxHost::ExtendedDriveSpace(int drive) {
-  return Drives().ExtendedSpace(drive);
-}
-std::optional<uint16_t> LinuxHost::DeviceAttributes(int drive) {
-  return Drives().DeviceAttributes(drive);
-}
-std::optional<MscdexAnswer> LinuxHost::Mscdex() { return Drives().Mscdex(); }
-
 // --- Standard output ---------------------------------------------------------------
 
 void LinuxHost::StreamTextComing(std::string_view bytes) {
@@ -179,7 +172,7 @@ bool LinuxHost::LostWithTheTerminal() const {
 }
 
 void LinuxHost::WriteErrorLine(std::string_view line) {
-  WriteAll(STDERR_FILENO, std::string(line) + "\n");
+  WriteUnlessStopped(STDERR_FILENO, std::string(line) + "\n");
 }
 
 // --- Clock and speaker ---------------------------------------------------------------
@@ -227,18 +220,15 @@ void LinuxHost::SendScreenOutput(const std::string& bytes) {
   if (tty_ && screen_fd_ == tty_->fd()) {
     tty_->Write(bytes);
   } else {
-    WriteAll(screen_fd_, bytes);
+    WriteUnlessStopped(screen_fd_, bytes);
   }
 }
 
 // --- Keyboard ----------------------------------------------------------------------------
 
-bool LinuxHost::KeyWaiting() {
-  FlushStdout();
-  // While a question waits, a resized window is drawn again at once, and
-  // where the screen is lines, the question's row is out.
+bool LinuxHost::KeyArrived() {
+  // While a question waits, a resized window is drawn again at once.
   FollowWindowSize();
-  ShowCursorRow();
   // With no terminal no key will ever come: a wait for one gives the
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.
   if (!tty_ || EndRequested()) return true;
@@ -247,9 +237,7 @@ bool LinuxHost::KeyWaiting() {
   return keys_.HasKey() || key_input_ended_;
 }
 
-std::string LinuxHost::TakeKey() {
-  FlushStdout();
-  FlushScreen();
+std::string LinuxHost::NextKey() {
   if (!tty_) return {};
   PumpKeys(0);
   if (!keys_.HasKey() && keys_.HasPartial() && !key_input_ended_) {
@@ -265,9 +253,9 @@ void LinuxHost::DiscardKeys() {
   if (tty_) tty_->DiscardInput();
 }
 
-bool LinuxHost::BreakLatched() { return nameseek::BreakLatched(); }
+bool LinuxHost::BreakLatched() { return BreakLatchSet(); }
 
-void LinuxHost::ClearBreak() { nameseek::ClearBreak(); }
+void LinuxHost::ClearBreak() { ClearBreakLatch(); }
 
 void LinuxHost::PumpKeys(int timeout_ms) {
   if (key_input_ended_) return;

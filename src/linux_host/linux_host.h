@@ -39,11 +39,10 @@ class LinuxHost final : public HostCore {
   LinuxHost(int argc, char** argv, HostNeeds needs = HostNeeds::kDrivesAndTerminal);
   // Gives everything back if EndProcess was not called.
   ~LinuxHost() override;
-  LinuxHost(const LinuxHost&) = delete;
-  LinuxHost& operator=(const LinuxHost&) = delete;
 
-  // --- Machine ---------------------------------------------------------------
-  std::string CommandTail() override { return command_tail_; }
+  // --- Machine: what the Linux host does its own way ----------------------
+  // The clock is the local time of day; the tone is the terminal's bell,
+  // which is over as soon as it is rung.
   uint32_t TickCount() override;
   bool StartTone() override;
   void WaitTickChanges(int changes) override;
@@ -52,19 +51,16 @@ class LinuxHost final : public HostCore {
   // A resized window is drawn again at once, whole, and its size given to
   // the screen at the screen's next operation.
   std::optional<DisplayChange> TakeDisplayChange() override;
-  CursorPos StartCursor() const override { return start_cursor_; }
-  bool KeyWaiting() override;
-  std::string TakeKey() override;
   void DiscardKeys() override;
+  // Ctrl+C, SIGTERM and SIGHUP latch the break.
   bool BreakLatched() override;
   void ClearBreak() override;
+  // The terminal's modes and the signal handlers are given back.
   void EndProcess() override;
 
  protected:
-  std::optional<DriveSpace> ClassicDriveSpace(int drive) override;
-  std::optional<DriveSpace> ExtendedDriveSpace(int drive) override;
-  std::optional<uint16_t> DeviceAttributes(int drive) override;
-  std::optional<MscdexAnswer> Mscdex() override;
+  // The drives, read when first asked for if they were not at the start.
+  HostDrives& Drives() override;
   DirectorySource& Directories() override;
   HostStdout& Stdout() override { return stdout_; }
   // To the terminal, or to standard error.
@@ -74,9 +70,13 @@ class LinuxHost final : public HostCore {
   // Standard output's text on a terminal it shares with the screen is
   // taken into the terminal display, which draws over it.
   void StreamTextComing(std::string_view bytes) override;
+  // The keys are the terminal's bytes, decoded; while a key is waited for
+  // a resized window is drawn again, and an escape sequence cut short is
+  // taken as it stands once the key time-out has passed.
+  bool KeyArrived() override;
+  std::string NextKey() override;
 
  private:
-  HostDrives& Drives();
   void SetUpTerminal();
   void SetUpScreenLines(int fd, bool rings_bell);
   // Takes a new size of the terminal's window: the window is drawn again
@@ -102,7 +102,6 @@ class LinuxHost final : public HostCore {
   // made must not keep Ctrl+C from ending the run through its normal end.
   RunSignals signals_;
   std::unique_ptr<HostDrives> drives_;
-  std::string command_tail_;
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;
@@ -120,7 +119,6 @@ class LinuxHost final : public HostCore {
   int64_t last_key_byte_ns_ = 0;
   bool key_input_ended_ = false;
   ScreenSize size_;
-  CursorPos start_cursor_;
   bool ended_ = false;
   // Last, so that the watch stops first of all.
   std::unique_ptr<StuckCallWatch> watch_;

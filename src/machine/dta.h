@@ -28,11 +28,21 @@ inline constexpr size_t kSizeLow = 0x1A;
 inline constexpr size_t kName = 0x1E;
 // The classic name field: 8.3 name, dot and NUL.
 inline constexpr size_t kClassicNameBytes = 13;
-// The long name field and its NUL: a host name of up to 255 bytes, or the
-// longer DOS name made of one (a name that another one upper-cases alike
-// gets a "~2" of its own; a stand-in for a character DOS cannot hold in a
-// name may take more bytes than the character).
-inline constexpr size_t kLongNameBytes = 1024;
+// The longest name a host returns: on Linux a FUSE file system's (1,024
+// bytes; other file systems stop at 255); on Windows 255 UTF-16 units, at
+// most 765 bytes.
+inline constexpr size_t kLongestHostName = 1024;
+// The most bytes one byte of a host name takes in its DOS name: a "" has
+// a stand-in of three.
+inline constexpr size_t kMostDosBytesPerHostByte = 3;
+// What a DOS name may have beyond its host name's form: "~" and a number
+// of up to ten digits, which a name that another one upper-cases alike
+// gets.
+inline constexpr size_t kMostSuffixBytes = 11;
+// The long name field and its NUL: the DOS name of the longest host name,
+// however it is made.
+inline constexpr size_t kLongNameBytes =
+    kLongestHostName * kMostDosBytesPerHostByte + kMostSuffixBytes + 1;
 // Size in bytes, high 32 bits, little-endian.
 inline constexpr size_t kSizeHigh = kName + kLongNameBytes;
 // Whole record.

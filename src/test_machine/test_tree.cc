@@ -106,6 +106,8 @@ bool TestTree::ReadDirectory(int drive, std::string_view dir, DirectoryListing& 
     if (!details_on_request_) details = child->details;
     out.Add(child->name, child->name, child->attribute & ~kAttrReadOnly, details);
   }
+  // As every host's listing does.
+  out.MakeDosNamesDistinct();
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "machine/drive_number.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/io/utf16.h"
 #include "windows_host/tick_clock.h"
@@ -56,7 +56,7 @@ std::string WithCrLf(std::string_view lines) {
 }
 
 // A signal that latched a break or asked for the end stops a wait.
-bool StopWaiting() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
+bool StopWaiting() { return BreakLatchSet() || EndRequested(); }
 
 // What the run changed on the console, for the last resorts: the console
 // keeps the cursor's shape and the input mode after the process has gone.
@@ -89,20 +89,20 @@ void InstallConsoleLastResorts() {
 }  // namespace
 
 WindowsHost::WindowsHost()
-    : start_error_mode_(SetErrorMode(kNoErrorDialogs)),
-      command_tail_(CommandTailOf(GetCommandLineW())),
+    : HostCore(CommandTailOf(GetCommandLineW())),
+      start_error_mode_(SetErrorMode(kNoErrorDialogs)),
       stdout_(GetStdHandle(STD_OUTPUT_HANDLE)) {
   std::unique_ptr<ConsoleScreen> console = ConsoleScreen::Open();
   if (!console) {
     size_ = kDefaultSize;
-    start_cursor_ = {size_.rows, 1};
+    SetStartCursor({size_.rows, 1});
     UseScreenLines(size_, /*rings_bell=*/false);
     return;
   }
   console_ = console.get();
   UseScreen(std::move(console));
   size_ = console_->Size();
-  start_cursor_ = console_->StartCursor();
+  SetStartCursor(console_->StartCursor());
   keyboard_ = ConsoleKeyboard::Open();
   if (const CONSOLE_CURSOR_INFO* shape = console_->start_shape()) {
     g_restoration.output = console_->handle();
@@ -118,17 +118,6 @@ WindowsHost::WindowsHost()
 WindowsHost::~WindowsHost() { EndProcess(); }
 
 // --- DOS hooks -----------------------------------------------------------------
-
-std::optional<DriveSpace> WindowsHost::ClassicDriveSpace(int drive) {
-  return drives_.ClassicSpace(drive);
-}
-std::optional<DriveSpace> WindowsHost::ExtendedDriveSpace(int drive) {
-  return drives_.ExtendedSpace(drive);
-}
-std::optional<uint16_t> WindowsHost::DeviceAttributes(int drive) {
-  return drives_.DeviceAttributes(drive);
-}
-std::optional<MscdexAnswer> WindowsHost::Mscdex() { return drives_.Mscdex(); }
 
 int WindowsHost::CurrentDrive() {
   wchar_t dir[MAX_PATH];
@@ -177,19 +166,14 @@ void WindowsHost::SendScreenOutput(const std::string& bytes) {
 
 // --- Keyboard ----------------------------------------------------------------------------
 
-bool WindowsHost::KeyWaiting() {
-  FlushStdout();
-  // Where the screen is lines, the question's row is out.
-  ShowCursorRow();
+bool WindowsHost::KeyArrived() {
   // With no console no key will ever come: a wait for one gives the empty
   // answer at once. A closing console ends even a key wait.
   if (!keyboard_ || EndRequested()) return true;
   return keyboard_->KeyWaiting();
 }
 
-std::string WindowsHost::TakeKey() {
-  FlushStdout();
-  FlushScreen();
+std::string WindowsHost::NextKey() {
   if (!keyboard_) return {};
   return keyboard_->TakeKey();
 }
@@ -198,9 +182,9 @@ void WindowsHost::DiscardKeys() {
   if (keyboard_) keyboard_->Discard();
 }
 
-bool WindowsHost::BreakLatched() { return nameseek::BreakLatched(); }
+bool WindowsHost::BreakLatched() { return BreakLatchSet(); }
 
-void WindowsHost::ClearBreak() { nameseek::ClearBreak(); }
+void WindowsHost::ClearBreak() { ClearBreakLatch(); }
 
 // --- The end ------------------------------------------------------------------------------
 

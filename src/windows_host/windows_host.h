@@ -32,29 +32,26 @@ class WindowsHost final : public HostCore {
   WindowsHost();
   // Gives everything back if EndProcess was not called.
   ~WindowsHost() override;
-  WindowsHost(const WindowsHost&) = delete;
-  WindowsHost& operator=(const WindowsHost&) = delete;
 
-  // --- Machine ---------------------------------------------------------------
-  std::string CommandTail() override { return command_tail_; }
+  // --- Machine: what the Windows host does its own way --------------------
+  // The clock is the local time of day; the tone is the speaker's Beep,
+  // sounded on a thread of its own while the run goes on.
   uint32_t TickCount() override;
   bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
   ScreenSize DisplaySize() const override { return size_; }
-  CursorPos StartCursor() const override { return start_cursor_; }
-  bool KeyWaiting() override;
-  std::string TakeKey() override;
   void DiscardKeys() override;
+  // Ctrl+C and Ctrl+Break latch the break; closing the console asks for
+  // the end.
   bool BreakLatched() override;
   void ClearBreak() override;
+  // The console's cursor shape and input mode, the error mode and the
+  // control handler are given back.
   void EndProcess() override;
 
  protected:
-  std::optional<DriveSpace> ClassicDriveSpace(int drive) override;
-  std::optional<DriveSpace> ExtendedDriveSpace(int drive) override;
-  std::optional<uint16_t> DeviceAttributes(int drive) override;
-  std::optional<MscdexAnswer> Mscdex() override;
+  DriveAnswers& Drives() override { return drives_; }
   DirectorySource& Directories() override { return drives_; }
   int CurrentDrive() override;
   HostStdout& Stdout() override { return stdout_; }
@@ -62,11 +59,13 @@ class WindowsHost final : public HostCore {
   // console gives out nothing: it is written at once).
   void SendScreenOutput(const std::string& bytes) override;
   void WriteErrorLine(std::string_view line) override;
+  // The keys are the console's key events.
+  bool KeyArrived() override;
+  std::string NextKey() override;
 
  private:
   UINT start_error_mode_;
   WindowsDrives drives_;
-  std::string command_tail_;
   ConsoleBreak break_;
   StdoutStream stdout_;
   // The screen, when it is the console; without one the screen is lines.
@@ -74,7 +73,6 @@ class WindowsHost final : public HostCore {
   std::unique_ptr<ConsoleKeyboard> keyboard_;
   std::thread tone_;
   ScreenSize size_;
-  CursorPos start_cursor_;
   bool ended_ = false;
 };
 

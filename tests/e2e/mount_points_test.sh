@@ -10,7 +10,11 @@
 # on its own is part of its drive. With the machine's own drive map (rows
 # with "-" for the map, run over a covered root, see covered_root.sh, on
 # btrfs images at /mnt) a bind mount of a part of a drive is no drive of
-# its own, and a subvolume mounted on its own beside the root's is one.
+# its own, and a subvolume mounted on its own beside the root's is one;
+# each file is under one drive where two drives show it: a root that is a
+# bind mount of a part of a file system also mounted whole (rows with
+# "pivoted" for the map, run in a root of their own, see pivoted_run.py),
+# and a bind mount whose source was covered in a place after the bind.
 #
 # Needs root, unshare, loop devices and mkfs.btrfs; skipped without them.
 #
@@ -80,14 +84,45 @@ set_up_default_subvolume() {
   umount /mnt/top
 }
 
+# The root a bind mount of /sysroot of an image that is also mounted whole
+# at /mnt/full; the new root is /mnt/newroot, made the root by the run.
+set_up_root_bind_of_part() {
+  mkdir -p /mnt/newroot /mnt/img
+  mount -t tmpfs -o size=1m tmpfs /mnt/newroot
+  mount -o loop "$1/part.img" /mnt/img
+  file /mnt/img/zqwhole.txt 12
+  file /mnt/img/sysroot/zqsysfile.txt 13
+  mkdir -p /mnt/img/sysroot/proc /mnt/img/sysroot/mnt/full
+  cp -a "$1/rt" /mnt/img/sysroot/rt
+  mount --bind /mnt/img/sysroot /mnt/newroot
+  mount --bind /mnt/img /mnt/newroot/mnt/full
+  mount -t proc proc /mnt/newroot/proc
+}
+# A bind mount of /mnt/disk/src at /mnt/b, then a memory file system over
+# /mnt/disk/src/sub: what lies in src/sub is shown by the bind mount alone.
+set_up_default_covered_source() {
+  set_up_mnt "$1"
+  mkdir /mnt/disk /mnt/b
+  mount -o loop "$1/cover.img" /mnt/disk
+  file /mnt/disk/zqdisk.txt 14
+  file /mnt/disk/src/zqsrc.txt 15
+  file /mnt/disk/src/sub/zqcovered.txt 16
+  mount --bind /mnt/disk/src /mnt/b
+  mount -t tmpfs -o size=1m tmpfs /mnt/disk/src/sub
+}
+
 # In the row's namespace: "--row NAME WORK BINARY DRIVES TEXT" makes the
-# row's mounts and runs nameseek (with DRIVES "-", over a covered root).
+# row's mounts and runs nameseek (with DRIVES "-", over a covered root;
+# with "pivoted", in the root the row made at /mnt/newroot).
 if [ "${1:-}" = --row ]; then
   set -e
   "set_up_${2//-/_}" "$3"
   set +e
   if [ "$5" = - ]; then
     exec python3 "$covered_run" /mnt/rt "$6"
+  fi
+  if [ "$5" = pivoted ]; then
+    exec python3 "$here/pivoted_run.py" /mnt/newroot "$6"
   fi
   NAMESEEK_DRIVES=$5 exec "$4" "$6"
 fi
@@ -116,7 +151,7 @@ mkdir "$work/bind-self/self"
 mkdir "$work/btrfs"
 file "$work/tmpfs/zq-d.txt" 7
 mkdir "$work/tmpfs/t"
-for image in btrfs bind home; do
+for image in btrfs bind home part cover; do
   truncate -s 128M "$work/$image.img"
   mkfs.btrfs -q "$work/$image.img" >/dev/null 2>&1 || { fail "mkfs.btrfs $image.img"; exit 1; }
 done
@@ -158,5 +193,14 @@ row default-bind - zqbind \
 row default-subvolume - zqhome \
   "Checking local drive C:" "Checking local drive D:" "$(root_hit 'D:\ZQHOME-BESIDE.TXT' 10)" \
   "Checking local drive E:" "$(root_hit 'E:\ZQHOME.TXT' 11)"
+
+# C: is /sysroot of the image, D: the whole image: /sysroot is C:'s alone.
+row root-bind-of-part pivoted zq \
+  "Checking local drive C:" "$(root_hit 'C:\ZQSYSFILE.TXT' 13)" \
+  "Checking local drive D:" "$(root_hit 'D:\ZQWHOLE.TXT' 12)"
+# C: the covered root, D: the image (which leaves src to E:), E: the bind.
+row default-covered-source - zq \
+  "Checking local drive C:" "Checking local drive D:" "$(root_hit 'D:\ZQDISK.TXT' 14)" \
+  "Checking local drive E:" "$(root_hit 'E:\ZQSRC.TXT' 15)" "$(hit 'E:\SUB\ZQCOVERED.TXT' 16)"
 
 hard_finish "mount points"

@@ -210,6 +210,10 @@ int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int f
 bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return false;
+  // A mount point, or a part whose files another drive shows: an empty
+  // directory, never opened (a part of the drive's own mount would open).
+  const std::vector<std::string>& points = entry->layout->mount_points;
+  if (!dir.empty() && std::binary_search(points.begin(), points.end(), dir)) return true;
   Walking(drive);
   if (read_ahead_) {
     if (std::optional<ReadAhead::Taken> taken = read_ahead_->Take(drive, dir, out)) {
@@ -294,9 +298,9 @@ std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::str
   path_.assign(host_name);
   struct stat st;
   if (fstatat(fd, path_.c_str(), &st, 0) != 0) return std::nullopt;
-  if ((attribute & kArchiveAttribute) != 0 && !S_ISREG(st.st_mode)) {
+  if ((attribute & kAttrArchive) != 0 && !S_ISREG(st.st_mode)) {
     // No longer a regular file (replaced since it was listed).
-    attribute = static_cast<uint8_t>((attribute & ~kArchiveAttribute) | kSystemAttribute);
+    attribute = static_cast<uint8_t>((attribute & ~kAttrArchive) | kAttrSystem);
   }
   return reader_.DetailsOf(st);
 }

@@ -57,7 +57,10 @@ struct HostDrive {
   // True when its file system may hold a caller for ever: its walk reads
   // in a process of its own.
   bool read_apart = false;
-  std::vector<std::string> mount_points;  // below the root
+  // Below the root: the mount points, and the parts whose files another
+  // drive shows; each is an empty directory to the walk.
+  std::vector<std::string> mount_points;
+  std::vector<std::string> shown_by_another;
   // Of the other file systems that may hold a caller: absolute.
   std::vector<std::string> mounts_that_may_hold;
   // The root as opened when the map was made, and which directory it is.
@@ -90,6 +93,8 @@ class LinuxHostDrives : public HostDrives {
     for (const HostDrive& drive : drives) {
       HostDrive& entry = drives_[drive.drive].emplace(drive);
       entry.mount_points = MountPointsBelow(mounts, drive.root);
+      entry.mount_points.insert(entry.mount_points.end(), drive.shown_by_another.begin(),
+                                drive.shown_by_another.end());
       const Mount* mount = MountHolding(mounts, drive.root);
       entry.read_apart = mount != nullptr && MayHoldItsCaller(mount->type);
       entry.mounts_that_may_hold = MountPointsOfType(mounts, MayHoldItsCaller, drive.root);
@@ -348,6 +353,7 @@ std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
     drive.root = std::move(mounted.path);
     drive.kind = mounted.kind;
     drive.silent = quiet;
+    drive.shown_by_another = std::move(mounted.shown_by_another);
     drives.push_back(std::move(drive));
   }
   return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);

@@ -14,6 +14,7 @@
 
 #include "dos_services/directory_listing.h"
 #include "dos_services/dos_machine.h"
+#include "host_common/drive_answers.h"
 #include "linux_host/files/answer_within.h"
 
 namespace nameseek {
@@ -24,7 +25,7 @@ class DriveMapError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class HostDrives : public DirectorySource {
+class HostDrives : public DirectorySource, public DriveAnswers {
  public:
   ~HostDrives() override = default;
 
@@ -41,17 +42,11 @@ class HostDrives : public DirectorySource {
   // other mounts that hold files.
   static std::unique_ptr<HostDrives> FromMountTable(GiveUp give_up = nullptr);
 
-  // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h. A
-  // drive that does not answer in time answers as one that is not ready:
-  // nothing (the invalid drive), but a network drive answers as an empty
-  // one, so that the run still says it skips it.
-  virtual std::optional<DriveSpace> ClassicSpace(int drive) = 0;
-  virtual std::optional<DriveSpace> ExtendedSpace(int drive) = 0;
-  // IOCTL 4409h's device attribute word (bit 12 remote); nothing for a
-  // drive that does not exist.
-  virtual std::optional<uint16_t> DeviceAttributes(int drive) = 0;
-  // MSCDEX's answer, nothing when there is no CD-ROM drive.
-  virtual std::optional<MscdexAnswer> Mscdex() = 0;
+  // A drive that does not answer in time answers the free-space calls as
+  // one that is not ready: nothing (the invalid drive), but a network
+  // drive answers as an empty one, so that the run still says it skips it.
+  std::optional<DriveSpace> ClassicSpace(int drive) override = 0;
+  std::optional<DriveSpace> ExtendedSpace(int drive) override = 0;
 
   // What the run has to say of its drives once it has ended, a line each
   // (a drive that was not searched because its root is no longer the

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
@@ -165,6 +166,29 @@ bool ReachableThrough(const std::vector<Mount>& mounts, const Mount& mount, cons
   return MountHolding(mounts, place) == &shown;
 }
 
+// Where the files of `mount`, reachable through `shown`, lie in it.
+std::string PlaceIn(const Mount& mount, const Mount& shown) {
+  return Joined(shown.mount_point, Below(shown.root, mount.root));
+}
+
+// True when `shown`, which reaches the files of `mount`, shows every one of
+// them: nothing is mounted over a place in that part where nothing is
+// mounted over the same place of `mount` itself. (`mount` itself, mounted
+// inside the part it shows, covers only what its own mount point held.)
+bool ShowsAllOf(const std::vector<Mount>& mounts, const Mount& mount, const Mount& shown) {
+  const std::string place = PlaceIn(mount, shown);
+  const std::vector<std::string> covered_there = MountPointsBelow(mounts, place);
+  if (covered_there.empty()) return true;
+  const std::vector<std::string> covered_here = MountPointsBelow(mounts, mount.mount_point);
+  for (const std::string& point : covered_there) {
+    if (IsPathPrefix(mount.mount_point, Joined(place, point))) continue;
+    if (std::find(covered_here.begin(), covered_here.end(), point) == covered_here.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CouldBeDrive(const std::vector<Mount>& mounts, const Mount& mount) {
   return HoldsUserFiles(mount) && Reachable(mounts, mount);
 }
@@ -180,7 +204,7 @@ bool ShownByAnother(const std::vector<Mount>& mounts, size_t index, const Mount*
     // The device first: it rules out almost every pair, at no cost.
     if (i == index || !SameFileSystem(mount, other)) continue;
     if (&other != root && !CouldBeDrive(mounts, other)) continue;
-    if (!ReachableThrough(mounts, mount, other)) continue;
+    if (!ReachableThrough(mounts, mount, other) || !ShowsAllOf(mounts, mount, other)) continue;
     if (&other == root || i < index || !ReachableThrough(mounts, other, mount)) return true;
   }
   return false;
@@ -240,17 +264,37 @@ bool MayBeDirectory(const std::string& path) {
 std::vector<MountedDrive> MountedDrives(const std::vector<Mount>& mounts,
                                         const IsDirectoryFunction& is_directory) {
   std::vector<MountedDrive> drives;
+  // The mount of each drive, where there is one.
+  std::vector<const Mount*> drive_mounts;
   // C: is the root file system, whatever its type (an overlay or a memory
   // file system as the root still holds the system's files).
   const Mount* root = MountHolding(mounts, "/");
-  drives.push_back({"/", root != nullptr ? DriveKindOf(root->type) : DriveKind::kLocal});
+  drives.push_back({"/", root != nullptr ? DriveKindOf(root->type) : DriveKind::kLocal, {}});
+  drive_mounts.push_back(root);
   for (size_t i = 0; i < mounts.size() && drives.size() < kMostDrives; ++i) {
     const Mount& mount = mounts[i];
     if (mount.mount_point == "/" || !CouldBeDrive(mounts, mount)) continue;
     if (ShownByAnother(mounts, i, root)) continue;
     // The root of a whole file system is a directory; a part may be a file.
     if (mount.root != "/" && !is_directory(mount.mount_point)) continue;
-    drives.push_back({mount.mount_point, DriveKindOf(mount.type)});
+    drives.push_back({mount.mount_point, DriveKindOf(mount.type), {}});
+    drive_mounts.push_back(&mount);
+  }
+  // A drive whose files another drive shows as well, C: or one that is
+  // not shown whole there, keeps them: the other leaves that part to it.
+  for (size_t shows = 0; shows < drives.size(); ++shows) {
+    const Mount* shower = drive_mounts[shows];
+    if (shower == nullptr) continue;
+    for (size_t kept = 0; kept < drives.size(); ++kept) {
+      const Mount* keeper = drive_mounts[kept];
+      if (keeper == nullptr || kept == shows || !SameFileSystem(*keeper, *shower) ||
+          !ReachableThrough(mounts, *keeper, *shower)) {
+        continue;
+      }
+      const std::string place = PlaceIn(*keeper, *shower);
+      if (place == shower->mount_point) continue;  // the same part: not both drives
+      drives[shows].shown_by_another.emplace_back(Below(shower->mount_point, place));
+    }
   }
   return drives;
 }

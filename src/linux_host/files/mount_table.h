@@ -42,6 +42,12 @@ const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view pat
 struct MountedDrive {
   std::string path;
   DriveKind kind = DriveKind::kLocal;
+  // The directories below `path` (names joined by "/") whose files another
+  // drive shows: the drive's walk takes each for an empty directory, as it
+  // does a mount point, so that those files are under the other drive
+  // alone (the root a bind of a part of a file system that is also mounted
+  // whole: the whole one leaves the root's part to C:).
+  std::vector<std::string> shown_by_another;
 };
 
 // Tells whether a path is a directory (a test can stand in for the host).
@@ -63,7 +69,11 @@ bool MayBeDirectory(const std::string& path);
 // pseudo and memory file systems, packed images, mounts of a single file,
 // mounts out of reach under a later mount, and a mount whose files another
 // of these shows already (a bind mount of a directory of a drive, a second
-// mount of the same file system): each file is under one drive. At most 24
+// mount of the same file system): each file is under one drive. A mount
+// whose part another drive shows but covers in places (a mount made on the
+// source of a bind after the bind) is a drive, and the other drive leaves
+// that part to it; so does a drive that shows C:'s part (see
+// MountedDrive::shown_by_another). At most 24
 // (C: to Z:). Only a mount of a part of a file system (which may be a
 // single file) is looked at, through `is_directory`; nothing else is
 // touched.

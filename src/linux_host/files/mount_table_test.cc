@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace nameseek {
 namespace {
@@ -205,6 +208,61 @@ TEST(MountTableTest, AMountWhoseFilesADriveShowsIsNoDriveOfItsOwn) {
       paths.push_back(drive.path);
     }
     EXPECT_EQ(paths, c.drives) << c.title;
+  }
+}
+
+// Two drives that show the same files: the one that shows them whole keeps
+// them, and the other leaves that part to it (its walk takes the part for
+// an empty directory). C: always keeps what it shows.
+TEST(MountTableTest, ADriveLeavesToAnotherThePartThatOneShows) {
+  using Left = std::vector<std::string>;
+  struct Case {
+    const char* title;
+    const char* table;
+    std::vector<std::pair<std::string, Left>> drives;  // path, shown_by_another
+  } const cases[] = {
+      {"the root a bind of a part of a file system that is also mounted whole",
+       "1 0 8:17 /sysroot / rw - ext4 /dev/sdb1 rw\n"
+       "2 1 0:5 / /proc rw - proc proc rw\n"
+       "3 1 8:17 / /mnt/full rw - ext4 /dev/sdb1 rw\n",
+       {{"/", {}}, {"/mnt/full", {"sysroot"}}}},
+      {"the root a bind of a part, and a larger part mounted as well",
+       "1 0 8:17 /m/sys / rw - ext4 /dev/sdb1 rw\n"
+       "2 1 8:17 /m /mnt/m rw - ext4 /dev/sdb1 rw\n",
+       {{"/", {}}, {"/mnt/m", {"sys"}}}},
+      {"the root a bind of a part, and a part of it mounted below it",
+       "1 0 8:17 /m/sys / rw - ext4 /dev/sdb1 rw\n"
+       "2 1 8:17 /m/sys/home /home rw - ext4 /dev/sdb1 rw\n",
+       {{"/", {}}, {"/home", {}}}},
+      {"the root a bind of a part, and a part beside it",
+       "1 0 8:17 /m/sys / rw - ext4 /dev/sdb1 rw\n"
+       "2 1 8:17 /m/data /data rw - ext4 /dev/sdb1 rw\n",
+       {{"/", {}}, {"/data", {}}}},
+      {"a bind whose source was covered in a place after the bind was made",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:2 /srv/src /srv/b rw - ext4 /dev/sda2 rw\n"
+       "3 1 0:40 / /srv/src/sub rw - tmpfs tmpfs rw\n",
+       {{"/", {"srv/src"}}, {"/srv/b", {}}}},
+      {"a bind whose source is covered in the same place in the bind",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:2 /srv/src /srv/b rw - ext4 /dev/sda2 rw\n"
+       "3 1 0:40 / /srv/src/sub rw - tmpfs tmpfs rw\n"
+       "4 2 0:41 / /srv/b/sub rw - tmpfs tmpfs rw\n",
+       {{"/", {}}}},
+      {"a bind of a part of a drive that is covered in a place",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:17 / /data rw - ext4 /dev/sdb1 rw\n"
+       "3 1 8:17 /share /srv/share rw - ext4 /dev/sdb1 rw\n"
+       "4 2 8:33 / /data/share/inner rw - ext4 /dev/sdc1 rw\n",
+       {{"/", {}}, {"/data", {"share"}}, {"/srv/share", {}}, {"/data/share/inner", {}}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, Left>> drives;
+    for (const MountedDrive& drive :
+         MountedDrives(ParseMountInfo(c.table), [](const std::string&) { return true; })) {
+      drives.emplace_back(drive.path, drive.shown_by_another);
+    }
+    EXPECT_EQ(drives, c.drives) << c.title;
   }
 }
 

@@ -74,14 +74,14 @@ std::optional<DriveKind> WindowsDrives::KindOf(int drive) const {
   return KindOfDriveType(GetDriveTypeW(RootOf(drive).c_str()));
 }
 
-std::optional<DriveSpace> WindowsDrives::ClassicSpace(int drive) const {
+std::optional<DriveSpace> WindowsDrives::ClassicSpace(int drive) {
   if (!KindOf(drive)) return std::nullopt;
   const std::optional<ClusterCounts> counts = ClusterCountsOf(RootOf(drive));
   if (!counts) return std::nullopt;
   return ClassicSpaceOf(*counts);
 }
 
-std::optional<DriveSpace> WindowsDrives::ExtendedSpace(int drive) const {
+std::optional<DriveSpace> WindowsDrives::ExtendedSpace(int drive) {
   if (!KindOf(drive)) return std::nullopt;
   const std::wstring root = RootOf(drive);
   ULARGE_INTEGER available{}, total{}, free{};
@@ -92,13 +92,13 @@ std::optional<DriveSpace> WindowsDrives::ExtendedSpace(int drive) const {
   return ExtendedSpaceOf(cluster_bytes, total.QuadPart, available.QuadPart);
 }
 
-std::optional<uint16_t> WindowsDrives::DeviceAttributes(int drive) const {
+std::optional<uint16_t> WindowsDrives::DeviceAttributes(int drive) {
   const std::optional<DriveKind> kind = KindOf(drive);
   if (!kind) return std::nullopt;
   return DeviceAttributesOf(*kind);
 }
 
-std::optional<MscdexAnswer> WindowsDrives::Mscdex() const {
+std::optional<MscdexAnswer> WindowsDrives::Mscdex() {
   const DWORD letters = GetLogicalDrives();
   return MscdexAnswerOf([&](int drive) -> std::optional<DriveKind> {
     if ((letters & (DWORD{1} << (drive - kFirstDrive))) == 0) return std::nullopt;

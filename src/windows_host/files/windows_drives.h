@@ -12,6 +12,7 @@
 
 #include "dos_services/directory_listing.h"
 #include "dos_services/dos_machine.h"
+#include "host_common/drive_answers.h"
 #include "host_common/drive_kind.h"
 
 namespace nameseek {
@@ -30,21 +31,16 @@ std::wstring LongPathOf(int drive, std::string_view dir);
 // is connected or gets its medium during the run answers from then on.
 // Windows must not ask for a missing medium (SetErrorMode, done by the
 // host): a drive without one answers as DOS's invalid drive.
-class WindowsDrives : public DirectorySource {
+class WindowsDrives : public DirectorySource, public DriveAnswers {
  public:
   // The kind of drive `drive`; nothing when it does not exist.
   std::optional<DriveKind> KindOf(int drive) const;
 
-  // Free space for INT 21h 36h (values clamped to 16 bits) and 7303h;
-  // nothing for a drive that does not answer (missing, no medium).
-  std::optional<DriveSpace> ClassicSpace(int drive) const;
-  std::optional<DriveSpace> ExtendedSpace(int drive) const;
-  // IOCTL 4409h's device attribute word of the drive's kind; nothing for a
-  // drive that does not exist.
-  std::optional<uint16_t> DeviceAttributes(int drive) const;
-  // MSCDEX's answer: the count of CD-ROM drives and the first of them;
-  // nothing when there is none.
-  std::optional<MscdexAnswer> Mscdex() const;
+  // A drive that is missing, or has no medium, answers nothing.
+  std::optional<DriveSpace> ClassicSpace(int drive) override;
+  std::optional<DriveSpace> ExtendedSpace(int drive) override;
+  std::optional<uint16_t> DeviceAttributes(int drive) override;
+  std::optional<MscdexAnswer> Mscdex() override;
 
   // An entry's attribute holds the bits as the file system has them (a
   // directory that is a link reads as a system entry); every entry comes
