@@ -16,7 +16,7 @@ namespace {
 
 // A file the walk lists: neither hidden nor system, no directory.
 bool IsOrdinaryFile(uint8_t attribute) {
-  return (attribute & (kHiddenAttribute | kSystemAttribute | kDirectoryAttribute)) == 0;
+  return (attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
 }
 
 // Adds to `listing` of directory `dir` the details of the files whose path
