@@ -10,7 +10,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/control_names.sh"
 hard_start control-names "$@"
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start descriptor-limits "$@"
 trap 'rm -rf "$work"' EXIT
 

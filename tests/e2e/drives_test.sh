@@ -9,7 +9,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/expect_output.sh"
 hard_start drives "$@"
 chmod 755 "$work"

@@ -14,7 +14,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start long-names "$@"
 server_pid=""
 cleanup() {

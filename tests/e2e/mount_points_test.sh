@@ -22,7 +22,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
 stamp=@1710407550 # 03/14/2024 09:12 in UTC
 

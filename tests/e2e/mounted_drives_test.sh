@@ -15,7 +15,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
 hard_start mounts "$@"
 chmod 755 "$work"

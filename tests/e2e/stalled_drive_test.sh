@@ -21,7 +21,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
 export TERM=xterm
 limit=15 # seconds for each run

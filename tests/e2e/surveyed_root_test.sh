@@ -13,7 +13,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 export TERM=xterm
 limit=15
 

@@ -15,7 +15,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start symlink-swap "$@"
 trap 'rm -rf "$work"' EXIT
 

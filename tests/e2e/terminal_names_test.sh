@@ -7,11 +7,11 @@
 # pseudo-terminal, and the screen that a real terminal emulator (tmux)
 # shows afterwards is checked row by row.
 #
-#   hard_terminal_test.sh /path/to/installed/nameseek
+#   terminal_names_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-terminal "$@"
 export TERM=xterm
 socket="nameseek-hard-$$"

@@ -1,6 +1,6 @@
-# What every hard_*_test.sh begins and ends with: the installed binary, an
+# What the end-to-end tests begin and end with: the installed binary, an
 # environment of its own, a work directory, and the tally of the checks.
-# Sourced:  . "$here/hard_common.sh"; hard_start TAG "$@"; ...; hard_finish NAME
+# Sourced:  . "$here/e2e_common.sh"; hard_start TAG "$@"; ...; hard_finish NAME
 
 # hard_start TAG BINARY: `bin` the binary, `work` a new directory named after
 # TAG (the caller's trap removes it), no drive map from outside.

@@ -5,11 +5,11 @@
 # run writes afterwards lands below the question, and nothing is written
 # outside the window: the screen is read back row by row.
 #
-#   hard_window_test.sh /path/to/installed/nameseek
+#   window_resize_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-window "$@"
 export TERM=xterm
 # A server of its own for each run: a server still ending is not reused.

@@ -7,11 +7,11 @@
 # with y, the run broken by Ctrl+C. The working directory, HOME and TMPDIR
 # of the runs stay empty.
 #
-#   hard_read_only_test.sh /path/to/installed/nameseek
+#   no_writes_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-read-only "$@"
 export TERM=xterm
 chmod 755 "$work"

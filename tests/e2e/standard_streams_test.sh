@@ -11,11 +11,11 @@
 # there is no beep to wait for, and the alerts of D: that reach standard
 # error would show such a run.
 #
-#   hard_outputs_test.sh /path/to/installed/nameseek
+#   standard_streams_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-outputs "$@"
 export TERM=xterm
 trap 'rm -rf "$work"' EXIT

@@ -13,11 +13,11 @@
 # files of a group named "...-in-order" are listed in their directory's
 # order.
 #
-#   hard_names_test.sh /path/to/installed/nameseek
+#   hostile_names_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-names "$@"
 trap 'rm -rf "$work"' EXIT
 

@@ -6,11 +6,11 @@
 # no question, no message; what can be seen is listed once, what cannot
 # is left out.
 #
-#   hard_permissions_test.sh /path/to/installed/nameseek
+#   permissions_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-permissions "$@"
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT

@@ -10,11 +10,11 @@
 # The walk is held at a known point by standard output: a pipe that the
 # test stops reading fills up, and the program waits in its write.
 #
-#   hard_tree_changes_test.sh /path/to/installed/nameseek
+#   tree_changes_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-changes "$@"
 trap 'rm -rf "$work"' EXIT
 # The walk's thread alone, unless told otherwise: read_ahead_test.sh runs

@@ -7,11 +7,11 @@
 # directories with a file at the bottom. Every file must be listed exactly
 # once.
 #
-#   hard_big_trees_test.sh /path/to/installed/nameseek
+#   big_trees_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-trees "$@"
 trap 'rm -rf "$work"' EXIT
 

@@ -5,11 +5,11 @@
 # the run through its normal end, at once, with exit status 0, and with a
 # terminal given back: its modes as before and the cursor visible.
 #
-#   hard_signals_test.sh /path/to/installed/nameseek
+#   signals_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 hard_start hard-signals "$@"
 export TERM=xterm
 pty=("python3" "$here/pty_session.py")
