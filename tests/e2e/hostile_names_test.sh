@@ -18,7 +18,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-names "$@"
+e2e_start hostile-names "$@"
 trap 'rm -rf "$work"' EXIT
 
 # The fixture and the checks: "make DIR" builds the drive and writes the
@@ -327,4 +327,4 @@ else
   pass "the screen's lines hold no raw control code"
 fi
 
-hard_finish "names"
+e2e_finish "names"

@@ -12,7 +12,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-read-only "$@"
+e2e_start no-writes "$@"
 export TERM=xterm
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -110,4 +110,4 @@ for d in cwd home tmp; do
     fail "the runs wrote to their $d: $(ls -A "$work/$d")"; fi
 done
 
-hard_finish "read only"
+e2e_finish "read only"

@@ -11,14 +11,14 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-permissions "$@"
+e2e_start permissions "$@"
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   if ! command -v setpriv >/dev/null; then
-    hard_skip "root without setpriv reads every directory"
+    e2e_skip "root without setpriv reads every directory"
   fi
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
@@ -72,4 +72,4 @@ else
   pass "no message and no question"
 fi
 
-hard_finish "permissions"
+e2e_finish "permissions"

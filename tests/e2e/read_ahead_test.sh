@@ -9,7 +9,7 @@
 set -u
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start read-ahead "$@"
+e2e_start read-ahead "$@"
 trap 'rm -rf "$work"' EXIT
 
 # A tree of the shapes the read-ahead must order and classify as the walk
@@ -201,4 +201,4 @@ for name in big_trees hostile_names standard_streams permissions no_writes signa
   fi
 done
 
-hard_finish read_ahead_test
+e2e_finish read_ahead_test

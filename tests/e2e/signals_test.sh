@@ -10,7 +10,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-signals "$@"
+e2e_start signals "$@"
 export TERM=xterm
 pty=("python3" "$here/pty_session.py")
 trap 'rm -rf "$work"' EXIT
@@ -196,4 +196,4 @@ NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 15 --stdout "$work/fifo" --screen "$
 exec 3<&-
 ended_well "Ctrl+C while standard output is held"
 
-hard_finish "signals"
+e2e_finish "signals"

@@ -16,7 +16,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-outputs "$@"
+e2e_start standard-streams "$@"
 export TERM=xterm
 trap 'rm -rf "$work"' EXIT
 
@@ -143,4 +143,4 @@ cmp -s <(sed '$d' "$work/reference") <(sed '$d' "$work/out") &&
 timeout $limit setsid -w "$bin" c <&- >&- 2>&-
 expect "all three closed: exit status (standard output lost)" 1 $?
 
-hard_finish "outputs"
+e2e_finish "outputs"

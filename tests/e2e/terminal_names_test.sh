@@ -12,9 +12,9 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-terminal "$@"
+e2e_start terminal-names "$@"
 export TERM=xterm
-socket="nameseek-hard-$$"
+socket="nameseek-terminal-names-$$"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
@@ -207,4 +207,4 @@ else
   fi
 fi
 
-hard_finish "terminal"
+e2e_finish "terminal"

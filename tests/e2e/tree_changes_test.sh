@@ -15,7 +15,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-changes "$@"
+e2e_start tree-changes "$@"
 trap 'rm -rf "$work"' EXIT
 # The walk's thread alone, unless told otherwise: read_ahead_test.sh runs
 # these checks with directories read ahead and names the ones that may
@@ -221,4 +221,4 @@ for case in files directory churn; do
   report <"$work/verdicts"
 done
 
-hard_finish "tree changes"
+e2e_finish "tree changes"

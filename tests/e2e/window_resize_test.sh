@@ -10,7 +10,7 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
-hard_start hard-window "$@"
+e2e_start window-resize "$@"
 export TERM=xterm
 # A server of its own for each run: a server still ending is not reused.
 sockets=""
@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 if ! command -v tmux >/dev/null; then
-  hard_skip "no tmux"
+  e2e_skip "no tmux"
 fi
 
 mkdir -p "$work/c" "$work/d"
@@ -97,4 +97,4 @@ for size in 60x15 100x40; do
   pass "$size: the answer and the lines after it land below the question"
 done
 
-hard_finish "window"
+e2e_finish "window"
