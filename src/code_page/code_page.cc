@@ -204,30 +204,10 @@ char32_t DecodeCharacter(std::string_view text, size_t& pos) {
     ++pos;
     return lead;
   }
-  // The smallest character a sequence of each length may carry, and the
-  // bits of the lead byte that belong to the character.
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const size_t length = utf8::ClaimedLength(lead);
-  char32_t ch = lead & (0xFFu >> (length + 1));
-  const char32_t min = kSmallest[length];
-  if (length == 1 || pos + length > text.size()) {
-    ++pos;
-    return RawByte(lead);
-  }
-  for (size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<uint8_t>(text[pos + k]);
-    if (!utf8::IsContinuation(b)) {
-      ++pos;
-      return RawByte(lead);
-    }
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
-    ++pos;
-    return RawByte(lead);
-  }
-  pos += length;
-  return ch;
+  char32_t ch = 0;
+  if (utf8::DecodeSequence(text, pos, ch, /*surrogates=*/false)) return ch;
+  ++pos;
+  return RawByte(lead);
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {

@@ -1,6 +1,6 @@
 #include "console/keyboard.h"
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

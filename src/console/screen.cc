@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "code_page/code_page.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

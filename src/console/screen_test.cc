@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/output_stream.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "test_machine/test_machine.h"
 
 namespace nameseek {

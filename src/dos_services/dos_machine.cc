@@ -11,8 +11,8 @@
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
 #include "machine/dta.h"
-#include "machine/end_program.h"
 #include "machine/little_endian.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -230,7 +230,7 @@ void DosMachine::ResizeMemory(Regs& regs) {
 }
 
 void DosMachine::FindFirst(Regs& regs) {
-  // The engine takes the pattern in before it writes the DTA.
+  // The find services take the pattern in before they write the DTA.
   const std::string_view pattern = ReadUntil(FarPtr{regs.ds, regs.dx}, '\0');
   const uint16_t error =
       Finds().FindFirst(dta_.Linear(), pattern, LowByte(regs.cx), CurrentDrive());
@@ -278,7 +278,8 @@ void DosMachine::Multiplex(Regs& regs) {
 // --- Finds and output --------------------------------------------------------
 
 FindServices& DosMachine::MakeFinds() {
-  // The DTA bytes the engine is given stay valid: memory never moves.
+  // The DTA bytes the find services are given stay valid: memory never
+  // moves.
   finds_ = std::make_unique<FindServices>(
       Directories(), [this](uint32_t linear) { return Bytes(linear, dta::kBytes); });
   return *finds_;

@@ -8,7 +8,7 @@
 
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "test_machine/dos_calls.h"
 #include "test_machine/test_machine.h"
 

@@ -42,11 +42,6 @@ class FindPattern {
   uint64_t version() const { return version_; }
   // The whole path after the drive, upper-cased.
   std::string_view path() const { return upper_; }
-  // The first `count` components as they stand in path(), "\" between them.
-  std::string_view Prefix(size_t count) const {
-    return count == 0 ? std::string_view()
-                      : path().substr(0, parts_[count - 1].offset + parts_[count - 1].length);
-  }
 
  private:
   struct Part {

@@ -38,24 +38,24 @@ bool IsSynthesised(uint32_t pos) { return pos == kDotEntry || pos == kDotDotEntr
 // The final name's entries in one directory, put into the new scan.
 class FindServices::Selection : public FinalNameTry {
  public:
-  Selection(FindServices& engine, Scan& scan, uint8_t mask)
-      : engine_(engine), scan_(scan), mask_(mask) {}
+  Selection(FindServices& finds, Scan& scan, uint8_t mask)
+      : finds_(finds), scan_(scan), mask_(mask) {}
 
   uint16_t Try(const std::shared_ptr<CachedDirectory>& dir, std::string_view final_upper) override {
     EntrySelection selection = SelectEntries(*dir, final_upper, mask_, scan_.picked);
-    if (selection.by_exact_name) engine_.KeepPresent(*dir, scan_.picked, mask_);
+    if (selection.by_exact_name) finds_.KeepPresent(*dir, scan_.picked, mask_);
     const bool empty = selection.shared ? selection.shared->empty() : scan_.picked.empty();
     if (empty) {
       return HasWildcards(final_upper) ? dos_error::kNoMoreFiles : dos_error::kFileNotFound;
     }
-    if (scan_.dir != dir) engine_.cache_.GiveBack(std::exchange(scan_.dir, dir));
+    if (scan_.dir != dir) finds_.cache_.GiveBack(std::exchange(scan_.dir, dir));
     scan_.shared = std::move(selection.shared);
-    engine_.cache_.ScanStartsIn(*dir);
+    finds_.cache_.ScanStartsIn(*dir);
     return 0;
   }
 
  private:
-  FindServices& engine_;
+  FindServices& finds_;
   Scan& scan_;
   uint8_t mask_;
 };

@@ -25,8 +25,8 @@ namespace nameseek {
 class FindServices {
  public:
   // The dta::kBytes bytes of the DTA at linear address `linear`; they stay
-  // where they are for the engine's life, and only the engine writes them
-  // but for what AfterMemoryWrite reports.
+  // where they are while the find services live, and only the find
+  // services write them but for what AfterMemoryWrite reports.
   using DtaBytes = std::function<std::span<uint8_t>(uint32_t linear)>;
 
   FindServices(DirectorySource& source, DtaBytes dta_bytes);
@@ -64,7 +64,7 @@ class FindServices {
 
   // Called after the program (or DOS on its behalf) wrote memory
   // [begin, end): a DTA's name field there no longer holds only what the
-  // engine put in.
+  // find services put in.
   void AfterMemoryWrite(uint32_t begin, uint32_t end) {
     for (Scan& scan : scans_) {
       if (begin < scan.dta + dta::kSizeHigh && scan.dta + dta::kName < end) {
@@ -124,8 +124,8 @@ class FindServices {
   void Close(Scan& scan);
   // True when the DTAs of two different scans share bytes.
   static bool Overlap(const Scan& a, const Scan& b);
-  // The engine wrote into the DTA of `scan`: the scans whose DTAs overlap
-  // it no longer know their name fields.
+  // The find services wrote into the DTA of `scan`: the scans whose DTAs
+  // overlap it no longer know their name fields.
   void WroteInto(const Scan& scan);
   void SetPending(Scan& scan, uint32_t entry);
   void ClearPending(Scan& scan);

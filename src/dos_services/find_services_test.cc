@@ -364,14 +364,14 @@ class CorrectingSource : public DirectorySource {
   int detail_reads = 0;
 };
 
-class FindEngineTest : public ::testing::Test {
+class FindServicesTest : public ::testing::Test {
  protected:
   std::span<uint8_t> Dta(uint32_t linear) {
     return std::span<uint8_t>(memory).subspan(linear, dta::kBytes);
   }
   std::vector<std::string> Names(uint32_t dta, std::string_view pattern, uint8_t mask) {
     std::vector<std::string> names;
-    for (uint16_t e = engine.FindFirst(dta, pattern, mask, 3); e == 0; e = engine.FindNext(dta)) {
+    for (uint16_t e = finds.FindFirst(dta, pattern, mask, 3); e == 0; e = finds.FindNext(dta)) {
       names.emplace_back(reinterpret_cast<const char*>(&memory[dta + dta::kName]));
     }
     return names;
@@ -379,30 +379,30 @@ class FindEngineTest : public ::testing::Test {
 
   CorrectingSource source;
   std::vector<uint8_t> memory = std::vector<uint8_t>(4096);
-  FindServices engine{source, [this](uint32_t linear) { return Dta(linear); }};
+  FindServices finds{source, [this](uint32_t linear) { return Dta(linear); }};
 };
 
-TEST_F(FindEngineTest, ACorrectedAttributeHoldsForTheDtaAndLaterScans) {
+TEST_F(FindServicesTest, ACorrectedAttributeHoldsForTheDtaAndLaterScans) {
   constexpr uint32_t kDta = 0x100;
-  ASSERT_EQ(engine.FindFirst(kDta, "C:\\*.*", 0, 3), 0);
+  ASSERT_EQ(finds.FindFirst(kDta, "C:\\*.*", 0, 3), 0);
   EXPECT_EQ(memory[kDta + dta::kAttribute], kAttrArchive);
-  engine.BeforeMemoryAccess(kDta + dta::kName, kDta + dta::kName + 4);
+  finds.BeforeMemoryAccess(kDta + dta::kName, kDta + dta::kName + 4);
   EXPECT_EQ(source.detail_reads, 0) << "the name field needs no details";
-  engine.BeforeMemoryAccess(kDta + dta::kSizeLow, kDta + dta::kSizeLow + 4);
+  finds.BeforeMemoryAccess(kDta + dta::kSizeLow, kDta + dta::kSizeLow + 4);
   EXPECT_EQ(source.detail_reads, 1);
   EXPECT_EQ(memory[kDta + dta::kAttribute], kAttrSystem);
   EXPECT_EQ(memory[kDta + dta::kSizeLow], 77);
-  ASSERT_EQ(engine.FindNext(kDta), 0);
-  engine.BeforeMemoryAccess(kDta + dta::kSizeHigh, kDta + dta::kSizeHigh + 1);
+  ASSERT_EQ(finds.FindNext(kDta), 0);
+  finds.BeforeMemoryAccess(kDta + dta::kSizeHigh, kDta + dta::kSizeHigh + 1);
   EXPECT_EQ(memory[kDta + dta::kAttribute], kAttrArchive | kAttrReadOnly);
 
   EXPECT_EQ(Names(kDta, "C:\\*.*", 0), (std::vector<std::string>{"FILE"}));
   EXPECT_EQ(Names(kDta, "C:\\*.*", kAttrSystem), (std::vector<std::string>{"DEV", "FILE"}));
 }
 
-TEST_F(FindEngineTest, AnExactNameFindChecksTheCorrectedAttribute) {
-  EXPECT_EQ(engine.FindFirst(0x100, "C:\\DEV", 0, 3), dos_error::kFileNotFound);
-  EXPECT_EQ(engine.FindFirst(0x100, "C:\\DEV", 0x16, 3), 0);
+TEST_F(FindServicesTest, AnExactNameFindChecksTheCorrectedAttribute) {
+  EXPECT_EQ(finds.FindFirst(0x100, "C:\\DEV", 0, 3), dos_error::kFileNotFound);
+  EXPECT_EQ(finds.FindFirst(0x100, "C:\\DEV", 0x16, 3), 0);
   EXPECT_EQ(memory[0x100 + dta::kAttribute], kAttrSystem);
 }
 

@@ -3,7 +3,7 @@
 #include "code_page/code_page.h"
 #include "console/text.h"
 #include "driver/usage_screen.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "console/fields.h"
 #include "driver/start_up_state.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

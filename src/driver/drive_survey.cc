@@ -5,7 +5,7 @@
 #include "console/fields.h"
 #include "drives/disk_space.h"
 #include "machine/drive_number.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

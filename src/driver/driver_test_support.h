@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/start_up_state.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "program/state.h"
 #include "test_machine/test_machine.h"
 

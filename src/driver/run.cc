@@ -1,12 +1,12 @@
 #include "driver/run.h"
 
-#include "console/program_end.h"
+#include "console/start_up_and_end.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/drive_survey.h"
 #include "driver/run_loop.h"
 #include "driver/start_up_state.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "program/state.h"
 
 namespace nameseek {

@@ -6,8 +6,8 @@
 #include "console/keyboard.h"
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
-#include "machine/end_program.h"
 #include "machine/little_endian.h"
+#include "machine/program_end.h"
 #include "machine/regs.h"
 
 namespace nameseek {

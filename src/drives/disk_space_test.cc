@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "test_machine/test_machine.h"
 
 namespace nameseek {

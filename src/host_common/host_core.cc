@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {

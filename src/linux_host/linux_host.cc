@@ -14,9 +14,9 @@
 
 #include "linux_host/command_tail.h"
 #include "linux_host/io/monotonic_clock.h"
-#include "linux_host/terminal/write_all.h"
+#include "linux_host/io/write_all.h"
 #include "linux_host/tick_clock.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -57,7 +57,14 @@ bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid
 
 // A signal that latched a break or asked for the end stops a wait or a
 // flush that it woke.
-bool StopFlushing() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
+bool StopFlushing() { return BreakLatchSet() || EndRequested(); }
+
+// Writes `bytes` to `fd` (standard error, or a terminal that cannot place
+// its cursor), as standard output is written: a full descriptor is waited
+// for until a signal ends the run.
+void WriteUnlessStopped(int fd, std::string_view bytes) {
+  WriteAll(fd, bytes, [](void*) { return StopFlushing(); });
+}
 
 }  // namespace
 
@@ -165,7 +172,7 @@ bool LinuxHost::LostWithTheTerminal() const {
 }
 
 void LinuxHost::WriteErrorLine(std::string_view line) {
-  WriteAll(STDERR_FILENO, std::string(line) + "\n");
+  WriteUnlessStopped(STDERR_FILENO, std::string(line) + "\n");
 }
 
 // --- Clock and speaker ---------------------------------------------------------------
@@ -213,7 +220,7 @@ void LinuxHost::SendScreenOutput(const std::string& bytes) {
   if (tty_ && screen_fd_ == tty_->fd()) {
     tty_->Write(bytes);
   } else {
-    WriteAll(screen_fd_, bytes);
+    WriteUnlessStopped(screen_fd_, bytes);
   }
 }
 
@@ -246,9 +253,9 @@ void LinuxHost::DiscardKeys() {
   if (tty_) tty_->DiscardInput();
 }
 
-bool LinuxHost::BreakLatched() { return nameseek::BreakLatched(); }
+bool LinuxHost::BreakLatched() { return BreakLatchSet(); }
 
-void LinuxHost::ClearBreak() { nameseek::ClearBreak(); }
+void LinuxHost::ClearBreak() { ClearBreakLatch(); }
 
 void LinuxHost::PumpKeys(int timeout_ms) {
   if (key_input_ended_) return;

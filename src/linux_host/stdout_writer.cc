@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux_host/io/write_all.h"
+
 namespace nameseek {
 
 StdoutWriter::StdoutWriter(int fd, bool to_terminal, std::function<bool()> stop, size_t capacity)
@@ -63,22 +65,14 @@ void StdoutWriter::Flush() {
 }
 
 size_t StdoutWriter::WriteOut(std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && failure_ == Failure::kNone) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n >= 0) {
-      done += static_cast<size_t>(n);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // Standard output was handed over non-blocking: wait until it takes more.
-      pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno == EINTR && ShouldStop()) break;
-    } else if (errno == EINTR) {
-      if (ShouldStop()) break;
-    } else {
-      Fail(errno);
-    }
-  }
-  return done;
+  if (failure_ != Failure::kNone) return 0;
+  // Standard output may have been handed over non-blocking: WriteAll waits
+  // until it takes more.
+  const WriteOutcome outcome = WriteAll(
+      fd_, bytes, [](void* writer) { return static_cast<StdoutWriter*>(writer)->ShouldStop(); },
+      this);
+  if (outcome.error != 0) Fail(outcome.error);
+  return outcome.written;
 }
 
 bool StdoutWriter::ShouldStop() {

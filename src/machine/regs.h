@@ -31,9 +31,6 @@ inline int16_t AsSigned(uint16_t slot) { return static_cast<int16_t>(slot); }
 
 inline uint8_t LowByte(uint16_t slot) { return static_cast<uint8_t>(slot & 0xFF); }
 inline uint8_t HighByte(uint16_t slot) { return static_cast<uint8_t>(slot >> 8); }
-inline void SetHighByte(uint16_t& slot, uint8_t v) {
-  slot = static_cast<uint16_t>((slot & 0x00FF) | (v << 8));
-}
 inline void SetLowByte(uint16_t& slot, uint8_t v) {
   slot = static_cast<uint16_t>((slot & 0xFF00) | v);
 }

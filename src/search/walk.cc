@@ -11,7 +11,6 @@
 namespace nameseek {
 namespace {
 
-constexpr uint8_t kDirectoriesAndFilesMask = kFindDirectories;
 // What a slot holds after the walk of the subdirectory it named.
 constexpr std::string_view kBlankMarker = " ";
 
@@ -29,7 +28,7 @@ bool FoundDirectory(FindOperations& finder) {
 // Runs the scan of every name in `path` again up to its `scan_count`-th
 // name, so that the next find next continues after it.
 void Reposition(FindOperations& finder, const std::string& path, int64_t scan_count) {
-  finder.FindFirstNameInDirectoryView(path, kDirectoriesAndFilesMask);
+  finder.FindFirstNameInDirectoryView(path, kFindDirectories);
   for (int64_t left = scan_count - 1; left > 0;) {
     const auto step =
         static_cast<uint32_t>(std::min<int64_t>(left, std::numeric_limits<uint32_t>::max()));
@@ -77,7 +76,7 @@ void WalkDir(Program& program, std::string& path, int64_t& counter,
       if (top_level && levels.size() == 1) {
         MatchEntries(program, current, kRootSeparator, search_text);
       }
-      name = finder.FindFirstNameInDirectoryView(current, kDirectoriesAndFilesMask);
+      name = finder.FindFirstNameInDirectoryView(current, kFindDirectories);
     } else {
       name = finder.FindNextNameView();
     }

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "test_machine/dos_calls.h"
 
 namespace nameseek {

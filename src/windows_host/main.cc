@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "windows_host/windows_host.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "machine/drive_number.h"
-#include "machine/end_program.h"
+#include "machine/program_end.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/io/utf16.h"
 #include "windows_host/tick_clock.h"
@@ -56,7 +56,7 @@ std::string WithCrLf(std::string_view lines) {
 }
 
 // A signal that latched a break or asked for the end stops a wait.
-bool StopWaiting() { return nameseek::BreakLatched() || nameseek::EndRequested(); }
+bool StopWaiting() { return BreakLatchSet() || EndRequested(); }
 
 // What the run changed on the console, for the last resorts: the console
 // keeps the cursor's shape and the input mode after the process has gone.
@@ -182,9 +182,9 @@ void WindowsHost::DiscardKeys() {
   if (keyboard_) keyboard_->Discard();
 }
 
-bool WindowsHost::BreakLatched() { return nameseek::BreakLatched(); }
+bool WindowsHost::BreakLatched() { return BreakLatchSet(); }
 
-void WindowsHost::ClearBreak() { nameseek::ClearBreak(); }
+void WindowsHost::ClearBreak() { ClearBreakLatch(); }
 
 // --- The end ------------------------------------------------------------------------------
 

@@ -305,15 +305,11 @@ NAMESEEK_DRIVES="C=$work/c" timeout 120 setsid -w "$bin" '\' c: </dev/null >"$wo
 status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 
-# Groups whose failure is a known fault of the program (see the report).
-declare -A known=()
 python3 "$work/names.py" check "$work/expected" "$work/out" >"$work/result" ||
   fail "the check of standard output did not run"
 while read -r verdict group rest; do
   if [ "$verdict" = ok ]; then
     pass "$group: each of $rest files listed exactly once with its own hit line"
-  elif [ -n "${known[$group]:-}" ]; then
-    known_fault "$group: ${known[$group]}: $rest"
   else
     fail "$group: $rest"
   fi

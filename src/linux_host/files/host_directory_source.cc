@@ -298,9 +298,9 @@ std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::str
   path_.assign(host_name);
   struct stat st;
   if (fstatat(fd, path_.c_str(), &st, 0) != 0) return std::nullopt;
-  if ((attribute & kArchiveAttribute) != 0 && !S_ISREG(st.st_mode)) {
+  if ((attribute & kAttrArchive) != 0 && !S_ISREG(st.st_mode)) {
     // No longer a regular file (replaced since it was listed).
-    attribute = static_cast<uint8_t>((attribute & ~kArchiveAttribute) | kSystemAttribute);
+    attribute = static_cast<uint8_t>((attribute & ~kAttrArchive) | kAttrSystem);
   }
   return reader_.DetailsOf(st);
 }

@@ -28,13 +28,6 @@
 
 namespace nameseek {
 
-// The attribute bits the host sets, by the names it reads them by.
-inline constexpr uint8_t kReadOnlyAttribute = kAttrReadOnly;
-inline constexpr uint8_t kHiddenAttribute = kAttrHidden;
-inline constexpr uint8_t kSystemAttribute = kAttrSystem;
-inline constexpr uint8_t kDirectoryAttribute = kAttrDirectory;
-inline constexpr uint8_t kArchiveAttribute = kAttrArchive;
-
 // What a "\" in a host name becomes in its DOS name, where "\" separates
 // the names of a path: U+FF3C FULLWIDTH REVERSE SOLIDUS, which looks the
 // same and is seldom in a name of its own.

@@ -129,21 +129,21 @@ TEST_F(HostDirectorySourceTest, ListsEntriesAsDosSeesThem) {
     uint8_t attribute;
   };
   const Expected expected[] = {
-      {"readme.txt", "README.TXT", kArchiveAttribute},
+      {"readme.txt", "README.TXT", kAttrArchive},
       {"Stra\xC3\x9F"
        "e \xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9\xC3\xA5\xC3\xA7\xC3\xB1.txt",
        "STRA\xC3\x9F"
        "E \xC3\x84\xC3\x96\xC3\x9C\xC3\x89\xC3\x85\xC3\x87\xC3\x91.TXT",
-       kArchiveAttribute},
+       kAttrArchive},
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.doc", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.DOC",
-       kArchiveAttribute},
-      {long_name, std::string(200, 'L') + ".TXT", kArchiveAttribute},
-      {".profile", ".PROFILE", kArchiveAttribute | kHiddenAttribute},
-      {".cache", ".CACHE", kDirectoryAttribute | kHiddenAttribute},
-      {"Projects", "PROJECTS", kDirectoryAttribute},
-      {"pipe", "PIPE", kSystemAttribute},
-      {"to-file", "TO-FILE", kArchiveAttribute},
-      {"to-dir", "TO-DIR", kSystemAttribute},
+       kAttrArchive},
+      {long_name, std::string(200, 'L') + ".TXT", kAttrArchive},
+      {".profile", ".PROFILE", kAttrArchive | kAttrHidden},
+      {".cache", ".CACHE", kAttrDirectory | kAttrHidden},
+      {"Projects", "PROJECTS", kAttrDirectory},
+      {"pipe", "PIPE", kAttrSystem},
+      {"to-file", "TO-FILE", kAttrArchive},
+      {"to-dir", "TO-DIR", kAttrSystem},
   };
   std::map<std::string, Seen> seen = ByHostName(listing);
   EXPECT_EQ(seen.size(), std::size(expected));
@@ -200,7 +200,7 @@ TEST_F(HostDirectorySourceTest, ReadsDetailsOfAnEntry) {
       {"to-file", 5, false, (44 << 9) | (3 << 5) | 14, (9 << 11) | (12 << 5) | 15},
   };
   for (const Case& c : cases) {
-    uint8_t attribute = kArchiveAttribute;
+    uint8_t attribute = kAttrArchive;
     std::optional<EntryDetails> details = source_.ReadDetails(kDrive, "", c.name, attribute);
     ASSERT_TRUE(details.has_value()) << c.name;
     EXPECT_EQ(details->size, c.size) << c.name;
@@ -209,12 +209,12 @@ TEST_F(HostDirectorySourceTest, ReadsDetailsOfAnEntry) {
       EXPECT_EQ(details->date, c.date) << c.name;
       EXPECT_EQ(details->time, c.time) << c.name;
     }
-    EXPECT_EQ(attribute, kArchiveAttribute) << c.name;
+    EXPECT_EQ(attribute, kAttrArchive) << c.name;
   }
   unsetenv("TZ");
   tzset();
 
-  uint8_t attribute = kArchiveAttribute;
+  uint8_t attribute = kAttrArchive;
   EXPECT_FALSE(source_.ReadDetails(kDrive, "", "gone.txt", attribute).has_value());
   EXPECT_FALSE(source_.ReadDetails(kDrive, "no-such-dir", "x", attribute).has_value());
   EXPECT_FALSE(source_.ReadDetails(kDrive + 1, "", "readme.txt", attribute).has_value());
@@ -227,7 +227,7 @@ TEST_F(HostDirectorySourceTest, DetailsFollowTheDirectoryAsked) {
   MakeFile("b/same.txt", "22");
   DirectoryListing listing;
   ASSERT_TRUE(source_.ReadDirectory(kDrive, "a", listing));
-  uint8_t attribute = kArchiveAttribute;
+  uint8_t attribute = kAttrArchive;
   // Asked in turn, the kept directory must never answer for another one.
   EXPECT_EQ(source_.ReadDetails(kDrive, "a", "same.txt", attribute)->size, 1u);
   EXPECT_EQ(source_.ReadDetails(kDrive, "b", "same.txt", attribute)->size, 2u);
@@ -238,7 +238,7 @@ TEST_F(HostDirectorySourceTest, DetailsFollowTheDirectoryAsked) {
   ASSERT_EQ(unlink(Path("a/same.txt").c_str()), 0);
   MakeDirectory("a/same.txt");
   ASSERT_TRUE(source_.ReadDetails(kDrive, "a", "same.txt", attribute).has_value());
-  EXPECT_EQ(attribute, kSystemAttribute);
+  EXPECT_EQ(attribute, kAttrSystem);
 }
 
 TEST_F(HostDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
@@ -286,7 +286,7 @@ TEST_F(HostDirectorySourceTest, ADirectoryNamedAsAMountPointIsEmpty) {
   ASSERT_TRUE(source_.ReadDirectory(kDrive, "", top));
   const auto seen = ByHostName(top);
   ASSERT_EQ(seen.count("shown"), 1u);
-  EXPECT_NE(seen.at("shown").attribute & kDirectoryAttribute, 0);
+  EXPECT_NE(seen.at("shown").attribute & kAttrDirectory, 0);
   for (const char* dir : {"shown", "kept"}) {
     DirectoryListing listing;
     ASSERT_TRUE(source_.ReadDirectory(kDrive, dir, listing)) << dir;
@@ -380,7 +380,7 @@ TEST_F(HostDirectorySourceTest, ReadsPathsLongerThanTheHostTakesAtOnce) {
   ASSERT_TRUE(source_.ReadDirectory(kDrive, dir, listing));
   ASSERT_EQ(listing.size(), 1u);
   EXPECT_EQ(listing.DosName(0), "BOTTOM.TXT");
-  uint8_t attribute = kArchiveAttribute;
+  uint8_t attribute = kAttrArchive;
   HostDirectorySource fresh;  // nothing kept open from the listing
   fresh.SetDrive(kDrive, root_);
   std::optional<EntryDetails> details = fresh.ReadDetails(kDrive, dir, "bottom.txt", attribute);
@@ -401,7 +401,7 @@ TEST_F(HostDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
   ASSERT_TRUE(source_.ReadDirectory(kDrive, "", root));
   std::map<std::string, Seen> seen = ByHostName(root);
   ASSERT_EQ(seen.count("mnt"), 1u);
-  EXPECT_EQ(seen["mnt"].attribute, kDirectoryAttribute);
+  EXPECT_EQ(seen["mnt"].attribute, kAttrDirectory);
   DirectoryListing inside;
   EXPECT_TRUE(source_.ReadDirectory(kDrive, "mnt", inside));
   EXPECT_TRUE(inside.empty());
@@ -448,7 +448,7 @@ TEST_F(HostDirectorySourceTest, AnUnreadableDirectoryCannotBeRead) {
     DirectoryListing listing;
     if (source.ReadDirectory(kDrive, "locked", listing) || !listing.empty()) return 1;
     if (!source.ReadDirectory(kDrive, "open", listing) || listing.size() != 1) return 2;
-    uint8_t attribute = kArchiveAttribute;
+    uint8_t attribute = kAttrArchive;
     if (source.ReadDetails(kDrive, "locked", "secret.txt", attribute)) return 3;
     return 0;
   };

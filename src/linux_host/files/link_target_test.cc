@@ -83,15 +83,15 @@ TEST(LinkTargetTest, TheWalkPassesOverLinksOntoAFileSystemThatMayHold) {
     return seen;
   };
   using Seen = std::map<std::string, int>;
-  EXPECT_EQ(names(false, ""), (Seen{{"local.txt", kArchiveAttribute},
-                                    {"sub", kDirectoryAttribute},
-                                    {"to-dir", kSystemAttribute},
-                                    {"to-file", kArchiveAttribute},
-                                    {"to-local", kArchiveAttribute}}));
-  EXPECT_EQ(names(false, "sub"), (Seen{{"relative", kArchiveAttribute}}));
-  EXPECT_EQ(names(true, ""), (Seen{{"local.txt", kArchiveAttribute},
-                                   {"sub", kDirectoryAttribute},
-                                   {"to-local", kArchiveAttribute}}));
+  EXPECT_EQ(names(false, ""), (Seen{{"local.txt", kAttrArchive},
+                                    {"sub", kAttrDirectory},
+                                    {"to-dir", kAttrSystem},
+                                    {"to-file", kAttrArchive},
+                                    {"to-local", kAttrArchive}}));
+  EXPECT_EQ(names(false, "sub"), (Seen{{"relative", kAttrArchive}}));
+  EXPECT_EQ(
+      names(true, ""),
+      (Seen{{"local.txt", kAttrArchive}, {"sub", kAttrDirectory}, {"to-local", kAttrArchive}}));
   EXPECT_EQ(names(true, "sub"), Seen{});
   EXPECT_EQ(system(("rm -rf '" + base + "'").c_str()), 0);
 }

@@ -52,8 +52,7 @@ bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::stri
 }  // namespace
 
 bool WalkEnters(uint8_t attribute) {
-  return (attribute & (kDirectoryAttribute | kHiddenAttribute | kSystemAttribute)) ==
-         kDirectoryAttribute;
+  return (attribute & (kAttrDirectory | kAttrHidden | kAttrSystem)) == kAttrDirectory;
 }
 
 // ext4 (ext2 and ext3 through the same driver) gives the last record of the
@@ -135,19 +134,19 @@ void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view
                              std::string_view name, unsigned char type, bool mount_point,
                              DirectoryListing& out) {
   if (name == "." || name == "..") return;
-  uint8_t attribute = name[0] == '.' ? kHiddenAttribute : 0;
+  uint8_t attribute = name[0] == '.' ? kAttrHidden : 0;
   std::optional<EntryDetails> details;
   if (mount_point) {
     // Known from the mount table: never looked at, since a look would ask
     // the file system mounted there.
-    attribute |= type == DT_DIR || type == DT_UNKNOWN ? kDirectoryAttribute : kSystemAttribute;
+    attribute |= type == DT_DIR || type == DT_UNKNOWN ? kAttrDirectory : kAttrSystem;
   } else {
     switch (type) {
       case DT_DIR:
-        attribute |= kDirectoryAttribute;
+        attribute |= kAttrDirectory;
         break;
       case DT_REG:
-        attribute |= kArchiveAttribute;
+        attribute |= kAttrArchive;
         break;
       case DT_WHT:
         return;
@@ -167,17 +166,17 @@ void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view
           if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
         }
         if (S_ISREG(st.st_mode)) {
-          attribute |= kArchiveAttribute;
+          attribute |= kAttrArchive;
           details = DetailsOf(st);
         } else if (S_ISDIR(st.st_mode) && !link) {
-          attribute |= kDirectoryAttribute;
+          attribute |= kAttrDirectory;
         } else {
-          attribute |= kSystemAttribute;
+          attribute |= kAttrSystem;
         }
         break;
       }
       default:  // devices, FIFOs, sockets
-        attribute |= kSystemAttribute;
+        attribute |= kAttrSystem;
         break;
     }
   }

@@ -68,16 +68,16 @@ TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
   }
   DirectoryListing none;
   EXPECT_FALSE(reader.ReadDirectory("missing", none));
-  uint8_t attribute = kArchiveAttribute;
+  uint8_t attribute = kAttrArchive;
   const std::optional<EntryDetails> details = reader.ReadDetails("Sub", "b.dat", attribute);
   ASSERT_TRUE(details);
   EXPECT_EQ(details->size, 5u);
-  EXPECT_EQ(attribute, kArchiveAttribute);
-  attribute = kArchiveAttribute;
+  EXPECT_EQ(attribute, kAttrArchive);
+  attribute = kAttrArchive;
   EXPECT_FALSE(reader.ReadDetails("", "nothing", attribute));
-  attribute = kArchiveAttribute;
+  attribute = kAttrArchive;
   ASSERT_TRUE(reader.ReadDetails("", "Sub", attribute));
-  EXPECT_EQ(attribute, kSystemAttribute);  // no longer a regular file
+  EXPECT_EQ(attribute, kAttrSystem);  // no longer a regular file
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 }
@@ -91,7 +91,7 @@ TEST_F(ReaderProcessTest, IsLeftOnceTheRunIsToEnd) {
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
   EXPECT_TRUE(reader.left());
   EXPECT_TRUE(listing.empty());
-  uint8_t attribute = kArchiveAttribute;
+  uint8_t attribute = kAttrArchive;
   EXPECT_FALSE(reader.ReadDetails("", "a.txt", attribute));
 }
 

@@ -113,7 +113,7 @@ void RunSignals::SetBreakListener(std::function<void()> listener) {
   if (thread_) thread_->SetListener(std::move(listener));
 }
 
-void ClearBreak() { signal_state::break_latch = 0; }
+void ClearBreakLatch() { signal_state::break_latch = 0; }
 void LatchBreak() { signal_state::break_latch = 1; }
 bool EndRequested() { return g_end_requested.load() != 0; }
 bool HangupReceived() { return g_hangup.load() != 0; }

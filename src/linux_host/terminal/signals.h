@@ -52,16 +52,17 @@ class RunSignals {
 
 namespace signal_state {
 // Set by the handlers of Ctrl+C, SIGTERM and SIGHUP; read through
-// BreakLatched, which every DOS service call asks.
+// BreakLatchSet, which the host's BreakLatched, asked at every DOS service
+// call, asks.
 // Atomic and lock-free, so that the handlers may set it and the watch's
 // thread may read it.
 extern std::atomic<int> break_latch;
 static_assert(std::atomic<int>::is_always_lock_free);
 }  // namespace signal_state
 
-// The break latch.
-inline bool BreakLatched() { return signal_state::break_latch.load() != 0; }
-void ClearBreak();
+// The break latch, as the signals leave it.
+inline bool BreakLatchSet() { return signal_state::break_latch.load() != 0; }
+void ClearBreakLatch();
 // Sets the latch as Ctrl+C would (for the run's own use and tests).
 void LatchBreak();
 // A SIGTERM or SIGHUP has come: the run is asked to end, even where the

@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "linux_host/io/write_all.h"
 #include "linux_host/terminal/signals.h"
-#include "linux_host/terminal/write_all.h"
 
 namespace nameseek {
 namespace {
@@ -102,24 +102,12 @@ void Tty::LeaveKeyMode() {
 }
 
 void Tty::Write(std::string_view bytes) {
-  while (!bytes.empty() && !gone_) {
-    if (HangupReceived()) {
-      // The terminal has gone or is going: it is written only as far as it
-      // takes bytes at once.
-      fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    }
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !HangupReceived()) {
-      pollfd p{fd_, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      gone_ = true;
-    }
-  }
+  if (gone_ || bytes.empty()) return;
+  // A terminal that has gone or is going is written only as far as it takes
+  // bytes at once: a hang-up stops a write that cannot go on.
+  if (HangupReceived()) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  const WriteOutcome outcome = WriteAll(fd_, bytes, [](void*) { return HangupReceived(); });
+  if (outcome.written < bytes.size()) gone_ = true;
 }
 
 bool Tty::Read(std::string& out, int timeout_ms) {

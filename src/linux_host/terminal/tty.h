@@ -50,8 +50,6 @@ class Tty {
   bool Read(std::string& out, int timeout_ms);
   // Drops the bytes typed and not yet read.
   void DiscardInput();
-  // The terminal is gone (a hang-up): it is no longer written.
-  void MarkGone() { gone_ = true; }
   bool gone() const { return gone_; }
 
   // The bytes that give the terminal back (default colours, the cursor

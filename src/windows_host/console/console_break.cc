@@ -53,8 +53,8 @@ void ConsoleBreak::Restore() {
   SetConsoleCtrlHandler(OnControl, FALSE);
 }
 
-bool BreakLatched() { return g_break_latch; }
-void ClearBreak() { g_break_latch = false; }
+bool BreakLatchSet() { return g_break_latch; }
+void ClearBreakLatch() { g_break_latch = false; }
 void LatchBreak() { g_break_latch = true; }
 bool EndRequested() { return g_end_requested; }
 

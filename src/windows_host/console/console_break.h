@@ -23,9 +23,9 @@ class ConsoleBreak {
   bool installed_ = false;
 };
 
-// The break latch.
-bool BreakLatched();
-void ClearBreak();
+// The break latch, as the control handler leaves it.
+bool BreakLatchSet();
+void ClearBreakLatch();
 // Sets the latch as Ctrl+C would (for tests).
 void LatchBreak();
 // The console is closing (or the session ending): the run is asked to end,

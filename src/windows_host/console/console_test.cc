@@ -154,16 +154,16 @@ TEST_F(ConsoleTest, TheInputModeIsSetForTheRunAndGivenBack) {
 
 TEST_F(ConsoleTest, CtrlCSetsTheBreakLatch) {
   ConsoleBreak handler;
-  ClearBreak();
+  ClearBreakLatch();
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!BreakLatched() && std::chrono::steady_clock::now() < give_up) {
+  while (!BreakLatchSet() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(BreakLatched());
+  EXPECT_TRUE(BreakLatchSet());
   EXPECT_FALSE(EndRequested());
-  ClearBreak();
-  EXPECT_FALSE(BreakLatched());
+  ClearBreakLatch();
+  EXPECT_FALSE(BreakLatchSet());
 }
 
 }  // namespace

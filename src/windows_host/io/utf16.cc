@@ -24,43 +24,14 @@ void AppendUnit(char32_t ch, std::wstring& out) {
   }
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Decodes the sequence at `pos`, surrogates included; kReplacement for a
+// Decodes the sequence at `pos`, surrogates included (a name Windows
+// gave with a lone surrogate comes back as it was); kReplacement for a
 // byte that starts none (and `pos` moves past that byte alone).
 char32_t DecodeAt(std::string_view text, size_t& pos) {
-  const auto b0 = static_cast<unsigned char>(text[pos]);
-  size_t length = 0;
   char32_t ch = 0;
-  char32_t least = 0;
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, ch = b0 & 0x1F, least = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, ch = b0 & 0x0F, least = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, ch = b0 & 0x07, least = 0x10000;
-  }
-  if (length == 0 || pos + length > text.size()) {
-    ++pos;
-    return kReplacement;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[pos + i]);
-    if (!IsContinuation(b)) {
-      ++pos;
-      return kReplacement;
-    }
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  if (ch < least || ch > 0x10FFFF) {
-    ++pos;
-    return kReplacement;
-  }
-  pos += length;
-  return ch;
+  if (utf8::DecodeSequence(text, pos, ch, /*surrogates=*/true)) return ch;
+  ++pos;
+  return kReplacement;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/program_end.h"
+#include "console/start_up_and_end.h"
 
 #include <gtest/gtest.h>
 
