@@ -18,12 +18,16 @@ constexpr int kBadDriveMap = 2;
 
 // The walk's listings come and go at the top of the heap: kept, with room
 // to grow, its pages are touched once rather than given back to the kernel
-// and faulted in again for the next directory.
+// and faulted in again for the next directory. The read-ahead's threads
+// share one heap besides: one each would keep what each once held
+// (bench/README.md: peak memory).
 void KeepTheHeap() {
   constexpr int kTopPad = 32 << 20;
   constexpr int kTrimThreshold = 256 << 20;
+  constexpr int kHeaps = 8;
   mallopt(M_TOP_PAD, kTopPad);
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  mallopt(M_ARENA_MAX, kHeaps);
 }
 
 void Complain(const std::string& what) {

@@ -81,14 +81,15 @@ HostDirectorySource::~HostDirectorySource() {
   CloseIfOpen(details_fd_);
 }
 
-void HostDirectorySource::SetReadAheadThreads(size_t threads) {
+void HostDirectorySource::SetReadAheadThreads(size_t threads, size_t more_when_slow) {
   read_ahead_.reset();
   const size_t descriptors = ReadAheadShare(open_path_.budget());
   if (threads < 2 || descriptors < kFewestReadAheadDescriptors || !opener_.ResolvesInOneCall()) {
     return;
   }
   ReadAhead::Limits limits;
-  limits.workers = threads - 1;
+  limits.workers = threads - 1 + more_when_slow;
+  limits.workers_for_slow_disks = more_when_slow;
   limits.descriptors = descriptors;
   read_ahead_ = std::make_unique<ReadAhead>(limits);
   read_ahead_->ReadDetailsOfPathsHolding(search_text_);

@@ -75,9 +75,10 @@ class HostDirectorySource : public DirectorySource {
                                           std::string_view host_name, uint8_t& attribute) override;
 
   // Reads directories ahead of the walk on `threads` - 1 threads of their
-  // own (none when `threads` is 1, the default), with a share of the
-  // descriptors the process may open.
-  void SetReadAheadThreads(size_t threads);
+  // own (none when `threads` is 1, the default), and `more_when_slow` more
+  // while the disk is slow to answer, with a share of the descriptors the
+  // process may open.
+  void SetReadAheadThreads(size_t threads, size_t more_when_slow = 0);
   // The upper-cased search text of the run: the read-ahead reads the
   // details of the files whose DOS paths hold it with their listings.
   void ReadDetailsAheadFor(std::string search_text);

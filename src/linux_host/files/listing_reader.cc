@@ -20,10 +20,6 @@
 namespace nameseek {
 namespace {
 
-// Large enough that most directories come in one read (bench/profile: one
-// getdents64 per directory on ext4).
-constexpr size_t kReadBufferBytes = 256 * 1024;
-
 // The position ext4 gives the last record of a read that reaches the end
 // of a directory, for a process with 64-bit directory positions.
 constexpr int64_t kExt4DirectoryEnd = std::numeric_limits<int64_t>::max();
@@ -60,7 +56,7 @@ bool WalkEnters(uint8_t attribute) {
 // block is read as one) the end's own position.
 bool MarksDirectoryEnd(unsigned long type) { return type == EXT4_SUPER_MAGIC; }
 
-ListingReader::ListingReader() = default;
+ListingReader::ListingReader(size_t buffer_bytes) : buffer_bytes_(buffer_bytes) {}
 ListingReader::~ListingReader() = default;
 
 EntryDetails ListingReader::DetailsOf(const struct stat& st) {
@@ -92,11 +88,11 @@ bool ListingReader::IsMountPoint(const DriveLayout& layout, std::string_view dir
 
 bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_view dir,
                                 DirectoryListing& out) {
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_bytes_);
   const bool holds_mounts =
       std::binary_search(layout.holding_mounts.begin(), layout.holding_mounts.end(), dir);
   for (;;) {
-    ssize_t got = getdents64(fd, buffer_.get(), kReadBufferBytes);
+    ssize_t got = getdents64(fd, buffer_.get(), buffer_bytes_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;

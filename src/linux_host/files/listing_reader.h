@@ -43,7 +43,12 @@ bool MarksDirectoryEnd(unsigned long type);
 
 class ListingReader {
  public:
-  ListingReader();
+  // Large enough that most directories come in one read (bench/profile: one
+  // getdents64 per directory on ext4).
+  static constexpr size_t kReadBufferBytes = 256 * 1024;
+
+  // Reads with a buffer of `buffer_bytes`.
+  explicit ListingReader(size_t buffer_bytes = kReadBufferBytes);
   ~ListingReader();
   ListingReader(const ListingReader&) = delete;
   ListingReader& operator=(const ListingReader&) = delete;
@@ -67,6 +72,7 @@ class ListingReader {
   bool IsMountPoint(const DriveLayout& layout, std::string_view dir, std::string_view name);
 
   DosTimeCache times_;
+  size_t buffer_bytes_;
   std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
   std::string path_;                // scratch: a host path
   std::string dos_name_;            // scratch: a DOS name put together

@@ -1,6 +1,7 @@
 #include "linux_host/files/read_ahead.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "code_page/code_page.h"
 #include "linux_host/files/open_beneath.h"
+#include "linux_host/io/monotonic_clock.h"
 #include "linux_host/io/thread_without_signals.h"
 #include "machine/dos_interface.h"
 
@@ -19,7 +21,7 @@ namespace {
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The most directories a worker claims at once.
-constexpr size_t kMostClaimed = 8;
+constexpr size_t kMostClaimed = 2;
 // How many nodes the walk skips at most in search of the directory it
 // asks for (directories it does not enter, such as those whose DOS path is
 // too long); further on, the read-ahead starts again where the walk is.
@@ -41,6 +43,8 @@ constexpr size_t kLongestPathReadBelow = 1024;
 
 // True when the subdirectories of `path` may be read ahead.
 bool ReadsAheadBelow(const std::string& path) { return path.size() <= kLongestPathReadBelow; }
+
+constexpr size_t kWorkerReadBytes = 32 * 1024;
 
 // The memory a listing takes, near enough for the budget.
 size_t BytesOf(const DirectoryListing& listing) {
@@ -129,6 +133,13 @@ struct ReadAhead::Node {
   DirectoryListing listing;
 };
 
+// Spare nodes and listings' storage on their way from the walk to the
+// workers.
+struct ReadAhead::Handoff {
+  std::vector<Node*> nodes;
+  std::vector<DirectoryListing> listings;
+};
+
 // The queued nodes, nearest to the walk first. An entry whose node has
 // moved on since (taken over by the walk, dropped, recycled) no longer
 // matches the node's word and is passed over when it comes up.
@@ -159,7 +170,9 @@ struct ReadAhead::Worker {
     uint32_t word;  // the node's word when claimed
   };
   BeneathOpener opener;
-  ListingReader reader;
+  // A small buffer: many threads have one, and what a large directory
+  // costs is its entries, not the reads.
+  ListingReader reader{kWorkerReadBytes};
   std::vector<Claim> batch;
   std::vector<Node*> spares;
   std::vector<DirectoryListing> listings;  // storage to read into
@@ -169,17 +182,22 @@ struct ReadAhead::Worker {
   std::string host_name;  // scratch: a name with its NUL
 };
 
-ReadAhead::ReadAhead(const Limits& limits) : limits_(limits), heap_(std::make_unique<NodeHeap>()) {
+ReadAhead::ReadAhead(const Limits& limits)
+    : limits_(limits), heap_(std::make_unique<NodeHeap>()), handoff_(std::make_unique<Handoff>()) {
   descriptor_limit_ = limits_.descriptors;
+  to_fill_ = handoff_.get();
   workers_.reserve(limits_.workers);
   for (size_t i = 0; i < limits_.workers; ++i) {
-    workers_.push_back(ThreadWithoutSignals([this] { Work(); }));
+    const bool for_slow_disks = i + limits_.workers_for_slow_disks >= limits_.workers;
+    workers_.push_back(ThreadWithoutSignals([this, for_slow_disks] { Work(for_slow_disks); }));
   }
 }
 
 ReadAhead::~ReadAhead() {
   stopping_ = true;
   Wake();
+  slow_wake_.fetch_add(1);
+  slow_wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   // Every node, with its descriptors, goes with all_nodes_.
 }
@@ -200,9 +218,18 @@ void ReadAhead::Wake(size_t n) {
 
 // --- The workers -------------------------------------------------------------
 
-void ReadAhead::Work() {
+void ReadAhead::Work(bool for_slow_disks) {
+  pthread_setname_np(pthread_self(), "read-ahead");  // as top -H and perf show it
   Worker worker;
   for (;;) {
+    if (for_slow_disks) {
+      const uint32_t turned = slow_wake_.load();
+      if (stopping_) return;
+      if (slow_reads_ <= 0) {
+        slow_wake_.wait(turned);
+        continue;
+      }
+    }
     const uint32_t seen = wake_.load();
     if (stopping_) return;
     if (!ClaimBatch(worker)) {
@@ -271,6 +298,15 @@ bool ReadAhead::ClaimBatch(Worker& worker) {
 }
 
 void ReadAhead::ShareSpares(std::vector<Node*>& spares, std::vector<DirectoryListing>& listings) {
+  if (Handoff* handoff = filled_.exchange(nullptr)) {
+    spares_.insert(spares_.end(), handoff->nodes.begin(), handoff->nodes.end());
+    handoff->nodes.clear();
+    for (DirectoryListing& listing : handoff->listings) {
+      if (listings_.size() < limits_.listings) listings_.push_back(std::move(listing));
+    }
+    handoff->listings.clear();
+    to_fill_.store(handoff);
+  }
   while (spares.size() > 2 * kSparesAtOnce) {
     spares_.push_back(spares.back());
     spares.pop_back();
@@ -290,6 +326,7 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
     if (counted) --node_fds_;
     counted = false;
   };
+  const int64_t began = MonotonicNanos();
   const int fd = worker.opener.Open(node.opened_from->fd,
                                     std::string_view(node.path).substr(node.name_at), kListFlags);
   const int open_error = errno;
@@ -307,6 +344,8 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
   const bool readable =
       fd >= 0 ? worker.reader.Read(fd, *node.layout, node.path, node.listing) : open_error == EXDEV;
   node.expanded = fd < 0;
+  if (limits_.workers_for_slow_disks > 0)
+    NoteReadTime(MonotonicNanos() - began, node.listing.size());
   if (readable && fd >= 0) {
     ReadDetailsAhead(node, fd, node.listing, worker);
     const size_t subdirectories = ReadsAheadBelow(node.path) ? SubdirectoryCount(node.listing) : 0;
@@ -330,6 +369,24 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
   uncount();
   for (Node* child : worker.children) Recycle(child, worker.spares);
   Recycle(&node, worker.spares);
+}
+
+void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
+  // From memory a directory opens and reads in a few microseconds, a large
+  // one in about a fifth of a microsecond per entry more.
+  constexpr int64_t kSlowNanos = 100'000;
+  constexpr int64_t kSlowNanosPerEntry = 200;
+  constexpr int kMostSlowReads = 64;
+  if (nanos > kSlowNanos + kSlowNanosPerEntry * static_cast<int64_t>(entries)) {
+    // A few fast reads among slow ones keep every worker reading.
+    if (slow_reads_.fetch_add(4) <= 0) {
+      slow_wake_.fetch_add(1);
+      slow_wake_.notify_all();
+    }
+    if (slow_reads_ > kMostSlowReads) slow_reads_ = kMostSlowReads;
+  } else if (slow_reads_ > 0) {
+    --slow_reads_;
+  }
 }
 
 void ReadAhead::ReadDetailsAhead(const Node& node, int fd, DirectoryListing& listing,
@@ -562,8 +619,7 @@ ReadAhead::Node* ReadAhead::Expect(std::string_view dir) {
 
 void ReadAhead::FlushPassed(bool wait_for_lock) {
   // What the walk passed becomes its spares at once, and the storage of
-  // its listings the workers'; what it has too much of goes to the
-  // workers when their lock is free.
+  // its listings the workers'.
   for (Node* node : passed_) {
     if (walk_listings_.size() < kMostWalkListings &&
         node->listing.AllNames().size() <= kKeptListingBytes) {
@@ -573,25 +629,25 @@ void ReadAhead::FlushPassed(bool wait_for_lock) {
     Recycle(node, walk_spares_);
   }
   passed_.clear();
-  const bool too_many =
-      walk_spares_.size() > kMostWalkSpares || walk_listings_.size() >= kMostWalkListings;
-  if (!too_many && !wait_for_lock) return;
-  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
   if (wait_for_lock) {
-    lock.lock();
-  } else if (!lock.try_lock()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spares_.insert(spares_.end(), walk_spares_.begin(), walk_spares_.end());
+    walk_spares_.clear();
+    walk_listings_.clear();
     return;
   }
-  const size_t keep = wait_for_lock ? 0 : kMostWalkSpares / 2;
-  while (walk_spares_.size() > keep) {
-    spares_.push_back(walk_spares_.back());
+  // What it has too much of goes to the workers without a lock, through
+  // the hand-off when they have emptied it.
+  if (walk_spares_.size() <= kMostWalkSpares && walk_listings_.size() < kMostWalkListings) return;
+  Handoff* handoff = to_fill_.exchange(nullptr);
+  if (handoff == nullptr) return;
+  while (walk_spares_.size() > kMostWalkSpares / 2) {
+    handoff->nodes.push_back(walk_spares_.back());
     walk_spares_.pop_back();
   }
-  for (DirectoryListing& listing : walk_listings_) {
-    if (listings_.size() >= limits_.listings) break;
-    listings_.push_back(std::move(listing));
-  }
+  for (DirectoryListing& listing : walk_listings_) handoff->listings.push_back(std::move(listing));
   walk_listings_.clear();
+  filled_.store(handoff);
 }
 
 void ReadAhead::DropSubtree(Node* top) {

@@ -39,6 +39,10 @@ class ReadAhead {
  public:
   struct Limits {
     size_t workers = 0;
+    // Of them, the ones that read only while the disk is slow to answer:
+    // from memory more threads than the cores only wait for each other,
+    // while a cold disk serves many reads at once.
+    size_t workers_for_slow_disks = 0;
     size_t descriptors = 0;  // at most open at once for the read-ahead
     size_t listings = 1024;  // read or being read, not yet the walk's
     size_t bytes = 4 << 20;  // of the listings read, not yet the walk's
@@ -93,6 +97,7 @@ class ReadAhead {
  private:
   struct Held;
   struct Node;
+  struct Handoff;
   class NodeHeap;
   struct Worker;
   // A position in the walk's order.
@@ -105,7 +110,11 @@ class ReadAhead {
   };
 
   // --- the workers' side
-  void Work();
+  // Worker `index`, of those that read only while the disk is slow when
+  // `for_slow_disks`.
+  void Work(bool for_slow_disks);
+  // Notes how long a directory of `entries` took to open and read.
+  void NoteReadTime(int64_t nanos, size_t entries);
   // Claims the nearest directories there is room for into the worker's
   // batch; false when there is nothing to claim now. With the lock held.
   bool ClaimBatch(Worker& worker);
@@ -155,7 +164,8 @@ class ReadAhead {
   void DropSubtree(Node* top);
   void DropAll();
   // Recycles the nodes the walk passed; gives the workers some of the
-  // spares when their lock is free (or, with `wait_for_lock`, all).
+  // spares through the hand-off (or, with `wait_for_lock`, all under
+  // their lock).
   void FlushPassed(bool wait_for_lock);
   // The walk took a listing of `bytes` (0: none) from the hand: room for
   // the workers again, perhaps.
@@ -181,6 +191,10 @@ class ReadAhead {
   // A worker sleeps until there is room again.
   std::atomic<bool> waiting_for_room_{false};
   std::atomic<uint32_t> wake_{0};  // raised for every wake-up of the workers
+  // Raised by each read that waited for the disk, lowered by each that
+  // did not; while above 0 every worker reads.
+  std::atomic<int> slow_reads_{0};
+  std::atomic<uint32_t> slow_wake_{0};  // raised when the disk turns slow
   std::atomic<size_t> idle_workers_{0};
   std::atomic<bool> stopping_{false};
   // The node whose listing the walk waits for.
@@ -192,6 +206,10 @@ class ReadAhead {
   std::vector<std::unique_ptr<Node>> all_nodes_;
   std::vector<Node*> spares_;
   std::vector<DirectoryListing> listings_;
+  // The one hand-off, either the walk's to fill or the workers' to empty.
+  std::unique_ptr<Handoff> handoff_;
+  std::atomic<Handoff*> to_fill_{nullptr};
+  std::atomic<Handoff*> filled_{nullptr};
   std::atomic<size_t> live_nodes_{0};  // not spare
 
   // The walk's own.
