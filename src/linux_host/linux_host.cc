@@ -7,16 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <exception>
 
 #include "linux_host/command_tail.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/io/write_all.h"
 #include "linux_host/tick_clock.h"
-#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
