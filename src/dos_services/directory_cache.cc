@@ -45,7 +45,7 @@ CachedDirectory::CachedDirectory(int drive, size_t depth, DirectoryListing listi
 
 void CachedDirectory::Reset(int drive, size_t depth) {
   drive_ = drive;
-  own_host_path_.clear();
+  own_host_path_.reset();
   depth_ = depth;
   listing_.Clear();
   indexed_ = false;

@@ -43,8 +43,12 @@ class CachedDirectory {
   // directory keeps of its own: only one off the cache's path keeps it
   // (the path's directories share the cache's one path; see
   // DirectoryCache::HostPathOf).
-  const std::string& own_host_path() const { return own_host_path_; }
-  void KeepHostPath(std::string_view host_path) { own_host_path_.assign(host_path); }
+  std::string_view own_host_path() const {
+    return own_host_path_ ? std::string_view(*own_host_path_) : std::string_view();
+  }
+  void KeepHostPath(std::string_view host_path) {
+    own_host_path_ = std::make_unique<std::string>(host_path);
+  }
   // 0 for the root.
   size_t depth() const { return depth_; }
   bool is_root() const { return depth_ == 0; }
@@ -122,7 +126,8 @@ class CachedDirectory {
   void DropMaskLists();
 
   int drive_ = 0;
-  std::string own_host_path_;
+  // Apart, since only a directory off the path has one.
+  std::unique_ptr<std::string> own_host_path_;
   size_t depth_ = 0;
   DirectoryListing listing_;
 

@@ -15,26 +15,11 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "dos_services/drive_records.h"
 #include "machine/drive_number.h"
 #include "machine/machine.h"
 
 namespace nameseek {
-
-// A drive's geometry as the free-space calls report it. The classic call
-// (36h) carries each value in 16 bits; the extended call (7303h) in 32.
-struct DriveSpace {
-  uint32_t sectors_per_cluster = 0;
-  uint32_t bytes_per_sector = 0;
-  uint32_t free_clusters = 0;
-  uint32_t total_clusters = 0;
-};
-
-// The answer of MSCDEX to its installation check.
-struct MscdexAnswer {
-  uint8_t al = 0xFF;  // FFh: installed
-  uint16_t bx = 0;    // number of CD-ROM drive letters
-  uint16_t cx = 0;    // first CD-ROM drive, 0 = A:
-};
 
 class FindServices;
 

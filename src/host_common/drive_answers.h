@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dos_services/dos_machine.h"
+#include "dos_services/drive_records.h"
 
 namespace nameseek {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dos_services/dos_machine.h"
+#include "dos_services/drive_records.h"
 
 namespace nameseek {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "dos_services/dos_machine.h"
+#include "dos_services/drive_records.h"
 
 namespace nameseek {
 

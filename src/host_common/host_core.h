@@ -107,8 +107,6 @@ class HostCore : public DosMachine {
   void UseScreenLines(ScreenSize size, bool rings_bell);
   // The screen; null until one is taken.
   HostScreen* screen() const { return screen_.get(); }
-  // The screen as lines, when the screen is that.
-  ScreenLines* lines() const { return lines_; }
 
   // Standard output flushed; a failure ends the run (ProgramEnd).
   void FlushStdout();

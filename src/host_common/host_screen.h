@@ -1,7 +1,8 @@
 // The screen as a host draws it, whichever way it draws it: on a terminal
-// with control sequences, or as plain lines where it cannot place the
-// cursor. The host holds one and turns the machine's display operations
-// into calls on it, and sends what it gives out.
+// with control sequences, on the Windows console, or as plain lines where
+// the cursor cannot be placed. The host core holds one, turns the
+// machine's display operations into calls on it and sends what it gives
+// out.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The screen where there is no terminal to draw it on (cron, CI, a
-// service), or only one that cannot place its cursor ("dumb"): the cells
+// The screen where there is no terminal or console to draw it on (cron,
+// CI, a service), or only a terminal that cannot place its cursor
+// ("dumb"): the cells
 // are kept, and each screen line is given out once as a line of plain
 // UTF-8 text, so that a run from a script still shows its banner, errors
 // and questions.

@@ -7,16 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <exception>
 
 #include "linux_host/command_tail.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/io/write_all.h"
 #include "linux_host/tick_clock.h"
-#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -233,6 +229,8 @@ bool LinuxHost::KeyArrived() {
   // empty answer at once. A SIGTERM or SIGHUP ends even a key wait.
   if (!tty_ || EndRequested()) return true;
   PumpKeys(0);
+  // A Ctrl+C typed before the keys just read is seen before they are.
+  signals_.TakePending();
   CompleteStaleKeys();
   return keys_.HasKey() || key_input_ended_;
 }
@@ -240,6 +238,7 @@ bool LinuxHost::KeyArrived() {
 std::string LinuxHost::NextKey() {
   if (!tty_) return {};
   PumpKeys(0);
+  signals_.TakePending();
   if (!keys_.HasKey() && keys_.HasPartial() && !key_input_ended_) {
     PumpKeys(MillisUntil(last_key_byte_ns_ + kKeyTimeoutNs));
   }

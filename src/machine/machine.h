@@ -1,11 +1,13 @@
 // The machine the program runs on: DOS, MSCDEX, the BIOS, the text
 // display, the keyboard, the speaker and the clock.
 //
-// The program reaches the machine only through this interface. Two
-// machines implement it: the scripted test machine (src/test_machine) and
-// the Linux host (src/linux_host). The DOS semantics that both share (the
-// REG block rules, the DTA, the find services) are written once in
-// DosMachine (dos_machine.h).
+// The program reaches the machine only through this interface. Three
+// machines implement it: the scripted test machine (src/test_machine), the
+// Linux host (src/linux_host) and the Windows host (src/windows_host). The
+// DOS services that all three share (the REG block rules, the DTA, the
+// find services) are written once in DosMachine
+// (dos_services/dos_machine.h); what both hosts share besides is written
+// once in HostCore (host_common/host_core.h).
 #pragma once
 
 #include <cstddef>
@@ -120,15 +122,17 @@ class Machine {
   virtual std::string TakeKey() = 0;
   // Drops every waiting key.
   virtual void DiscardKeys() = 0;
-  // The break latch: set by Ctrl+Break (on the host, Ctrl+C, SIGTERM and
-  // SIGHUP); the key press never reaches the keyboard input.
+  // The break latch: set by Ctrl+Break (on the Linux host Ctrl+C, SIGTERM
+  // and SIGHUP; on the Windows host Ctrl+C and Ctrl+Break); the key press
+  // never reaches the keyboard input.
   virtual bool BreakLatched() = 0;
   virtual void ClearBreak() = 0;
 
   // --- The end of the process ----------------------------------------------
 
   // Gives back what the machine took for the run (standard output flushed,
-  // terminal modes, signal handlers). Called once by the program's end;
+  // the terminal's or the console's modes, the signal or control
+  // handlers). Called once by the program's end;
   // the machine's destructor does the same if it was not called.
   virtual void EndProcess() = 0;
 };

@@ -1,11 +1,6 @@
 #include "windows_host/windows_host.h"
 
-#include <cstdlib>
-#include <cwctype>
-#include <exception>
-
 #include "machine/drive_number.h"
-#include "machine/program_end.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/io/utf16.h"
 #include "windows_host/tick_clock.h"

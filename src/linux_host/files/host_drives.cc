@@ -118,6 +118,7 @@ class LinuxHostDrives : public HostDrives {
   }
 
   void ReadDetailsAheadFor(std::string search_text) override {
+    search_text_ = search_text;
     directories_.ReadDetailsAheadFor(std::move(search_text));
   }
 
@@ -235,7 +236,7 @@ class LinuxHostDrives : public HostDrives {
       reader_ = std::make_unique<ReaderProcess>(
           ReaderProcess::Drive{found->drive, found->root, found->mount_points,
                                found->mounts_that_may_hold,
-                               found->root_fd ? found->root_fd->get() : -1},
+                               found->root_fd ? found->root_fd->get() : -1, search_text_},
           give_up_);
       reader_drive_ = found->drive;
     }
@@ -270,6 +271,7 @@ class LinuxHostDrives : public HostDrives {
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;
   std::vector<std::string> notes_;
+  std::string search_text_;
 };
 
 // What the host says of a drive map entry's path.

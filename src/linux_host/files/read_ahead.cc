@@ -34,6 +34,15 @@ constexpr size_t kMostWalkSpares = 4 * kSparesAtOnce;
 constexpr size_t kMostWalkListings = 32;
 // A recycled node keeps the storage of a listing up to this size.
 constexpr size_t kKeptListingBytes = 64 << 10;
+// Below a directory whose path is longer than this, nothing is read ahead:
+// each node keeps its whole path, and on a chain of directories thousands
+// deep the nodes of the walk's path would cost the depth times the path.
+// The walk reads such deep directories itself, as it does without the
+// read-ahead. A recycled node keeps the storage of a path up to this size.
+constexpr size_t kLongestPathReadBelow = 1024;
+
+// True when the subdirectories of `path` may be read ahead.
+bool ReadsAheadBelow(const std::string& path) { return path.size() <= kLongestPathReadBelow; }
 
 constexpr size_t kWorkerReadBytes = 32 * 1024;
 
@@ -357,7 +366,7 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
     NoteReadTime(MonotonicNanos() - began, node.listing.size());
   if (readable && fd >= 0) {
     ReadDetailsAhead(node, fd, node.listing, worker);
-    const size_t subdirectories = SubdirectoryCount(node.listing);
+    const size_t subdirectories = ReadsAheadBelow(node.path) ? SubdirectoryCount(node.listing) : 0;
     node.expanded = subdirectories == 0 || ReserveNodes(subdirectories);
     if (subdirectories > 0 && node.expanded) {
       // The directory's own descriptor is held for its subdirectories'
@@ -515,6 +524,8 @@ void ReadAhead::Clean(Node* node) {
     node->listing.Clear();
   }
   node->bytes = 0;
+  if (node->path.capacity() > kLongestPathReadBelow) std::string().swap(node->path);
+  if (node->dos_path.capacity() > kLongestPathReadBelow) std::string().swap(node->dos_path);
   node->parent = nullptr;
   node->expanded = false;
   node->word.store(Node::Word(Node::GenerationOf(node->word.load()) + 1, Node::kQueued));
@@ -729,6 +740,7 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const DriveLayout>& layo
   } else {
     return;
   }
+  if (!ReadsAheadBelow(node->path)) return;
   const size_t subdirectories = SubdirectoryCount(listing);
   node->expanded = subdirectories == 0;
   if (node->expanded || !ReserveNodes(subdirectories)) return;

@@ -83,6 +83,7 @@ class ReadAheadTest : public ::testing::Test {
   struct Walked {
     size_t directories = 0;
     size_t handed_over = 0;                 // listings the read-ahead had ready
+    std::vector<std::string> handed;        // the directories of those listings
     std::vector<std::string> with_details;  // host paths of files with details
     bool within_bounds = true;
   };
@@ -103,6 +104,7 @@ class ReadAheadTest : public ::testing::Test {
     std::optional<ReadAhead::Taken> taken = read_ahead.Take(kDrive, dir, listing);
     if (taken) {
       ++walked.handed_over;
+      walked.handed.push_back(dir);
       fd = taken->fd.Release();
     }
     const int own = OpenDir(dir);
@@ -169,6 +171,31 @@ TEST_F(ReadAheadTest, HandsEachListingOverInTheWalksOrder) {
   EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11);
   // The root is the walk's own; most of the rest were ready.
   EXPECT_GT(walked.handed_over, walked.directories / 2);
+  read_ahead.Clear();
+  EXPECT_TRUE(GivesEverythingBack(read_ahead));
+}
+
+// Each node keeps its whole path: below a long path nothing is read ahead,
+// so that a chain thousands deep costs the read-ahead no more than a short
+// one; the walk reads those directories itself, and they are the same.
+TEST_F(ReadAheadTest, ReadsNothingAheadBelowALongPath) {
+  std::string dir = "chain";
+  Make(dir, 1);
+  for (int level = 0; level < 12; ++level) {
+    dir += "/" + std::string(200, static_cast<char>('a' + level));
+    Make(dir, 1);
+  }
+  ReadAhead read_ahead(Roomy());
+  Walked walked;
+  Walk(read_ahead, "", walked, kEnterAll, Roomy(), std::chrono::milliseconds(2));
+  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 13);
+  size_t deep = 0;
+  for (const std::string& handed : walked.handed) {
+    const size_t parent = handed.rfind('/');
+    EXPECT_LE(parent == std::string::npos ? 0 : parent, 1024u) << handed.size();
+    if (handed.starts_with("chain/")) ++deep;
+  }
+  EXPECT_GT(deep, 0u) << "the chain's upper directories are read ahead";
   read_ahead.Clear();
   EXPECT_TRUE(GivesEverythingBack(read_ahead));
 }

@@ -6,12 +6,43 @@
 #include <exception>
 #include <utility>
 
+#include "code_page/code_page.h"
 #include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/listing_wire.h"
 #include "linux_host/process/detached_process.h"
 
 namespace nameseek {
 namespace {
+
+// A file the walk lists: neither hidden nor system, no directory.
+bool IsOrdinaryFile(uint8_t attribute) {
+  return (attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
+}
+
+// Adds to `listing` of directory `dir` the details of the files whose path
+// (as the walk sees it, nearly: without the "~N" of names that upper-case
+// alike) holds the search text. A file missed here is asked for later.
+void AddDetailsOfHits(HostDirectorySource& source, const ReaderProcess::Drive& drive,
+                      std::string_view dir, DirectoryListing& listing) {
+  std::string path;
+  path.push_back(static_cast<char>('@' + drive.drive));
+  path += ":\\";
+  for (const char c : dir) path.push_back(c == '/' ? '\\' : c);
+  UpperCaseInPlace(path);
+  if (!dir.empty()) path.push_back('\\');
+  const size_t name_at = path.size();
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (!IsOrdinaryFile(listing.Attribute(i)) || listing.Details(i)) continue;
+    path.resize(name_at);
+    path.append(listing.DosName(i));
+    if (path.find(drive.search_text) == std::string::npos) continue;
+    uint8_t attribute = listing.Attribute(i);
+    const std::optional<EntryDetails> details =
+        source.ReadDetails(drive.drive, dir, listing.HostName(i), attribute);
+    // What is no longer a regular file is left for the walk to ask about.
+    if (details && attribute == listing.Attribute(i)) listing.SetDetails(i, *details);
+  }
+}
 
 // The reader's side: answers each request until the run closes the socket.
 void Serve(int socket, const ReaderProcess::Drive& drive) {
@@ -32,6 +63,9 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
       bool read = false;
       try {
         read = source.ReadDirectory(drive.drive, request.dir, listing);
+        if (read && !drive.search_text.empty()) {
+          AddDetailsOfHits(source, drive, request.dir, listing);
+        }
       } catch (const std::exception&) {
         return;  // the run sees the reader gone: a directory not read
       }

@@ -33,6 +33,10 @@ class ReaderProcess {
     // The root as opened when the map was made (-1: opened by its path);
     // the reader gets a descriptor of its own for it.
     int root_fd = -1;
+    // The run's search text, upper-cased: the reader sends the details of
+    // the files whose paths hold it with their listing, so that the walk
+    // need not ask for each hit's (empty: it sends none).
+    std::string search_text;
   };
 
   // Starts the reader of `drive`; `give_up` tells when the run is to end.

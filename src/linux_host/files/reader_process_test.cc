@@ -38,7 +38,9 @@ class ReaderProcessTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0); }
 
-  ReaderProcess::Drive Drive() const { return {kDrive, root_, {"Sub/mnt"}, {}}; }
+  ReaderProcess::Drive Drive(std::string search_text = "") const {
+    return {kDrive, root_, {"Sub/mnt"}, {}, -1, std::move(search_text)};
+  }
 
   std::string root_;
 };
@@ -80,6 +82,25 @@ TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
   EXPECT_EQ(attribute, kAttrSystem);  // no longer a regular file
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The details of the files whose paths hold the search text come with
+// their listing; the others' are asked for when needed.
+TEST_F(ReaderProcessTest, SendsTheDetailsOfTheHitsWithTheirListing) {
+  ReaderProcess reader(Drive("E:\\SUB\\B"), nullptr);
+  DirectoryListing sub, root;
+  ASSERT_TRUE(reader.ReadDirectory("Sub", sub));
+  ASSERT_TRUE(reader.ReadDirectory("", root));
+  for (const DirectoryListing* listing : {&sub, &root}) {
+    for (size_t i = 0; i < listing->size(); ++i) {
+      const bool hit = listing->HostName(i) == "b.dat";
+      EXPECT_EQ(listing->Details(i).has_value(), hit || listing->HostName(i) == "link")
+          << listing->HostName(i);
+      if (hit) {
+        EXPECT_EQ(listing->Details(i)->size, 5u);
+      }
+    }
+  }
 }
 
 // Once the run is to end, the reader is not waited for and is left.

@@ -61,6 +61,20 @@ void SignalThread::SetListener(std::function<void()> listener) {
   listener_ = std::move(listener);
 }
 
+void SignalThread::HandOnPending() {
+  signalfd_siginfo info;
+  while (read(signals_fd_.get(), &info, sizeof info) == sizeof info) {
+    on_signal_(static_cast<int>(info.ssi_signo));
+    if (listener_) listener_();
+  }
+}
+
+void SignalThread::TakePending() {
+  if (!thread_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  HandOnPending();
+}
+
 void SignalThread::Wake() { pthread_kill(woken_, kWakeSignal); }
 
 void SignalThread::Run() {
@@ -71,12 +85,8 @@ void SignalThread::Run() {
     if (ready < 0 && errno != EINTR) return;
     if ((fds[1].revents & POLLIN) != 0) return;
     if ((fds[0].revents & POLLIN) != 0) {
-      signalfd_siginfo info;
-      while (read(signals_fd_.get(), &info, sizeof info) == sizeof info) {
-        on_signal_(static_cast<int>(info.ssi_signo));
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (listener_) listener_();
-      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      HandOnPending();
     }
     if (keep_waking_()) Wake();
   }

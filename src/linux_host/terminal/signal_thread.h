@@ -44,12 +44,21 @@ class SignalThread {
   // Called on the signal thread after each signal (after `on_signal`).
   void SetListener(std::function<void()> listener);
 
+  // Takes, on the calling thread, the signals that have come and that the
+  // signal thread has not yet handed on (and waits for one it is handing
+  // on): afterwards `on_signal` has seen every signal that came before.
+  // Where the order matters (a Ctrl+C typed before a key must be seen
+  // before that key is), the key is read first, then this is called.
+  void TakePending();
+
   // How often a thread to be woken is woken again.
   static constexpr int kWakeEveryMs = 100;
 
  private:
   void Run();
   void Wake();
+  // Reads and hands on what the signalfd holds; mutex_ held.
+  void HandOnPending();
 
   void (*on_signal_)(int);
   bool (*keep_waking_)();

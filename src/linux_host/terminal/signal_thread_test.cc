@@ -67,6 +67,18 @@ TEST(SignalThreadTest, WakesAgainAWaitThatBeganAfterTheSignal) {
   EXPECT_EQ(errno, EINTR);
 }
 
+// A signal sent before TakePending has been handed on when it returns,
+// whichever thread took it: the order a key read after Ctrl+C relies on.
+TEST(SignalThreadTest, TakePendingSeesEverySignalThatCameBefore) {
+  SignalThread thread(kEnding, Take, [] { return false; });
+  for (int i = 0; i < 500; ++i) {
+    g_taken = 0;
+    kill(getpid(), SIGINT);
+    thread.TakePending();
+    ASSERT_EQ(g_taken.load(), SIGINT) << i;
+  }
+}
+
 TEST(SignalThreadTest, GivesTheSignalsBackToTheThreadWhenItGoes) {
   sigset_t before;
   pthread_sigmask(SIG_SETMASK, nullptr, &before);

@@ -113,6 +113,10 @@ void RunSignals::SetBreakListener(std::function<void()> listener) {
   if (thread_) thread_->SetListener(std::move(listener));
 }
 
+void RunSignals::TakePending() {
+  if (thread_) thread_->TakePending();
+}
+
 void ClearBreakLatch() { signal_state::break_latch = 0; }
 void LatchBreak() { signal_state::break_latch = 1; }
 bool EndRequested() { return g_end_requested.load() != 0; }

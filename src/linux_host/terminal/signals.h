@@ -45,6 +45,10 @@ class RunSignals {
   // wake what waits for the break latch).
   void SetBreakListener(std::function<void()> listener);
 
+  // Sees to it that every Ctrl+C, SIGTERM and SIGHUP that has come has set
+  // what it sets (see SignalThread::TakePending).
+  void TakePending();
+
  private:
   bool installed_ = false;
   std::unique_ptr<SignalThread> thread_;

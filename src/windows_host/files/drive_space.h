@@ -1,11 +1,11 @@
 // A Windows drive's size and free space, told in the cluster geometry that
-// the DOS free-space calls answer with, clamped as the Linux host clamps a
-// file system's.
+// the DOS free-space calls answer with, clamped as DOS clamps a large disk
+// (as host_common/drive_geometry.h clamps a Linux file system's).
 #pragma once
 
 #include <cstdint>
 
-#include "dos_services/dos_machine.h"
+#include "dos_services/drive_records.h"
 
 namespace nameseek {
 
