@@ -188,7 +188,7 @@ TEST_F(ReadAheadTest, ReadsNothingAheadBelowALongPath) {
   ReadAhead read_ahead(Roomy());
   Walked walked;
   Walk(read_ahead, "", walked, kEnterAll, Roomy(), std::chrono::milliseconds(2));
-  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 13);
+  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11 + 13);
   size_t deep = 0;
   for (const std::string& handed : walked.handed) {
     const size_t parent = handed.rfind('/');
