@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,57 @@ TEST(DirectoryListingTest, TwinsOfManyNamesEachTakeTheFirstFreeNumber) {
   }
   listing.MakeDosNamesDistinct();
   EXPECT_EQ(DosNames(listing), expected);
+}
+
+// The forms as the plain rule gives them: each later entry of a name tries
+// "~2", "~3", ... against every name any entry has at that moment.
+std::vector<std::string> PlainRuleForms(const std::vector<std::string>& upper_names) {
+  std::vector<std::string> forms = upper_names;
+  std::vector<size_t> repeated;
+  for (size_t i = 1; i < forms.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (upper_names[j] == upper_names[i]) {
+        repeated.push_back(i);
+        break;
+      }
+    }
+  }
+  for (size_t i : repeated) {
+    for (int n = 2;; ++n) {
+      const std::string candidate = upper_names[i] + "~" + std::to_string(n);
+      if (std::find(forms.begin(), forms.end(), candidate) == forms.end()) {
+        forms[i] = candidate;
+        break;
+      }
+    }
+  }
+  return forms;
+}
+
+// Random directories of few distinct names in many case mixes, with "~N"
+// forms of them among the host names: the forms are the plain rule's.
+TEST(DirectoryListingTest, TwinsGetThePlainRulesFormsWhateverTheMix) {
+  std::mt19937 random(2112);
+  for (int round = 0; round < 200; ++round) {
+    const int entries = 1 + static_cast<int>(random() % 120);
+    std::vector<std::string> host_names;
+    std::vector<std::string> upper_names;
+    for (int e = 0; e < entries; ++e) {
+      std::string name = std::string("ab").substr(0, 1 + random() % 2);
+      if (random() % 4 == 0) name += "~" + std::to_string(2 + random() % 6);
+      for (char& c : name) {
+        if (c >= 'a' && c <= 'z' && random() % 2 == 0) c = static_cast<char>(c - 'a' + 'A');
+      }
+      host_names.push_back(name);
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      upper_names.push_back(upper);
+    }
+    DirectoryListing listing;
+    for (const std::string& name : host_names) listing.AddUpperCased(name, 0x20);
+    listing.MakeDosNamesDistinct();
+    ASSERT_EQ(DosNames(listing), PlainRuleForms(upper_names)) << "round " << round;
+  }
 }
 
 }  // namespace

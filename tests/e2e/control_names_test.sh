@@ -10,9 +10,9 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/control_names.sh"
-hard_start control-names "$@"
+e2e_start control-names "$@"
 trap 'rm -rf "$work"' EXIT
 
 control_names_make "$work/c" linux
@@ -29,4 +29,4 @@ alerts=$(grep -ac '^C:\\CTL-' "$work/err")
 if [ "$alerts" = 8 ]; then pass "the screen still alerts to the eight control-character paths"; else
   fail "alerts for control characters: $alerts, expected 8"; cat -A "$work/err" >&2; fi
 
-hard_finish "control names"
+e2e_finish "control names"

@@ -9,8 +9,8 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start descriptor-limits "$@"
+. "$here/e2e_common.sh"
+e2e_start descriptor-limits "$@"
 trap 'rm -rf "$work"' EXIT
 
 # The chain C:\D001\D002\...\D100, level n holding ZQ-n.TXT of n bytes,
@@ -72,4 +72,4 @@ else
   fail "ulimit -n 4: status $status, errors: $(tr '\n' ' ' <"$work/err" | cut -c 1-200)"
 fi
 
-hard_finish "descriptor limits"
+e2e_finish "descriptor limits"

@@ -9,9 +9,9 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/expect_output.sh"
-hard_start drives "$@"
+e2e_start drives "$@"
 chmod 755 "$work"
 cleanup() {
   if mountpoint -q "$work/outer/mounted" 2>/dev/null; then umount "$work/outer/mounted"; fi
@@ -235,4 +235,4 @@ check_refused "D=$work/missing" \
   "NAMESEEK_DRIVES: entry \"D=$work/missing\": \"$work/missing\": No such file or directory"
 check_refused "" "NAMESEEK_DRIVES is empty"
 
-hard_finish "drives"
+e2e_finish "drives"

@@ -14,8 +14,8 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start long-names "$@"
+. "$here/e2e_common.sh"
+e2e_start long-names "$@"
 server_pid=""
 cleanup() {
   if [ -n "$server_pid" ]; then
@@ -33,13 +33,13 @@ missing=""
 [ -z "$missing" ] && ! command -v cc >/dev/null && missing="a C compiler"
 [ -z "$missing" ] && ! pkg-config --exists fuse3 2>/dev/null && missing="libfuse3-dev"
 if [ -n "$missing" ]; then
-  hard_skip "the long names of a FUSE file system need $missing"
+  e2e_skip "the long names of a FUSE file system need $missing"
 fi
 
 # shellcheck disable=SC2046 # pkg-config's words are separate arguments
 if ! cc -O1 -o "$work/long_names_fs" "$here/long_names_fs.c" $(pkg-config --cflags --libs fuse3); then
   fail "the FUSE server could not be built"
-  hard_finish "long names"
+  e2e_finish "long names"
   exit
 fi
 mkdir "$work/mnt"
@@ -50,7 +50,7 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 if ! mountpoint -q "$work/mnt"; then
-  hard_skip "the FUSE server could not mount: $(head -c 300 "$work/server.err")"
+  e2e_skip "the FUSE server could not mount: $(head -c 300 "$work/server.err")"
 fi
 
 NAMESEEK_DRIVES="C=$work/mnt" timeout 60 setsid -w "$bin" zq c: </dev/null >"$work/out" 2>"$work/err"
@@ -79,4 +79,4 @@ while read -r verdict what; do
 done <"$work/result"
 [ -s "$work/result" ] || fail "the output could not be checked"
 
-hard_finish "long names"
+e2e_finish "long names"

@@ -22,7 +22,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
 stamp=@1710407550 # 03/14/2024 09:12 in UTC
 
@@ -127,7 +127,7 @@ if [ "${1:-}" = --row ]; then
   NAMESEEK_DRIVES=$5 exec "$4" "$6"
 fi
 
-hard_start mount-points "$@"
+e2e_start mount-points "$@"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
@@ -138,7 +138,7 @@ missing=""
 [ -z "$missing" ] && ! command -v mkfs.btrfs >/dev/null && missing="mkfs.btrfs"
 [ -z "$missing" ] && [ ! -d /mnt ] && missing="a directory /mnt"
 if [ -n "$missing" ]; then
-  hard_skip "mount points need $missing"
+  e2e_skip "mount points need $missing"
 fi
 
 # --- The trees ---------------------------------------------------------------
@@ -203,4 +203,4 @@ row default-covered-source - zq \
   "Checking local drive C:" "Checking local drive D:" "$(root_hit 'D:\ZQDISK.TXT' 14)" \
   "Checking local drive E:" "$(root_hit 'E:\ZQSRC.TXT' 15)" "$(hit 'E:\SUB\ZQCOVERED.TXT' 16)"
 
-hard_finish "mount points"
+e2e_finish "mount points"

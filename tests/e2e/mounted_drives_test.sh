@@ -15,9 +15,9 @@ set -u
 
 here=$(dirname "$(realpath "$0")")
 pty_session="$here/pty_session.py"
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
-hard_start mounts "$@"
+e2e_start mounts "$@"
 chmod 755 "$work"
 fuseiso_pid=""
 cleanup() {
@@ -181,4 +181,4 @@ INNER
   fi
 fi
 
-hard_finish "mounted drives"
+e2e_finish "mounted drives"

@@ -3,13 +3,13 @@
 # the walk's thread alone lists, byte for byte and in the same order: on a
 # tree that stays as it is, and on one changed while the walk is held,
 # where only the entries that did not exist for the whole run may differ;
-# and the end-to-end tests of the hard inputs, of links swapped in during
+# and the end-to-end tests of hostile inputs, of links swapped in during
 # the walk, of mount points and of descriptor limits hold with it as well.
 # Usage: read_ahead_test.sh /path/to/nameseek
 set -u
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start read-ahead "$@"
+. "$here/e2e_common.sh"
+e2e_start read-ahead "$@"
 trap 'rm -rf "$work"' EXIT
 
 # A tree of the shapes the read-ahead must order and classify as the walk
@@ -181,8 +181,9 @@ may_differ=(
   "a directory removed before the walk reaches it is not listed"
   "nothing below the removed directory is listed"
 )
-for script in "$here"/hard_*_test.sh "$here"/symlink_swap_test.sh \
-  "$here"/descriptor_limits_test.sh "$here"/mount_points_test.sh; do
+for name in big_trees hostile_names standard_streams permissions no_writes signals \
+  terminal_names tree_changes window_resize symlink_swap descriptor_limits mount_points; do
+  script="$here/${name}_test.sh"
   name=$(basename "$script" .sh)
   NAMESEEK_THREADS=4 bash "$script" "$bin" >"$work/$name.log" 2>&1
   failed=$(grep -a '^FAIL: ' "$work/$name.log" | sed 's/^FAIL: //')
@@ -200,4 +201,4 @@ for script in "$here"/hard_*_test.sh "$here"/symlink_swap_test.sh \
   fi
 done
 
-hard_finish read_ahead_test
+e2e_finish read_ahead_test

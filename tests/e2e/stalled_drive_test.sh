@@ -21,7 +21,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
 export TERM=xterm
 limit=15 # seconds for each run
@@ -50,7 +50,7 @@ inside() {
     sleep 0.1
   done
   if ! [ -f $mnt/zq-on-disc.txt ]; then
-    hard_skip "fuseiso cannot mount the disc image here"
+    e2e_skip "fuseiso cannot mount the disc image here"
   fi
   kill -STOP $fuseiso_pid
   # What the kernel keeps of the mount's answers goes stale after a second.
@@ -117,7 +117,7 @@ inside() {
   else
     fail "a named stalled drive, Ctrl+C: $(tr '\n' ' ' <"$work/d.report")"
   fi
-  hard_finish "stalled drive"
+  e2e_finish "stalled drive"
 }
 
 if [ "${1:-}" = --inside ]; then
@@ -126,7 +126,7 @@ if [ "${1:-}" = --inside ]; then
   exit
 fi
 
-hard_start stalled-drive "$@"
+e2e_start stalled-drive "$@"
 chmod 755 "$work"
 # Should the namespace's shell be killed: its server is resumed and ended.
 cleanup() {
@@ -153,7 +153,7 @@ if [ -z "$missing" ]; then
 fi
 [ -z "$missing" ] && [ ! -d /mnt ] && missing="a directory /mnt"
 if [ -n "$missing" ]; then
-  hard_skip "a stalled drive needs $missing"
+  e2e_skip "a stalled drive needs $missing"
 fi
 
 # file PATH SIZE: a file of SIZE bytes, dated 03/14/2024 09:12.

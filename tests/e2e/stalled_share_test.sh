@@ -33,7 +33,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 . "$here/covered_root.sh"
 export TERM=xterm
 limit=15 # seconds for each run
@@ -202,7 +202,7 @@ inside() {
   exec 3<&-
   kill -CONT "$sftp"
   none_left "the share held by a full pipe"
-  hard_finish "stalled share"
+  e2e_finish "stalled share"
 }
 
 if [ "${1:-}" = --inside ]; then
@@ -211,7 +211,7 @@ if [ "${1:-}" = --inside ]; then
   exit
 fi
 
-hard_start stalled-share "$@"
+e2e_start stalled-share "$@"
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 

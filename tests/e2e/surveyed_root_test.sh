@@ -13,7 +13,7 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
+. "$here/e2e_common.sh"
 export TERM=xterm
 limit=15
 
@@ -52,11 +52,11 @@ if [ "${1:-}" = --inside ]; then
   mount -t tmpfs tmpfs "$work/d"
   file "$work/d/zq-on-d.txt" 2
   case_of "the root's file system unmounted while the question waits" "umount -l '$work/d'"
-  hard_finish "surveyed root (namespace)"
+  e2e_finish "surveyed root (namespace)"
   exit
 fi
 
-hard_start surveyed-root "$@"
+e2e_start surveyed-root "$@"
 trap 'rm -rf "$work"' EXIT
 file "$work/c/zq-c.txt" 1
 file "$work/d/zq-on-d.txt" 2
@@ -72,4 +72,4 @@ if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2>/dev/null; then
 else
   echo "SKIP: an unmounted root needs root and unshare"
 fi
-hard_finish "surveyed root"
+e2e_finish "surveyed root"

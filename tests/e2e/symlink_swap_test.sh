@@ -15,8 +15,8 @@
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start symlink-swap "$@"
+. "$here/e2e_common.sh"
+e2e_start symlink-swap "$@"
 trap 'rm -rf "$work"' EXIT
 
 cat >"$work/swap.py" <<'PYTHON'
@@ -117,4 +117,4 @@ for depth in 2 70; do
   esac
 done
 
-hard_finish "symlink swap"
+e2e_finish "symlink swap"

@@ -10,12 +10,12 @@
 # The walk is held at a known point by standard output: a pipe that the
 # test stops reading fills up, and the program waits in its write.
 #
-#   hard_tree_changes_test.sh /path/to/installed/nameseek
+#   tree_changes_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-changes "$@"
+. "$here/e2e_common.sh"
+e2e_start tree-changes "$@"
 trap 'rm -rf "$work"' EXIT
 # The walk's thread alone, unless told otherwise: read_ahead_test.sh runs
 # these checks with directories read ahead and names the ones that may
@@ -221,4 +221,4 @@ for case in files directory churn; do
   report <"$work/verdicts"
 done
 
-hard_finish "tree changes"
+e2e_finish "tree changes"

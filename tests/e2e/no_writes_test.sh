@@ -7,12 +7,12 @@
 # with y, the run broken by Ctrl+C. The working directory, HOME and TMPDIR
 # of the runs stay empty.
 #
-#   hard_read_only_test.sh /path/to/installed/nameseek
+#   no_writes_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-read-only "$@"
+. "$here/e2e_common.sh"
+e2e_start no-writes "$@"
 export TERM=xterm
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -110,4 +110,4 @@ for d in cwd home tmp; do
     fail "the runs wrote to their $d: $(ls -A "$work/$d")"; fi
 done
 
-hard_finish "read only"
+e2e_finish "read only"

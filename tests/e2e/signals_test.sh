@@ -5,12 +5,12 @@
 # the run through its normal end, at once, with exit status 0, and with a
 # terminal given back: its modes as before and the cursor visible.
 #
-#   hard_signals_test.sh /path/to/installed/nameseek
+#   signals_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-signals "$@"
+. "$here/e2e_common.sh"
+e2e_start signals "$@"
 export TERM=xterm
 pty=("python3" "$here/pty_session.py")
 trap 'rm -rf "$work"' EXIT
@@ -196,4 +196,4 @@ NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 15 --stdout "$work/fifo" --screen "$
 exec 3<&-
 ended_well "Ctrl+C while standard output is held"
 
-hard_finish "signals"
+e2e_finish "signals"

@@ -7,12 +7,12 @@
 # directories with a file at the bottom. Every file must be listed exactly
 # once.
 #
-#   hard_big_trees_test.sh /path/to/installed/nameseek
+#   big_trees_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-trees "$@"
+. "$here/e2e_common.sh"
+e2e_start big-trees "$@"
 trap 'rm -rf "$work"' EXIT
 
 # "make KIND DIR" builds a tree; "check KIND OUT" prints "ok ..." when the
@@ -130,4 +130,4 @@ for kind in files side-by-side nested case-mixes chain; do
   rm -rf "${work:?}/$kind"
 done
 
-hard_finish "big trees"
+e2e_finish "big trees"

@@ -7,14 +7,14 @@
 # pseudo-terminal, and the screen that a real terminal emulator (tmux)
 # shows afterwards is checked row by row.
 #
-#   hard_terminal_test.sh /path/to/installed/nameseek
+#   terminal_names_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-terminal "$@"
+. "$here/e2e_common.sh"
+e2e_start terminal-names "$@"
 export TERM=xterm
-socket="nameseek-hard-$$"
+socket="nameseek-terminal-names-$$"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
@@ -207,4 +207,4 @@ else
   fi
 fi
 
-hard_finish "terminal"
+e2e_finish "terminal"

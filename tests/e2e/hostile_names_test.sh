@@ -13,12 +13,12 @@
 # files of a group named "...-in-order" are listed in their directory's
 # order.
 #
-#   hard_names_test.sh /path/to/installed/nameseek
+#   hostile_names_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-names "$@"
+. "$here/e2e_common.sh"
+e2e_start hostile-names "$@"
 trap 'rm -rf "$work"' EXIT
 
 # The fixture and the checks: "make DIR" builds the drive and writes the
@@ -327,4 +327,4 @@ else
   pass "the screen's lines hold no raw control code"
 fi
 
-hard_finish "names"
+e2e_finish "names"

@@ -6,19 +6,19 @@
 # no question, no message; what can be seen is listed once, what cannot
 # is left out.
 #
-#   hard_permissions_test.sh /path/to/installed/nameseek
+#   permissions_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-permissions "$@"
+. "$here/e2e_common.sh"
+e2e_start permissions "$@"
 chmod 755 "$work"
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   if ! command -v setpriv >/dev/null; then
-    hard_skip "root without setpriv reads every directory"
+    e2e_skip "root without setpriv reads every directory"
   fi
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
@@ -72,4 +72,4 @@ else
   pass "no message and no question"
 fi
 
-hard_finish "permissions"
+e2e_finish "permissions"

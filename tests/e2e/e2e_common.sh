@@ -1,10 +1,10 @@
-# What every hard_*_test.sh begins and ends with: the installed binary, an
+# What the end-to-end tests begin and end with: the installed binary, an
 # environment of its own, a work directory, and the tally of the checks.
-# Sourced:  . "$here/hard_common.sh"; hard_start TAG "$@"; ...; hard_finish NAME
+# Sourced:  . "$here/e2e_common.sh"; e2e_start TAG "$@"; ...; e2e_finish NAME
 
-# hard_start TAG BINARY: `bin` the binary, `work` a new directory named after
+# e2e_start TAG BINARY: `bin` the binary, `work` a new directory named after
 # TAG (the caller's trap removes it), no drive map from outside.
-hard_start() {
+e2e_start() {
   bin=$(realpath "${2:?usage: $(basename "$0") /path/to/nameseek}")
   export TZ=UTC0 LC_ALL=C.UTF-8
   unset NAMESEEK_DRIVES
@@ -22,14 +22,14 @@ known_fault() { echo "KNOWN FAULT: $*"; faults=$((faults + 1)); }
 # The exit status that tells CTest a test could not run here (the tests'
 # SKIP_RETURN_CODE in CMakeLists.txt).
 skip_status=77
-# hard_skip WHY: the test cannot run here; says why and ends it as skipped.
-hard_skip() {
+# e2e_skip WHY: the test cannot run here; says why and ends it as skipped.
+e2e_skip() {
   echo "SKIP: $*"
   exit "$skip_status"
 }
 
-# hard_finish NAME: the tally; the status is 0 when no check failed.
-hard_finish() {
+# e2e_finish NAME: the tally; the status is 0 when no check failed.
+e2e_finish() {
   if [ "$faults" = 0 ]; then
     echo "$1: $failures failure(s)"
   else

@@ -5,12 +5,12 @@
 # run writes afterwards lands below the question, and nothing is written
 # outside the window: the screen is read back row by row.
 #
-#   hard_window_test.sh /path/to/installed/nameseek
+#   window_resize_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-window "$@"
+. "$here/e2e_common.sh"
+e2e_start window-resize "$@"
 export TERM=xterm
 # A server of its own for each run: a server still ending is not reused.
 sockets=""
@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 if ! command -v tmux >/dev/null; then
-  hard_skip "no tmux"
+  e2e_skip "no tmux"
 fi
 
 mkdir -p "$work/c" "$work/d"
@@ -97,4 +97,4 @@ for size in 60x15 100x40; do
   pass "$size: the answer and the lines after it land below the question"
 done
 
-hard_finish "window"
+e2e_finish "window"

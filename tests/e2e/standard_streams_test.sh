@@ -11,12 +11,12 @@
 # there is no beep to wait for, and the alerts of D: that reach standard
 # error would show such a run.
 #
-#   hard_outputs_test.sh /path/to/installed/nameseek
+#   standard_streams_test.sh /path/to/installed/nameseek
 set -u
 
 here=$(dirname "$(realpath "$0")")
-. "$here/hard_common.sh"
-hard_start hard-outputs "$@"
+. "$here/e2e_common.sh"
+e2e_start standard-streams "$@"
 export TERM=xterm
 trap 'rm -rf "$work"' EXIT
 
@@ -143,4 +143,4 @@ cmp -s <(sed '$d' "$work/reference") <(sed '$d' "$work/out") &&
 timeout $limit setsid -w "$bin" c <&- >&- 2>&-
 expect "all three closed: exit status (standard output lost)" 1 $?
 
-hard_finish "outputs"
+e2e_finish "outputs"
