@@ -1,4 +1,5 @@
-// Where a symbolic link leads, known from its text alone. The walk looks
+// Where a symbolic link leads, known from its text (and the texts of the
+// links it leads through), never from a look at its target. The walk looks
 // at a link's target to tell a directory from a file, and a target on a
 // file system whose server has stopped would hold the walk there for
 // ever: a link whose text leads onto such a file system (by the mount
@@ -16,7 +17,10 @@ namespace nameseek {
 std::string LexicallyNormal(std::string_view path);
 
 // True when link text `text`, of a link in host directory `dir` (absolute),
-// leads lexically to one of `mount_points` (absolute, normal) or below one.
+// leads to one of `mount_points` (absolute, normal) or below one. The text
+// is resolved name by name; a link met on the way (a link to a link) is
+// read and followed, so long as what it lies on is none of those file
+// systems: nothing on them is ever looked at.
 bool LeadsOnto(std::string_view text, std::string_view dir,
                const std::vector<std::string>& mount_points);
 

@@ -67,9 +67,15 @@ TEST(LinkTargetTest, TheWalkPassesOverLinksOntoAFileSystemThatMayHold) {
            {share + "/file.txt", "/to-file"},
            {"../../share/file.txt", "/sub/relative"},
            {"local.txt", "/to-local"},
+           {base + "/hop", "/via-hop"},
+           {"../via-share/file.txt", "/sub/via-dir-link"},
        }) {
     ASSERT_EQ(symlink(target.c_str(), (drive + link).c_str()), 0) << link;
   }
+  // A link on the local disk on the way to the share, and a directory
+  // link to the share that another link's path runs through.
+  ASSERT_EQ(symlink((share + "/dir").c_str(), (base + "/hop").c_str()), 0);
+  ASSERT_EQ(symlink(share.c_str(), (drive + "/via-share").c_str()), 0);
   const auto names = [&](bool share_may_hold, const char* dir) {
     HostDirectorySource source;
     source.SetDrive(3, drive);
@@ -84,11 +90,14 @@ TEST(LinkTargetTest, TheWalkPassesOverLinksOntoAFileSystemThatMayHold) {
   };
   using Seen = std::map<std::string, int>;
   EXPECT_EQ(names(false, ""), (Seen{{"local.txt", kAttrArchive},
+                                    {"via-hop", kAttrSystem},
+                                    {"via-share", kAttrSystem},
                                     {"sub", kAttrDirectory},
                                     {"to-dir", kAttrSystem},
                                     {"to-file", kAttrArchive},
                                     {"to-local", kAttrArchive}}));
-  EXPECT_EQ(names(false, "sub"), (Seen{{"relative", kAttrArchive}}));
+  EXPECT_EQ(names(false, "sub"),
+            (Seen{{"relative", kAttrArchive}, {"via-dir-link", kAttrArchive}}));
   EXPECT_EQ(
       names(true, ""),
       (Seen{{"local.txt", kAttrArchive}, {"sub", kAttrDirectory}, {"to-local", kAttrArchive}}));
