@@ -91,7 +91,9 @@ struct ReadAhead::Held {
   ReadAhead& owner;
 };
 
-struct ReadAhead::Node {
+// Aligned so that the first look at a node, its word and whether it is the
+// directory the walk asks for, takes one cache line.
+struct alignas(64) ReadAhead::Node {
   enum State : uint32_t {
     kQueued,   // in the heap, for a worker to claim
     kClaimed,  // in a worker's batch, not begun: the walk may take it over
@@ -110,6 +112,22 @@ struct ReadAhead::Node {
     return Word(GenerationOf(word.load(std::memory_order_relaxed)), state);
   }
   std::atomic<uint32_t> word{Word(0, kQueued)};
+  // Of `path`: its size, its own name's size and the name's first bytes.
+  static constexpr size_t kNameHead = 44;
+  uint32_t path_size = 0;
+  uint32_t name_size = 0;
+  char name_head[kNameHead];
+
+  // Sets `path` to `parent` and `name` joined.
+  void SetPath(std::string_view parent_path, std::string_view name) {
+    path.assign(parent_path);
+    if (!path.empty()) path.push_back('/');
+    name_at = path.size();
+    path.append(name);
+    path_size = static_cast<uint32_t>(path.size());
+    name_size = static_cast<uint32_t>(name.size());
+    name.copy(name_head, kNameHead);
+  }
 
   Node* parent = nullptr;
   uint32_t index = 0;  // among the parent's children
@@ -483,11 +501,7 @@ void ReadAhead::MakeChildren(Node& parent, const DirectoryListing& listing,
     child->index = static_cast<uint32_t>(out.size());
     child->order = parent.order + 1 + each * child->index;
     child->span = each;
-    const std::string_view name = listing.HostName(i);
-    child->path = parent.path;
-    if (!child->path.empty()) child->path.push_back('/');
-    child->name_at = child->path.size();
-    child->path.append(name);
+    child->SetPath(parent.path, listing.HostName(i));
     child->dos_path = parent.dos_path;
     child->dos_path.push_back('\\');
     child->dos_path.append(listing.DosName(i));
@@ -537,6 +551,7 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
     return std::nullopt;
   }
   current_ = node;
+  last_dir_.assign(dir);
   for (;;) {
     uint32_t word = node->word.load(std::memory_order_acquire);
     switch (Node::StateOf(word)) {
@@ -606,15 +621,36 @@ ReadAhead::Node* ReadAhead::After(Node* node, bool skip_subtree) {
   }
 }
 
+bool ReadAhead::IsFor(const Node& node, std::string_view dir) const {
+  if (dir.size() != node.path_size) return false;
+  if (current_ == nullptr) return dir == node.path;
+  // The node lies below the walk's last directory or one above it: its
+  // parent's path begins the last directory's, and only its own name is
+  // left to compare, mostly from the node's first cache line.
+  const size_t name_at = node.path_size - node.name_size;
+  const size_t parent_size = name_at == 0 ? 0 : name_at - 1;
+  if (parent_size > last_dir_.size() || (parent_size > 0 && dir[parent_size] != '/') ||
+      dir.compare(0, parent_size, last_dir_, 0, parent_size) != 0) {
+    return false;
+  }
+  const size_t head = std::min<size_t>(node.name_size, Node::kNameHead);
+  if (dir.compare(name_at, head, node.name_head, head) != 0) return false;
+  return head == node.name_size ||
+         dir.substr(name_at + head) == std::string_view(node.path).substr(name_at + head);
+}
+
 ReadAhead::Node* ReadAhead::Expect(std::string_view dir) {
   Node* next = current_ != nullptr ? After(current_, false) : root_;
-  current_ = nullptr;
+  // From here on `current_` stands only for last_dir_'s having been its
+  // path (IsFor), the node itself may be passed.
   for (size_t skips = 0; next != nullptr && skips <= kMostSkips; ++skips) {
-    if (next->path == dir) break;
+    if (IsFor(*next, dir)) break;
     next = After(next, true);
   }
+  Node* found = next != nullptr && IsFor(*next, dir) ? next : nullptr;
+  current_ = nullptr;
   if (passed_.size() >= kSparesAtOnce) FlushPassed(false);
-  return next != nullptr && next->path == dir ? next : nullptr;
+  return found;
 }
 
 void ReadAhead::FlushPassed(bool wait_for_lock) {
@@ -737,15 +773,16 @@ ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const Drive
   }
   Node* node = walk_spares_.back();
   walk_spares_.pop_back();
-  node->path.assign(dir);
-  const size_t slash = node->path.rfind('/');
-  node->name_at = slash == std::string::npos ? 0 : slash + 1;
+  const size_t slash = dir.rfind('/');
+  node->SetPath(dir.substr(0, slash == std::string_view::npos ? 0 : slash),
+                dir.substr(slash == std::string_view::npos ? 0 : slash + 1));
   node->dos_path = DosPathOf(drive, dir);
   node->order = 0;
   node->span = ~Order{0};
   node->layout = layouts_.back().get();
   node->word.store(node->WordFor(Node::kWalk));
   root_ = current_ = node;
+  last_dir_.assign(dir);
   start_pending_ = false;
   return node;
 }

@@ -155,6 +155,8 @@ class ReadAhead {
   // or with `skip_subtree` (`node` and everything below it dropped) the
   // next one beyond it. What the walk leaves behind is passed.
   Node* After(Node* node, bool skip_subtree);
+  // True when `node` is directory `dir`.
+  bool IsFor(const Node& node, std::string_view dir) const;
   // The node for `dir`, the walk's next or one after a few it skips; the
   // nodes passed are dropped. nullptr when the walk is not where the
   // read-ahead expected it.
@@ -219,6 +221,7 @@ class ReadAhead {
   std::vector<std::shared_ptr<const DriveLayout>> layouts_;
   Node* root_ = nullptr;
   Node* current_ = nullptr;     // the node the walk took last
+  std::string last_dir_;        // the path of current_ when the walk took it
   bool start_pending_ = false;  // the walk reads a directory to start from
   std::vector<Node*> passed_;   // to be recycled
   std::vector<Node*> walk_spares_;

@@ -39,6 +39,12 @@ class ReadAheadTest : public ::testing::Test {
         for (int c = 0; c < 3; ++c) Make(e + "/f" + std::to_string(c), c + 1);
       }
     }
+    // G\P's subdirectory Q0 and beside P names as long as P\Q0 that end
+    // alike: the walk may ask for one of them after it leaves Q0 out.
+    Make("g", 0);
+    Make("g/p", 0);
+    Make("g/p/q0", 1);
+    for (int i = 0; i < 8; ++i) Make("g/p" + std::to_string(i) + "q0", 4);
     Make(".hidden", 2);  // never entered
     layout_ = std::make_shared<const DriveLayout>();
   }
@@ -162,7 +168,7 @@ TEST_F(ReadAheadTest, HandsEachListingOverInTheWalksOrder) {
   ReadAhead read_ahead(Roomy());
   Walked walked;
   Walk(read_ahead, "", walked, kEnterAll, Roomy());
-  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90);
+  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11);
   // The root is the walk's own; most of the rest were ready.
   EXPECT_GT(walked.handed_over, walked.directories / 2);
   read_ahead.Clear();
@@ -182,7 +188,7 @@ TEST_F(ReadAheadTest, ReadsNothingAheadBelowALongPath) {
   ReadAhead read_ahead(Roomy());
   Walked walked;
   Walk(read_ahead, "", walked, kEnterAll, Roomy(), std::chrono::milliseconds(2));
-  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 13);
+  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11 + 13);
   size_t deep = 0;
   for (const std::string& handed : walked.handed) {
     const size_t parent = handed.rfind('/');
@@ -200,10 +206,11 @@ TEST_F(ReadAheadTest, DropsWhatTheWalkPassesAndFindsItsPlaceAgain) {
   // Whole subtrees left out, and one directory deep down: the walk goes
   // on past what it skips, and each listing is still the directory's own.
   const auto skip = [](const std::string& dir) {
-    return dir == "d1" || dir.find("/e3") != std::string::npos || dir == "d4/e0/f2";
+    return dir == "d1" || dir.find("/e3") != std::string::npos || dir == "d4/e0/f2" ||
+           dir == "g/p/q0";
   };
   Walk(read_ahead, "", walked, skip, Roomy());
-  EXPECT_EQ(walked.directories, 1u + 5 + 5 * 4 + 5 * 4 * 3 - 1);
+  EXPECT_EQ(walked.directories, 1u + 5 + 5 * 4 + 5 * 4 * 3 - 1 + 11 - 1);
   EXPECT_GT(walked.handed_over, walked.directories / 2);
   // A walk that goes back to where it was starts the read-ahead again.
   Walk(read_ahead, "d2", walked, kEnterAll, Roomy());
@@ -255,7 +262,7 @@ TEST_F(ReadAheadTest, StaysWithinEveryBoundAndStillHandsOver) {
     ReadAhead read_ahead(limits);
     Walked walked;
     Walk(read_ahead, "", walked, kEnterAll, limits, std::chrono::microseconds(1000));
-    EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90);
+    EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11);
     EXPECT_TRUE(walked.within_bounds);
     EXPECT_GT(walked.handed_over, 0u);
     read_ahead.Clear();
