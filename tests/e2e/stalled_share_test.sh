@@ -19,7 +19,9 @@
 #       on a terminal ends the run within a second, status 0, the terminal
 #       given back;
 #   (f) the share named, its walk held by a full pipe, its server stopped:
-#       Ctrl+C on a terminal ends the run within a second, status 0.
+#       Ctrl+C on a terminal ends the run within a second, status 0;
+#   (g) the share named, its reader process killed during the walk: the
+#       run completes and says that the drive's list is short.
 # Each run has a bounded wait; once the servers are resumed, no process of
 # nameseek is left.
 #
@@ -202,6 +204,23 @@ inside() {
   exec 3<&-
   kill -CONT "$sftp"
   none_left "the share held by a full pipe"
+
+  # (g) The share named, its walk held by a full pipe, its reader killed:
+  # the run completes and says that the drive's list is short.
+  exec 3<>"$work/pipe"
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" python3 "$here/pty_session.py" \
+    --timeout $limit --stdout "$work/pipe" --text "$work/g.text" --report "$work/g.report" \
+    'waitwchan:pipe_write' \
+    'shell:for p in $(pgrep -x nameseek); do [ "$p" = "$SESSION_PID" ] || kill -KILL "$p"; done' \
+    "shell:timeout 3 cat '$work/pipe' >'$work/g.out'" -- "$bin" zq n:
+  exec 3<&-
+  if grep -qx 'status 0' "$work/g.report" && grep -aq '^Complete in' "$work/g.out" &&
+    grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/g.text"; then
+    pass "a share whose reader is killed: the run completes, says its list is short, status 0"
+  else
+    fail "a share whose reader is killed: $(tr '\n' ' ' <"$work/g.report") $(tail -c 200 "$work/g.text")"
+  fi
+  none_left "the share whose reader was killed"
   e2e_finish "stalled share"
 }
 
@@ -245,18 +264,19 @@ file "$work/t/c/sub/zq-sub.txt" 2
 file "$work/t/other/zq-other.txt" 3
 file "$work/srv/zq-s1.txt" 4
 file "$work/srv/sdir/zq-s2.txt" 5
-# Enough hits on the share and the disc to fill a pipe, and directories
-# after them for the walk to go on into.
+# Enough hits in the roots of the share and the disc to fill a pipe, and
+# directories for the walk to go on into after them.
 python3 - "$work" <<'PYTHON'
 import os, sys
 work = sys.argv[1]
-for tree, prefix in (("srv/many", "zq-m"), ("disc", "zq-d")):
+for tree, prefix in (("srv", "zq-m"), ("disc", "zq-d")):
     os.makedirs(os.path.join(work, tree), exist_ok=True)
     for i in range(1, 3001):
         open(os.path.join(work, tree, "%s%04d.txt" % (prefix, i)), "w").close()
-for i in range(20):
-    os.makedirs(os.path.join(work, "disc", "dir%02d" % i))
-    open(os.path.join(work, "disc", "dir%02d" % i, "zq-deep.txt"), "w").close()
+for tree in ("srv", "disc"):
+    for i in range(20):
+        os.makedirs(os.path.join(work, tree, "dir%02d" % i))
+        open(os.path.join(work, tree, "dir%02d" % i, "zq-deep.txt"), "w").close()
 PYTHON
 "${make_iso[@]}" -quiet -R -J -o "$work/disc.iso" "$work/disc" || { fail "no disc image"; exit 1; }
 covered_runtime "$work/rt" "$bin"

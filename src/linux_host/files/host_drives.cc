@@ -124,7 +124,11 @@ class LinuxHostDrives : public HostDrives {
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {
     if (LostSinceTheSurvey(drive)) return false;
-    if (ReaderProcess* reader = ReaderFor(drive)) return reader->ReadDirectory(dir, out);
+    if (ReaderProcess* reader = ReaderFor(drive)) {
+      const bool read = reader->ReadDirectory(dir, out);
+      NoteIfTheReaderWent(*reader, drive);
+      return read;
+    }
     return directories_.ReadDirectory(drive, dir, out);
   }
 
@@ -165,6 +169,16 @@ class LinuxHostDrives : public HostDrives {
     if (drive == 0) drive = kDriveC;  // the current drive
     if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
+  }
+
+  // A reader that ended before its walk (it should not) leaves the
+  // drive's list short: said once the run has ended.
+  void NoteIfTheReaderWent(const ReaderProcess& reader, int drive) {
+    if (!reader.went() || reader_went_noted_) return;
+    reader_went_noted_ = true;
+    const HostDrive* found = Find(drive);
+    notes_.push_back(std::string("drive ") + static_cast<char>('@' + found->drive) + ": (" +
+                     found->root + ") could not be read to its end: its list is short");
   }
 
   // Opens the drive's root once, now: for a file system that may hold
@@ -233,6 +247,7 @@ class LinuxHostDrives : public HostDrives {
     if (found == nullptr || !found->read_apart) return nullptr;
     if (!reader_ || reader_drive_ != found->drive) {
       reader_.reset();
+      reader_went_noted_ = false;
       reader_ = std::make_unique<ReaderProcess>(
           ReaderProcess::Drive{found->drive, found->root, found->mount_points,
                                found->mounts_that_may_hold,
@@ -270,6 +285,7 @@ class LinuxHostDrives : public HostDrives {
   HostDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;
+  bool reader_went_noted_ = false;
   std::vector<std::string> notes_;
   std::string search_text_;
 };

@@ -97,18 +97,23 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
   const int served = theirs.get();
   const int kept[] = {served, drive.root_fd};
   const bool started = StartDetached(kept, [served, &drive] { Serve(served, drive); });
-  if (started) socket_ = std::move(ours);
+  if (started) {
+    socket_ = std::move(ours);
+  } else {
+    went_ = true;
+  }
 }
 
 ReaderProcess::~ReaderProcess() = default;
 
 bool ReaderProcess::Ask(const std::string& bytes) {
   if (!socket_) return false;
-  if (SendMessage(socket_.get(), bytes) &&
-      ReceiveMessage(socket_.get(), -1, give_up_, reply_) == Received::kMessage) {
-    return true;
-  }
+  const Received received = SendMessage(socket_.get(), bytes)
+                                ? ReceiveMessage(socket_.get(), -1, give_up_, reply_)
+                                : Received::kBroken;
+  if (received == Received::kMessage) return true;
   // Gone, or held while the run is to end: left where it is.
+  if (received != Received::kGivenUp) went_ = true;
   socket_.Reset();
   return false;
 }

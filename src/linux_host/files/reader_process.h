@@ -55,6 +55,9 @@ class ReaderProcess {
 
   // True once the reader has been left (or never started).
   bool left() const { return !socket_; }
+  // True when the reader could not be had or ended before its walk did
+  // (not because the run is to end): the drive's list is short.
+  bool went() const { return went_; }
 
  private:
   // The reader's reply to request `bytes`, in reply_; false once it is left.
@@ -63,6 +66,7 @@ class ReaderProcess {
   UniqueFd socket_;
   GiveUp give_up_;
   std::string reply_;
+  bool went_ = false;
 };
 
 }  // namespace nameseek

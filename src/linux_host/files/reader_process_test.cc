@@ -80,6 +80,7 @@ TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
   attribute = kAttrArchive;
   ASSERT_TRUE(reader.ReadDetails("", "Sub", attribute));
   EXPECT_EQ(attribute, kAttrSystem);  // no longer a regular file
+  EXPECT_FALSE(reader.went());
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 }
@@ -111,6 +112,7 @@ TEST_F(ReaderProcessTest, IsLeftOnceTheRunIsToEnd) {
   EXPECT_FALSE(reader.ReadDirectory("", listing));
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
   EXPECT_TRUE(reader.left());
+  EXPECT_FALSE(reader.went());
   EXPECT_TRUE(listing.empty());
   uint8_t attribute = kAttrArchive;
   EXPECT_FALSE(reader.ReadDetails("", "a.txt", attribute));
