@@ -577,6 +577,7 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
         std::swap(out, node->listing);
         node->word.store(node->WordFor(Node::kWalk), std::memory_order_relaxed);
         TookListing(node->bytes);
+        PrefetchNext(*node);
         return taken;
       }
       case Node::kUnread:
@@ -588,6 +589,24 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
         // The walk asks again for a directory it has: it reads it itself.
         return std::nullopt;
     }
+  }
+}
+
+void ReadAhead::PrefetchNext(const Node& node) const {
+  // The listing was read on another core: what the walk reads of the next
+  // one comes to its cache while it works on this one.
+  const Node* next = node.expanded && !node.children.empty() ? node.children.front() : nullptr;
+  if (next == nullptr && node.parent != nullptr && node.index + 1 < node.parent->children.size()) {
+    next = node.parent->children[node.index + 1];
+  }
+  if (next == nullptr || Node::StateOf(next->word.load(std::memory_order_acquire)) != Node::kRead) {
+    return;
+  }
+  constexpr size_t kLine = 64;
+  constexpr size_t kMostBytes = 16 * 1024;
+  const std::string_view names = next->listing.AllNames();
+  for (size_t at = 0; at < std::min(names.size(), kMostBytes); at += kLine) {
+    __builtin_prefetch(names.data() + at);
   }
 }
 

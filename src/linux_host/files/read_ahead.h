@@ -169,6 +169,9 @@ class ReadAhead {
   // spares through the hand-off (or, with `wait_for_lock`, all under
   // their lock).
   void FlushPassed(bool wait_for_lock);
+  // Brings the listing the walk will most likely take after `node`'s
+  // toward the walk's cache.
+  void PrefetchNext(const Node& node) const;
   // The walk took a listing of `bytes` (0: none) from the hand: room for
   // the workers again, perhaps.
   void TookListing(size_t bytes);
