@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "windows_host/windows_test_util.h"
+#include "windows_host/files/windows_test_util.h"
 
 namespace nameseek {
 namespace {

@@ -1,27 +1,31 @@
-# The Windows host and nameseek.exe, built when the target is Windows
-# (the windows preset): the host's own files (src/windows_host and the
-# folders below it) beside the portable modules and what every host shares
-# (src/host_common).
-set(WINDOWS_HOST_DIR ${CMAKE_SOURCE_DIR}/src/windows_host)
-file(GLOB_RECURSE windows_host_sources CONFIGURE_DEPENDS ${WINDOWS_HOST_DIR}/*.cc)
-list(FILTER windows_host_sources EXCLUDE REGEX "(_test|_test_util|/main)\\.cc$")
-add_library(nameseek_windows_host STATIC ${windows_host_sources})
-target_include_directories(nameseek_windows_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(nameseek_windows_host PUBLIC nameseek_host_common nameseek_dos_services nameseek_code_page
-                      nameseek_machine)
+# The Windows host and nameseek.exe, built when the target is Windows (the
+# windows preset) as the Linux host is built: a library for each folder,
+# each with its test program, and the entry point beside the host.
+if(NAMESEEK_TESTS)
+  # A temporary tree on a real drive, for the tests of the host's files and
+  # of its standard output.
+  add_library(nameseek_windows_host_test_util STATIC
+              ${CMAKE_SOURCE_DIR}/src/windows_host/files/windows_test_util.cc)
+  target_include_directories(nameseek_windows_host_test_util PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(nameseek_windows_host_test_util PUBLIC nameseek_windows_host_io
+                        nameseek_machine GTest::gtest)
+endif()
 
-add_executable(nameseek ${WINDOWS_HOST_DIR}/main.cc)
+# Its UTF-16 conversions, its console side, its files side, and the machine
+# that joins them.
+nameseek_module(windows_host/io DEPS nameseek_code_page)
+nameseek_module(windows_host/console
+                DEPS nameseek_windows_host_io nameseek_host_common nameseek_code_page nameseek_machine)
+nameseek_module(windows_host/files
+                DEPS nameseek_windows_host_io nameseek_host_common nameseek_dos_services
+                nameseek_machine TEST_DEPS nameseek_windows_host_test_util)
+nameseek_module(windows_host
+                DEPS nameseek_windows_host_io nameseek_windows_host_console nameseek_windows_host_files
+                nameseek_host_common nameseek_dos_services nameseek_machine
+                TEST_DEPS nameseek_windows_host_test_util)
+
+add_executable(nameseek ${CMAKE_SOURCE_DIR}/src/windows_host/main.cc)
 target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_windows_host)
 # The zip's folder holds nameseek.exe beside its README and licence.
 install(TARGETS nameseek RUNTIME DESTINATION .)
 include(${CMAKE_SOURCE_DIR}/cmake/packaging.cmake)
-
-if(NAMESEEK_TESTS)
-  file(GLOB_RECURSE windows_host_tests CONFIGURE_DEPENDS ${WINDOWS_HOST_DIR}/*_test.cc
-       ${WINDOWS_HOST_DIR}/*_test_util.cc)
-  if(windows_host_tests)
-    add_executable(windows_host_tests ${windows_host_tests})
-    target_link_libraries(windows_host_tests PRIVATE nameseek_windows_host nameseek_driver
-                          GTest::gtest_main)
-  endif()
-endif()

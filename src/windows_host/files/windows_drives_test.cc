@@ -7,7 +7,7 @@
 
 #include "machine/drive_number.h"
 #include "machine/dta.h"
-#include "windows_host/windows_test_util.h"
+#include "windows_host/files/windows_test_util.h"
 
 namespace nameseek {
 namespace {

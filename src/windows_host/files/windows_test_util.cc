@@ -1,4 +1,4 @@
-#include "windows_host/windows_test_util.h"
+#include "windows_host/files/windows_test_util.h"
 
 #include <gtest/gtest.h>
 
