@@ -21,7 +21,11 @@
 #   (f) the share named, its walk held by a full pipe, its server stopped:
 #       Ctrl+C on a terminal ends the run within a second, status 0;
 #   (g) the share named, its reader process killed during the walk: the
-#       run completes and says that the drive's list is short.
+#       run completes and says that the drive's list is short;
+#   (i) the share named, with no terminal and nobody to type: its server
+#       stops during the walk; once the reader has been silent for 10 s
+#       the run completes without the rest of the drive and says that its
+#       list is short.
 # Each run has a bounded wait; once the servers are resumed, no process of
 # nameseek is left.
 #
@@ -221,6 +225,43 @@ inside() {
     fail "a share whose reader is killed: $(tr '\n' ' ' <"$work/g.report") $(tail -c 200 "$work/g.text")"
   fi
   none_left "the share whose reader was killed"
+
+  # (i) The share named, as from cron: no terminal, nobody types. The walk
+  # is held by a full pipe, the server stopped, then the pipe is drained
+  # so that the walk goes on into the share that no longer answers.
+  local runner drain waited start elapsed
+  exec 3<>"$work/pipe"
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL 40 "$bin" zq n: \
+    </dev/null >"$work/pipe" 2>"$work/i.err" &
+  runner=$!
+  for _ in $(seq 1 100); do
+    waited=$(for p in $(pgrep -x nameseek); do cat /proc/"$p"/wchan 2>/dev/null; echo; done)
+    grep -qx pipe_write <<<"$waited" && break
+    sleep 0.1
+  done
+  kill -STOP "$sftp"
+  sleep 1.5
+  start=$(date +%s%N)
+  cat "$work/pipe" 3<&- >"$work/i.out" &
+  drain=$!
+  exec 3<&-
+  wait $runner
+  status=$?
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  wait $drain
+  if [ $status = 137 ]; then
+    fail "a share that stops with nobody at the terminal: the run did not end within 40 s"
+  elif [ $status = 0 ] && [ "$elapsed" -lt 15000 ] &&
+    [ "$(grep -ac '^N:\\ZQ-M' "$work/i.out")" = 3000 ] && grep -aq '^Complete in' "$work/i.out" &&
+    grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/i.err"; then
+    pass "a share that stops with nobody at the terminal: the run ends ${elapsed} ms later, completes, says its list is short, status 0"
+  else
+    fail "a share that stops with nobody at the terminal: status $status after $elapsed ms," \
+      "$(grep -ac '^N:\\ZQ-M' "$work/i.out") of 3000 lines before the stall," \
+      "$(grep -a 'nameseek: \|^Complete' "$work/i.err" "$work/i.out" | tr '\n' ' ')"
+  fi
+  kill -CONT "$sftp"
+  none_left "the share that stopped with nobody at the terminal"
   e2e_finish "stalled share"
 }
 

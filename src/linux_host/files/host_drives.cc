@@ -136,7 +136,9 @@ class LinuxHostDrives : public HostDrives {
                                           std::string_view host_name, uint8_t& attribute) override {
     if (LostSinceTheSurvey(drive)) return std::nullopt;
     if (ReaderProcess* reader = ReaderFor(drive)) {
-      return reader->ReadDetails(dir, host_name, attribute);
+      std::optional<EntryDetails> details = reader->ReadDetails(dir, host_name, attribute);
+      NoteIfTheReaderWent(*reader, drive);
+      return details;
     }
     return directories_.ReadDetails(drive, dir, host_name, attribute);
   }
@@ -171,8 +173,9 @@ class LinuxHostDrives : public HostDrives {
     return &*drives_[drive];
   }
 
-  // A reader that ended before its walk (it should not) leaves the
-  // drive's list short: said once the run has ended.
+  // A reader that ended before its walk (it should not), or whose file
+  // system stopped answering, leaves the drive's list short: said once the
+  // run has ended.
   void NoteIfTheReaderWent(const ReaderProcess& reader, int drive) {
     if (!reader.went() || reader_went_noted_) return;
     reader_went_noted_ = true;

@@ -3,12 +3,15 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "code_page/code_page.h"
 #include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/listing_wire.h"
+#include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
 
 namespace nameseek {
@@ -108,11 +111,15 @@ ReaderProcess::~ReaderProcess() = default;
 
 bool ReaderProcess::Ask(const std::string& bytes) {
   if (!socket_) return false;
+  const int64_t deadline_ns =
+      MonotonicNanos() +
+      std::chrono::duration_cast<std::chrono::nanoseconds>(kReaderSilence).count();
   const Received received = SendMessage(socket_.get(), bytes)
-                                ? ReceiveMessage(socket_.get(), -1, give_up_, reply_)
+                                ? ReceiveMessage(socket_.get(), deadline_ns, give_up_, reply_)
                                 : Received::kBroken;
   if (received == Received::kMessage) return true;
-  // Gone, or held while the run is to end: left where it is.
+  // Gone, silent too long, or held while the run is to end: left where it
+  // is.
   if (received != Received::kGivenUp) went_ = true;
   socket_.Reset();
   return false;

@@ -3,12 +3,15 @@
 // for its answer, where no signal reaches, not even SIGKILL). Its
 // directories are read by a process of its own, which hands the walk each
 // listing and each entry's details over a socket. The walk waits for it
-// until the run is to end; then the reader is left where it is held: it
+// until the run is to end, or for kReaderSilence at most for one answer
+// (a server that stopped: the rest of the drive is not read); then the
+// reader is left where it is held: it
 // is no child of the run's (see linux_host/process/detached_process.h) and
 // ends by itself once its file system answers and it finds its socket
 // closed.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +22,12 @@
 #include "linux_host/process/message_channel.h"
 
 namespace nameseek {
+
+// How long the walk waits for one answer of a reader before it takes the
+// reader's file system for one that stopped answering: several times the
+// deadline of a question to a drive, since a big listing over a slow but
+// live link may take seconds.
+inline constexpr std::chrono::seconds kReaderSilence{10};
 
 class ReaderProcess {
  public:
@@ -55,8 +64,9 @@ class ReaderProcess {
 
   // True once the reader has been left (or never started).
   bool left() const { return !socket_; }
-  // True when the reader could not be had or ended before its walk did
-  // (not because the run is to end): the drive's list is short.
+  // True when the reader could not be had, ended before its walk did or
+  // did not answer within kReaderSilence (not because the run is to end):
+  // the drive's list is short.
   bool went() const { return went_; }
 
  private:
