@@ -167,9 +167,13 @@ int HostDirectorySource::OpenRoot(const Drive& drive, int flags) {
 }
 
 void HostDirectorySource::SetRootDescriptor(int drive, UniqueFd root) {
+  SetRootDescriptor(drive, std::make_shared<const UniqueFd>(std::move(root)));
+}
+
+void HostDirectorySource::SetRootDescriptor(int drive, std::shared_ptr<const UniqueFd> root) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return;
-  entry->root_fd = std::make_shared<const UniqueFd>(std::move(root));
+  entry->root_fd = std::move(root);
   if (open_drive_ == drive) open_path_.Clear();
 }
 

@@ -65,6 +65,9 @@ class HostDirectorySource : public DirectorySource {
   // The drive's root as opened when the map was made (O_PATH): the walk
   // opens the root from it, never by the path again.
   void SetRootDescriptor(int drive, UniqueFd root);
+  // The same, the descriptor shared with its other holder (one descriptor
+  // a drive, however many know it).
+  void SetRootDescriptor(int drive, std::shared_ptr<const UniqueFd> root);
   // The mount points (absolute) of the file systems elsewhere that may hold
   // a caller for ever: a link of drive `drive` whose text leads onto one is
   // passed over, never looked at.

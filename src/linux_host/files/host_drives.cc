@@ -207,8 +207,7 @@ class LinuxHostDrives : public HostDrives {
     }
     if (!fd || !drive.surveyed) return;  // opened by its path, as it then is
     drive.root_fd = std::make_shared<const UniqueFd>(std::move(fd));
-    directories_.SetRootDescriptor(drive.drive,
-                                   UniqueFd(fcntl(drive.root_fd->get(), F_DUPFD_CLOEXEC, 0)));
+    directories_.SetRootDescriptor(drive.drive, drive.root_fd);
   }
 
   // True when the drive's root no longer is the directory the map was made

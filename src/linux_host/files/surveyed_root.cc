@@ -10,6 +10,13 @@
 #include <cerrno>
 
 namespace nameseek {
+namespace {
+
+// How often a look short of memory is made again before the answer is
+// taken as it stands.
+constexpr int kMemoryTries = 3;
+
+}  // namespace
 
 std::optional<DirectoryIdentity> IdentityOf(int fd) {
   struct statx st {};
@@ -39,10 +46,27 @@ int OpenRootPath(const std::string& path) {
 }
 
 bool StillLeadsTo(const std::string& path, const DirectoryIdentity& surveyed) {
-  const UniqueFd now(OpenRootPath(path));
-  if (!now) return false;
-  const std::optional<DirectoryIdentity> identity = IdentityOf(now.get());
-  return identity && *identity == surveyed;
+  // Looked at without a descriptor: a run short of descriptors must not
+  // take its want of one for a changed root. Only the path's last name may
+  // not be a link: the names before it were no links when the map was made,
+  // and whatever they are now, the directory reached is known by its
+  // identity.
+  struct statx st {};
+  int result;
+  int tries = 0;
+  do {
+    result = statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+                   STATX_INO | STATX_TYPE | STATX_MNT_ID, &st);
+  } while (result != 0 && (errno == EINTR || (errno == ENOMEM && ++tries < kMemoryTries)));
+  // Short of memory still: the walk starts from the root descriptor
+  // anyway, which is the surveyed directory.
+  if (result != 0) return errno == ENOMEM;
+  if (!S_ISDIR(st.stx_mode)) return false;
+  DirectoryIdentity identity;
+  identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  identity.inode = st.stx_ino;
+  if ((st.stx_mask & STATX_MNT_ID) != 0) identity.mount_id = st.stx_mnt_id;
+  return identity == surveyed;
 }
 
 }  // namespace nameseek

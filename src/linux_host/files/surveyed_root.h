@@ -33,8 +33,9 @@ std::optional<DirectoryIdentity> IdentityOf(int fd);
 // of a drive: O_PATH, every link refused. -1 and errno on failure.
 int OpenRootPath(const std::string& path);
 
-// True when `path` still leads, with no link on the way, to the directory
-// of identity `surveyed`. Asks the file systems on the way.
+// True when `path`, itself no link, still leads to the directory of
+// identity `surveyed`. Asks the file systems on the way; needs no
+// descriptor.
 bool StillLeadsTo(const std::string& path, const DirectoryIdentity& surveyed);
 
 }  // namespace nameseek

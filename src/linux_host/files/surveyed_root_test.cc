@@ -1,12 +1,15 @@
 #include "linux_host/files/surveyed_root.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace nameseek {
 namespace {
@@ -36,6 +39,33 @@ TEST(SurveyedRootTest, ThePathMustStillLeadToTheDirectoryOpened) {
   // The descriptor is the directory whatever became of its path.
   EXPECT_EQ(IdentityOf(opened.get()), surveyed);
   EXPECT_EQ(system(("rm -rf '" + base + "'").c_str()), 0);
+}
+
+// A process out of descriptors cannot open the root again: that is no
+// changed root.
+TEST(SurveyedRootTest, NoDescriptorLeftIsNoChangedRoot) {
+  const char* tmp = getenv("TMPDIR");
+  std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/surveyed-XXXXXX";
+  ASSERT_NE(mkdtemp(base.data()), nullptr);
+  const UniqueFd opened(OpenRootPath(base));
+  ASSERT_TRUE(opened);
+  const std::optional<DirectoryIdentity> surveyed = IdentityOf(opened.get());
+  ASSERT_TRUE(surveyed);
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<UniqueFd> filler;
+  for (UniqueFd fd(dup(opened.get())); fd; fd.Reset(dup(opened.get()))) {
+    filler.push_back(std::move(fd));
+  }
+  ASSERT_EQ(OpenRootPath(base), -1);
+  const bool still = StillLeadsTo(base, *surveyed);
+  filler.clear();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_TRUE(still);
+  EXPECT_EQ(rmdir(base.c_str()), 0);
 }
 
 }  // namespace
