@@ -239,21 +239,12 @@ bool IsControlCharacter(char32_t ch) {
   return ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F);
 }
 
-// A byte from 80h to 9Fh that is not part of a UTF-8 character: a terminal
-// set for 8-bit controls (Latin-1, many serial consoles) acts on it as on
-// the C1 control of that code (9Bh starts an escape sequence, 85h ends a
-// line).
-namespace {
-bool IsStrayC1Byte(char32_t ch) { return ch >= kRawByte + 0x80 && ch <= kRawByte + 0x9F; }
-}  // namespace
-
 std::string_view WithControlsAsShown(std::string_view text, std::string& scratch) {
-  // Only a text holding one of these bytes (C2h leads the C1 controls, and
-  // 80h to 9Fh may stand alone) can hold a control character; most hold
-  // none and are passed on untouched.
+  // Only a text holding one of these bytes (C2h leads the C1 controls) can
+  // hold a control character; most hold none and are passed on untouched.
   const bool may_hold_control = std::any_of(text.begin(), text.end(), [](char c) {
     const auto b = static_cast<uint8_t>(c);
-    return b < 0x20 || b == 0x7F || b == 0xC2 || (b >= 0x80 && b <= 0x9F);
+    return b < 0x20 || b == 0x7F || b == 0xC2;
   });
   if (!may_hold_control) return text;
   bool changed = false;
@@ -261,12 +252,10 @@ std::string_view WithControlsAsShown(std::string_view text, std::string& scratch
   for (size_t pos = 0; pos < text.size();) {
     const size_t start = pos;
     const char32_t ch = DecodeCharacter(text, pos);
-    if (!IsControlCharacter(ch) && !IsStrayC1Byte(ch)) continue;
+    if (!IsControlCharacter(ch)) continue;
     if (!changed) scratch.clear();
     changed = true;
     scratch.append(text.substr(copied, start - copied));
-    // A stray byte shows as its code page 437 glyph on the screen, as
-    // every byte that is not UTF-8 does.
     AppendUtf8(scratch, ch >= 0x80 && ch <= 0x9F ? kControlMark : GlyphOf(ch));
     copied = pos;
   }

@@ -61,10 +61,8 @@ bool IsControlCharacter(char32_t ch);
 
 // `text` with every control character (IsControlCharacter) written as the
 // screen shows it: codes 0 to 31 and 127 as their code page 437 glyphs, the
-// C1 controls as kControlMark, a byte from 80h to 9Fh that is not part of
-// a UTF-8 character (a C1 control to a terminal set for 8-bit controls) as
-// its code page 437 glyph, as the screen shows it; every other byte, one
-// from A0h up that is not UTF-8 too, as it is. Gives `text` itself when it holds none, otherwise
+// C1 controls as kControlMark; every other byte, a byte that is not UTF-8
+// too, as it is. Gives `text` itself when it holds none, otherwise
 // `scratch`, which then holds the result.
 std::string_view WithControlsAsShown(std::string_view text, std::string& scratch);
 

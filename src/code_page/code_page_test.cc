@@ -197,10 +197,7 @@ TEST(WithControlsAsShownTest, ControlCharactersBecomeWhatTheScreenShows) {
       {"C1\xC2\x9B[31m", "C1\uFFFD[31m"},                    // U+009B, the 8-bit CSI
       {"\xC2\x80\xC2\x9F\xC2\xA0", "\uFFFD\uFFFD\xC2\xA0"},  // U+00A0 is no control
       {"\xC3\x96\xE2\x80\x9C", "Ö“"},  // 96h, 80h and 9Ch that continue a character
-      // Bytes that are not UTF-8: those a terminal may take for 8-bit
-      // controls as the screen shows them, the rest as they are.
-      {"RAW\x9B\x80\xC2\xFF\xC3", "RAW¢Ç\xC2\xFF\xC3"},
-      {"NEL\x85.TXT", "NELà.TXT"},
+      {"RAW\x9B\x80\xC2\xFF\xC3", "RAW\x9B\x80\xC2\xFF\xC3"},  // bytes that are not UTF-8
       {"\xC2\x9B\xC2", "\uFFFD\xC2"},
       {"", ""},
   };

@@ -68,7 +68,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
     : HostCore(CommandTailOf(argc, argv)),
       stdout_open_(ReserveStandardDescriptors()),
       signals_(TerminalHooks{Tty::RestoreFromSignal, Tty::ReenterFromSignal}),
-      drives_(needs == HostNeeds::kDrivesAndTerminal ? HostDrives::FromEnvironment(StopFlushing)
+      drives_(needs == HostNeeds::kDrivesAndTerminal ? LinuxDrives::FromEnvironment(StopFlushing)
                                                      : nullptr),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
@@ -86,9 +86,9 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
 
 LinuxHost::~LinuxHost() { EndProcess(); }
 
-HostDrives& LinuxHost::Drives() {
+LinuxDrives& LinuxHost::Drives() {
   if (!drives_) {
-    drives_ = HostDrives::FromEnvironment(StopFlushing);
+    drives_ = LinuxDrives::FromEnvironment(StopFlushing);
     drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   }
   return *drives_;

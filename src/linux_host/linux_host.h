@@ -16,7 +16,7 @@
 #include "host_common/key_decoder.h"
 #include "host_common/screen_lines.h"
 #include "host_common/terminal_text.h"
-#include "linux_host/files/host_drives.h"
+#include "linux_host/files/linux_drives.h"
 #include "linux_host/files/stuck_call_watch.h"
 #include "linux_host/stdout_writer.h"
 #include "linux_host/terminal/signals.h"
@@ -60,7 +60,7 @@ class LinuxHost final : public HostCore {
 
  protected:
   // The drives, read when first asked for if they were not at the start.
-  HostDrives& Drives() override;
+  LinuxDrives& Drives() override;
   DirectorySource& Directories() override;
   HostStdout& Stdout() override { return stdout_; }
   // To the terminal, or to standard error.
@@ -101,7 +101,7 @@ class LinuxHost final : public HostCore {
   // Before the drives: a drive that is slow to answer while the map is
   // made must not keep Ctrl+C from ending the run through its normal end.
   RunSignals signals_;
-  std::unique_ptr<HostDrives> drives_;
+  std::unique_ptr<LinuxDrives> drives_;
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;

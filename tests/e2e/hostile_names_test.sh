@@ -66,18 +66,12 @@ GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨�
 def on_stream(text):
     """A text as the output stream writes it: each control character (codes
     0 to 31 and 127, the C1 controls U+0080 to U+009F) as the screen shows
-    it; a byte from 80h to 9Fh that is no part of a UTF-8 character, which a
-    terminal set for 8-bit controls acts on, as its code page 437 glyph, as
-    the screen shows it; every other byte as it is."""
+    it, every other byte as it is."""
     out, i = bytearray(), 0
     while i < len(text):
         n = character_length(text, i)
         if n == 0:
-            if 0x80 <= text[i] <= 0x9F:
-                out += bytes([text[i]]).decode("cp437").encode("utf-8")
-            else:
-                out.append(text[i])
-            i += 1; continue
+            out.append(text[i]); i += 1; continue
         ch = text[i:i + n].decode("utf-8")
         if ord(ch) < 0x20:
             ch = GLYPHS[ord(ch)]

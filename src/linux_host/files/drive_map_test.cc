@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linux_host/files/host_drives.h"
+#include "linux_host/files/linux_drives.h"
 
 namespace nameseek {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
 namespace {
@@ -77,7 +77,7 @@ TEST(LinkTargetTest, TheWalkPassesOverLinksOntoAFileSystemThatMayHold) {
   ASSERT_EQ(symlink((share + "/dir").c_str(), (base + "/hop").c_str()), 0);
   ASSERT_EQ(symlink(share.c_str(), (drive + "/via-share").c_str()), 0);
   const auto names = [&](bool share_may_hold, const char* dir) {
-    HostDirectorySource source;
+    LinuxDirectorySource source;
     source.SetDrive(3, drive);
     if (share_may_hold) source.SetMountsThatMayHold(3, {share});
     DirectoryListing listing;

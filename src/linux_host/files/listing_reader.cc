@@ -14,8 +14,8 @@
 #include <limits>
 
 #include "code_page/code_page.h"
-#include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/link_target.h"
+#include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
 namespace {

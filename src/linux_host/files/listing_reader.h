@@ -4,6 +4,7 @@
 // reader per thread: it keeps its read buffer and scratch between reads.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -16,6 +17,10 @@
 #include "linux_host/files/dos_time_cache.h"
 
 namespace nameseek {
+
+// How a directory is opened to be listed, by the walk and the read-ahead
+// alike.
+inline constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // What a read of a drive's directories needs to know of the drive.
 struct DriveLayout {

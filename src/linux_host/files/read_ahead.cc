@@ -18,8 +18,6 @@
 namespace nameseek {
 namespace {
 
-constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
 // The most directories a worker claims at once.
 constexpr size_t kMostClaimed = 2;
 // How many nodes the walk skips at most in search of the directory it

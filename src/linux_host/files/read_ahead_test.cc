@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "code_page/code_page.h"
-#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/linux_directory_source.h"
 #include "linux_host/files/listing_wire.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
@@ -25,7 +25,7 @@ bool IsOrdinaryFile(uint8_t attribute) {
 // Adds to `listing` of directory `dir` the details of the files whose path
 // (as the walk sees it, nearly: without the "~N" of names that upper-case
 // alike) holds the search text. A file missed here is asked for later.
-void AddDetailsOfHits(HostDirectorySource& source, const ReaderProcess::Drive& drive,
+void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& drive,
                       std::string_view dir, DirectoryListing& listing) {
   std::string path;
   path.push_back(static_cast<char>('@' + drive.drive));
@@ -49,7 +49,7 @@ void AddDetailsOfHits(HostDirectorySource& source, const ReaderProcess::Drive& d
 
 // The reader's side: answers each request until the run closes the socket.
 void Serve(int socket, const ReaderProcess::Drive& drive) {
-  HostDirectorySource source;
+  LinuxDirectorySource source;
   source.SetDrive(drive.drive, drive.root);
   source.SetMountPoints(drive.drive, drive.mount_points);
   source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
 namespace {
@@ -57,7 +57,7 @@ std::string Lines(const DirectoryListing& listing) {
 
 // What the reader hands over is what the walk reads here itself.
 TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
-  HostDirectorySource here;
+  LinuxDirectorySource here;
   here.SetDrive(kDrive, root_);
   here.SetMountPoints(kDrive, {"Sub/mnt"});
   ReaderProcess reader(Drive(), nullptr);

@@ -1,5 +1,5 @@
 // Reading host directories as DOS directories.
-#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/linux_directory_source.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +25,6 @@
 namespace nameseek {
 namespace {
 
-constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kLookFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // Descriptors the rest of the process may need beside the walk's (the
@@ -74,14 +73,14 @@ constexpr size_t kFewestReadAheadDescriptors = 8;
 
 }  // namespace
 
-HostDirectorySource::HostDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
+LinuxDirectorySource::LinuxDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
 
-HostDirectorySource::~HostDirectorySource() {
+LinuxDirectorySource::~LinuxDirectorySource() {
   read_ahead_.reset();
   CloseIfOpen(details_fd_);
 }
 
-void HostDirectorySource::SetReadAheadThreads(size_t threads, size_t more_when_slow) {
+void LinuxDirectorySource::SetReadAheadThreads(size_t threads, size_t more_when_slow) {
   read_ahead_.reset();
   const size_t descriptors = ReadAheadShare(open_path_.budget());
   if (threads < 2 || descriptors < kFewestReadAheadDescriptors || !opener_.ResolvesInOneCall()) {
@@ -95,16 +94,16 @@ void HostDirectorySource::SetReadAheadThreads(size_t threads, size_t more_when_s
   read_ahead_->ReadDetailsOfPathsHolding(search_text_);
 }
 
-void HostDirectorySource::ReadDetailsAheadFor(std::string search_text) {
+void LinuxDirectorySource::ReadDetailsAheadFor(std::string search_text) {
   search_text_ = std::move(search_text);
   if (read_ahead_) read_ahead_->ReadDetailsOfPathsHolding(search_text_);
 }
 
-size_t HostDirectorySource::ReadAheadDescriptors() const {
+size_t LinuxDirectorySource::ReadAheadDescriptors() const {
   return read_ahead_ ? read_ahead_->DescriptorsOpen() : 0;
 }
 
-void HostDirectorySource::SetDrive(int drive, std::string root) {
+void LinuxDirectorySource::SetDrive(int drive, std::string root) {
   if (!IsDriveNumber(drive)) return;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   Drive& entry = drives_[drive];
@@ -116,7 +115,7 @@ void HostDirectorySource::SetDrive(int drive, std::string root) {
   if (open_drive_ == drive) open_path_.Clear();
 }
 
-void HostDirectorySource::SetMountPoints(int drive, std::vector<std::string> below_root) {
+void LinuxDirectorySource::SetMountPoints(int drive, std::vector<std::string> below_root) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return;
   if (read_ahead_) read_ahead_->Clear();
@@ -133,7 +132,7 @@ void HostDirectorySource::SetMountPoints(int drive, std::vector<std::string> bel
   entry->layout = std::move(layout);
 }
 
-void HostDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::string> mount_points) {
+void LinuxDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::string> mount_points) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return;
   if (read_ahead_) read_ahead_->Clear();
@@ -143,18 +142,18 @@ void HostDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::strin
   entry->layout = std::move(layout);
 }
 
-HostDirectorySource::Drive* HostDirectorySource::DriveAt(int drive) {
+LinuxDirectorySource::Drive* LinuxDirectorySource::DriveAt(int drive) {
   if (!IsDriveNumber(drive) || !drives_[drive].present) return nullptr;
   return &drives_[drive];
 }
 
-void HostDirectorySource::Walking(int drive) {
+void LinuxDirectorySource::Walking(int drive) {
   if (open_drive_ == drive) return;
   open_path_.Clear();
   open_drive_ = drive;
 }
 
-int HostDirectorySource::OpenRoot(const Drive& drive, int flags) {
+int LinuxDirectorySource::OpenRoot(const Drive& drive, int flags) {
   // From the root opened when the map was made, when there is one.
   const int at = drive.root_fd ? drive.root_fd->get() : AT_FDCWD;
   const char* path = drive.root_fd ? "." : drive.root.c_str();
@@ -166,18 +165,18 @@ int HostDirectorySource::OpenRoot(const Drive& drive, int flags) {
   return openat(at, path, flags);
 }
 
-void HostDirectorySource::SetRootDescriptor(int drive, UniqueFd root) {
+void LinuxDirectorySource::SetRootDescriptor(int drive, UniqueFd root) {
   SetRootDescriptor(drive, std::make_shared<const UniqueFd>(std::move(root)));
 }
 
-void HostDirectorySource::SetRootDescriptor(int drive, std::shared_ptr<const UniqueFd> root) {
+void LinuxDirectorySource::SetRootDescriptor(int drive, std::shared_ptr<const UniqueFd> root) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return;
   entry->root_fd = std::move(root);
   if (open_drive_ == drive) open_path_.Clear();
 }
 
-bool HostDirectorySource::GiveBackDescriptor() {
+bool LinuxDirectorySource::GiveBackDescriptor() {
   if (read_ahead_ && read_ahead_->GiveBackDescriptors()) return true;
   if (open_path_.GiveBackOne()) return true;
   if (details_fd_ < 0) return false;
@@ -185,7 +184,7 @@ bool HostDirectorySource::GiveBackDescriptor() {
   return true;
 }
 
-OpenPath::Start HostDirectorySource::AnchorFor(Drive& drive, std::string_view dir) {
+OpenPath::Start LinuxDirectorySource::AnchorFor(Drive& drive, std::string_view dir) {
   OpenPath::Start start = open_path_.StartFor(dir);
   if (start.fd >= 0) return start;
   const int root = OpenRoot(drive, kLookFlags);
@@ -194,8 +193,8 @@ OpenPath::Start HostDirectorySource::AnchorFor(Drive& drive, std::string_view di
   return open_path_.StartFor(dir);
 }
 
-int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int flags,
-                                       KeptPath kept) {
+int LinuxDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int flags,
+                                        KeptPath kept) {
   for (;;) {
     int fd;
     if (dir.empty()) {
@@ -212,7 +211,7 @@ int HostDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int f
   }
 }
 
-bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
+bool LinuxDirectorySource::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return false;
   // A mount point, or a part whose files another drive shows: an empty
@@ -240,7 +239,7 @@ bool HostDirectorySource::ReadDirectory(int drive, std::string_view dir, Directo
   return true;
 }
 
-void HostDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {
+void LinuxDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {
   const bool marks = MarksDirectoryEnd(FileSystemType(root_fd));
   if (marks == drive.layout->marks_directory_end) return;
   auto layout = std::make_shared<DriveLayout>(*drive.layout);
@@ -248,7 +247,7 @@ void HostDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {
   drive.layout = std::move(layout);
 }
 
-bool HostDirectorySource::ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out) {
+bool LinuxDirectorySource::ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out) {
   const int fd = OpenDirectory(drive, dir, kListFlags);
   if (fd < 0) {
     // A mount point: that file system is a drive of its own, or none.
@@ -265,20 +264,20 @@ bool HostDirectorySource::ReadHere(Drive& drive, std::string_view dir, Directory
   return true;
 }
 
-void HostDirectorySource::KeepForDetails(int drive, std::string_view dir, int fd) {
+void LinuxDirectorySource::KeepForDetails(int drive, std::string_view dir, int fd) {
   CloseIfOpen(details_fd_);
   details_fd_ = fd;
   details_drive_ = drive;
   details_dir_.assign(dir);
 }
 
-void HostDirectorySource::CloseDetails() {
+void LinuxDirectorySource::CloseDetails() {
   CloseIfOpen(details_fd_);
   details_drive_ = 0;
   details_dir_.clear();
 }
 
-int HostDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_view dir) {
+int LinuxDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_view dir) {
   if (open_drive_ == drive) {
     if (const int kept = open_path_.Find(dir); kept >= 0) return kept;
   }
@@ -293,9 +292,9 @@ int HostDirectorySource::DetailsDirectory(int drive, Drive& entry, std::string_v
   return fd;
 }
 
-std::optional<EntryDetails> HostDirectorySource::ReadDetails(int drive, std::string_view dir,
-                                                             std::string_view host_name,
-                                                             uint8_t& attribute) {
+std::optional<EntryDetails> LinuxDirectorySource::ReadDetails(int drive, std::string_view dir,
+                                                              std::string_view host_name,
+                                                              uint8_t& attribute) {
   Drive* entry = DriveAt(drive);
   if (entry == nullptr) return std::nullopt;
   int fd = DetailsDirectory(drive, *entry, dir);

@@ -25,22 +25,22 @@ class DriveMapError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class HostDrives : public DirectorySource, public DriveAnswers {
+class LinuxDrives : public DirectorySource, public DriveAnswers {
  public:
-  ~HostDrives() override = default;
+  ~LinuxDrives() override = default;
 
   // The drives from NAMESEEK_DRIVES when it is set (throws DriveMapError
   // when it is malformed), else from the mount table. A wait for a drive
   // that is slow to answer ends early once `give_up` says so (the run is
   // to end).
-  static std::unique_ptr<HostDrives> FromEnvironment(GiveUp give_up = nullptr);
+  static std::unique_ptr<LinuxDrives> FromEnvironment(GiveUp give_up = nullptr);
   // The drives of drive map `map`, written as NAMESEEK_DRIVES is (throws
   // DriveMapError when it is malformed or names a path that is not a
   // directory).
-  static std::unique_ptr<HostDrives> FromDriveMap(std::string_view map, GiveUp give_up = nullptr);
+  static std::unique_ptr<LinuxDrives> FromDriveMap(std::string_view map, GiveUp give_up = nullptr);
   // The drives of the mount table: C: the root file system, D: onward the
   // other mounts that hold files.
-  static std::unique_ptr<HostDrives> FromMountTable(GiveUp give_up = nullptr);
+  static std::unique_ptr<LinuxDrives> FromMountTable(GiveUp give_up = nullptr);
 
   // A drive that does not answer in time answers the free-space calls as
   // one that is not ready: nothing (the invalid drive), but a network

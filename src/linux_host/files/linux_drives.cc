@@ -1,6 +1,6 @@
 // The drives of the Linux host: the drive map (NAMESEEK_DRIVES or the
 // mount table), the DOS answers about each drive, and its directories.
-#include "linux_host/files/host_drives.h"
+#include "linux_host/files/linux_drives.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,9 +17,9 @@
 #include "linux_host/files/answer_within.h"
 #include "linux_host/files/drive_map.h"
 #include "linux_host/files/file_system_kind.h"
-#include "linux_host/files/host_directory_source.h"
 #include "linux_host/files/host_drive_space.h"
 #include "linux_host/files/link_target.h"
+#include "linux_host/files/linux_directory_source.h"
 #include "linux_host/files/mount_table.h"
 #include "linux_host/files/reader_process.h"
 #include "linux_host/files/surveyed_root.h"
@@ -95,10 +95,10 @@ std::optional<DirectoryIdentity> DecodedIdentity(const std::string& bytes) {
   return identity;
 }
 
-class LinuxHostDrives : public HostDrives {
+class MappedDrives : public LinuxDrives {
  public:
-  LinuxHostDrives(const std::vector<HostDrive>& drives, const std::vector<Mount>& mounts,
-                  GiveUp give_up)
+  MappedDrives(const std::vector<HostDrive>& drives, const std::vector<Mount>& mounts,
+               GiveUp give_up)
       : give_up_(give_up) {
     for (const HostDrive& drive : drives) {
       HostDrive& entry = drives_[drive.drive].emplace(drive);
@@ -284,7 +284,7 @@ class LinuxHostDrives : public HostDrives {
 
   GiveUp give_up_;
   std::array<std::optional<HostDrive>, kDriveSlots> drives_;
-  HostDirectorySource directories_;
+  LinuxDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;
   bool reader_went_noted_ = false;
@@ -348,7 +348,7 @@ DriveKind KindOfFileSystemHolding(const std::vector<Mount>& mounts, const std::s
 
 }  // namespace
 
-std::unique_ptr<HostDrives> HostDrives::FromDriveMap(std::string_view map, GiveUp give_up) {
+std::unique_ptr<LinuxDrives> LinuxDrives::FromDriveMap(std::string_view map, GiveUp give_up) {
   std::vector<DriveMapEntry> entries = ParseDriveMap(map);
   const std::vector<Mount> mounts = ReadMountTable();
   std::vector<HostDrive> drives;
@@ -359,10 +359,10 @@ std::unique_ptr<HostDrives> HostDrives::FromDriveMap(std::string_view map, GiveU
     drive.kind = entry.kind ? *entry.kind : KindOfFileSystemHolding(mounts, drive.root);
     drives.push_back(std::move(drive));
   }
-  return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);
+  return std::make_unique<MappedDrives>(drives, mounts, give_up);
 }
 
-std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
+std::unique_ptr<LinuxDrives> LinuxDrives::FromMountTable(GiveUp give_up) {
   const std::vector<Mount> mounts = ReadMountTable();
   std::vector<HostDrive> drives;
   // A mount that did not answer whether it is a directory is asked
@@ -385,10 +385,10 @@ std::unique_ptr<HostDrives> HostDrives::FromMountTable(GiveUp give_up) {
     drive.shown_by_another = std::move(mounted.shown_by_another);
     drives.push_back(std::move(drive));
   }
-  return std::make_unique<LinuxHostDrives>(drives, mounts, give_up);
+  return std::make_unique<MappedDrives>(drives, mounts, give_up);
 }
 
-std::unique_ptr<HostDrives> HostDrives::FromEnvironment(GiveUp give_up) {
+std::unique_ptr<LinuxDrives> LinuxDrives::FromEnvironment(GiveUp give_up) {
   const char* map = getenv(kDriveMapVariable);
   if (map != nullptr) return FromDriveMap(map, give_up);
   return FromMountTable(give_up);

@@ -1,4 +1,4 @@
-#include "linux_host/files/host_directory_source.h"
+#include "linux_host/files/linux_directory_source.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,7 +32,7 @@ constexpr uint64_t kThreeGiB = 3ull << 30;
 
 // A directory tree made for one test under the temporary directory, given
 // back with everything in it.
-class HostDirectorySourceTest : public ::testing::Test {
+class LinuxDirectorySourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* tmp = getenv("TMPDIR");
@@ -99,10 +99,10 @@ class HostDirectorySourceTest : public ::testing::Test {
 
   std::string root_;
   std::string mounted_;
-  HostDirectorySource source_;
+  LinuxDirectorySource source_;
 };
 
-TEST_F(HostDirectorySourceTest, ListsEntriesAsDosSeesThem) {
+TEST_F(LinuxDirectorySourceTest, ListsEntriesAsDosSeesThem) {
   const std::string long_name = std::string(200, 'l') + ".txt";
   MakeFile("readme.txt", "hello");
   MakeFile(
@@ -168,7 +168,7 @@ TEST_F(HostDirectorySourceTest, ListsEntriesAsDosSeesThem) {
   EXPECT_EQ(order, host_order);
 }
 
-TEST_F(HostDirectorySourceTest, ReadsDetailsOfAnEntry) {
+TEST_F(LinuxDirectorySourceTest, ReadsDetailsOfAnEntry) {
   MakeFile("readme.txt", "hello");
   MakeFile("locked.txt", "abc");
   ASSERT_EQ(chmod(Path("locked.txt").c_str(), 0444), 0);
@@ -220,7 +220,7 @@ TEST_F(HostDirectorySourceTest, ReadsDetailsOfAnEntry) {
   EXPECT_FALSE(source_.ReadDetails(kDrive + 1, "", "readme.txt", attribute).has_value());
 }
 
-TEST_F(HostDirectorySourceTest, DetailsFollowTheDirectoryAsked) {
+TEST_F(LinuxDirectorySourceTest, DetailsFollowTheDirectoryAsked) {
   MakeDirectory("a");
   MakeDirectory("b");
   MakeFile("a/same.txt", "1");
@@ -241,7 +241,7 @@ TEST_F(HostDirectorySourceTest, DetailsFollowTheDirectoryAsked) {
   EXPECT_EQ(attribute, kAttrSystem);
 }
 
-TEST_F(HostDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
+TEST_F(LinuxDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
   MakeDirectory("Projects");
   MakeDirectory("Projects/Deep");
   MakeFile("Projects/Deep/note.md");
@@ -265,7 +265,7 @@ TEST_F(HostDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
   DirectoryListing none;
   EXPECT_FALSE(source_.ReadDirectory(kDrive + 1, "", none));  // not a drive
 
-  HostDirectorySource missing_root;
+  LinuxDirectorySource missing_root;
   missing_root.SetDrive(3, root_ + "/not-there");
   EXPECT_FALSE(missing_root.ReadDirectory(3, "", none));
   EXPECT_FALSE(missing_root.ReadDirectory(3, "x", none));
@@ -274,7 +274,7 @@ TEST_F(HostDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
 // A directory named among the drive's mount points (a part whose files
 // another drive shows is one, though it lies on the drive's own mount) is
 // an empty directory: listed in its parent, and read as empty.
-TEST_F(HostDirectorySourceTest, ADirectoryNamedAsAMountPointIsEmpty) {
+TEST_F(LinuxDirectorySourceTest, ADirectoryNamedAsAMountPointIsEmpty) {
   MakeDirectory("shown");
   MakeDirectory("shown/below");
   MakeFile("shown/elsewhere.txt");
@@ -294,7 +294,7 @@ TEST_F(HostDirectorySourceTest, ADirectoryNamedAsAMountPointIsEmpty) {
   }
 }
 
-TEST_F(HostDirectorySourceTest, ReadsDirectoriesLargerThanOneRead) {
+TEST_F(LinuxDirectorySourceTest, ReadsDirectoriesLargerThanOneRead) {
   MakeDirectory("many");
   constexpr int kFiles = 6000;  // with long names, several megabytes of records
   for (int i = 0; i < kFiles; ++i) {
@@ -309,7 +309,7 @@ TEST_F(HostDirectorySourceTest, ReadsDirectoriesLargerThanOneRead) {
 // A signal can end a directory read early, as if the directory ended
 // there; no listing may come up short for it (on ext4, where this host
 // takes the end from the read itself, and on tmpfs, where it reads on).
-TEST_F(HostDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) {
+TEST_F(LinuxDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) {
   MakeDirectory("t");
   if (mount("tmpfs", Path("t").c_str(), "tmpfs", 0, "size=16m") == 0) mounted_ = Path("t");
   const std::string bases[] = {"", "t/"};
@@ -339,7 +339,7 @@ TEST_F(HostDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) 
   int short_listings = 0;
   for (int round = 0; round < 10; ++round) {
     for (const std::string& base : bases) {
-      HostDirectorySource source;  // the tmpfs as a drive of its own
+      LinuxDirectorySource source;  // the tmpfs as a drive of its own
       source.SetDrive(kDrive, Path(base));
       DirectoryListing root;
       ASSERT_TRUE(source.ReadDirectory(kDrive, "", root));
@@ -356,7 +356,7 @@ TEST_F(HostDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads) 
   EXPECT_EQ(short_listings, 0);
 }
 
-TEST_F(HostDirectorySourceTest, ReadsPathsLongerThanTheHostTakesAtOnce) {
+TEST_F(LinuxDirectorySourceTest, ReadsPathsLongerThanTheHostTakesAtOnce) {
   const std::string name(250, 'd');
   std::string dir;
   int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
@@ -381,14 +381,14 @@ TEST_F(HostDirectorySourceTest, ReadsPathsLongerThanTheHostTakesAtOnce) {
   ASSERT_EQ(listing.size(), 1u);
   EXPECT_EQ(listing.DosName(0), "BOTTOM.TXT");
   uint8_t attribute = kAttrArchive;
-  HostDirectorySource fresh;  // nothing kept open from the listing
+  LinuxDirectorySource fresh;  // nothing kept open from the listing
   fresh.SetDrive(kDrive, root_);
   std::optional<EntryDetails> details = fresh.ReadDetails(kDrive, dir, "bottom.txt", attribute);
   ASSERT_TRUE(details.has_value());
   EXPECT_EQ(details->size, 4u);
 }
 
-TEST_F(HostDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
+TEST_F(LinuxDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
   MakeDirectory("mnt");
   if (mount("tmpfs", Path("mnt").c_str(), "tmpfs", 0, "size=1m") != 0) {
     GTEST_SKIP() << "cannot mount here: " << strerror(errno);
@@ -425,7 +425,7 @@ TEST_F(HostDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
   }
 
   // That file system as a drive of its own is read.
-  HostDirectorySource own;
+  LinuxDirectorySource own;
   own.SetDrive(5, Path("mnt"));
   DirectoryListing listing;
   ASSERT_TRUE(own.ReadDirectory(5, "", listing));
@@ -436,14 +436,14 @@ TEST_F(HostDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
 
 // Root reads every directory whatever its permissions, so the test of an
 // unreadable directory runs in a child process as an ordinary user then.
-TEST_F(HostDirectorySourceTest, AnUnreadableDirectoryCannotBeRead) {
+TEST_F(LinuxDirectorySourceTest, AnUnreadableDirectoryCannotBeRead) {
   MakeDirectory("locked");
   MakeFile("locked/secret.txt");
   MakeDirectory("open");
   MakeFile("open/public.txt");
   ASSERT_EQ(chmod(Path("locked").c_str(), 0), 0);
   auto check = [&]() {
-    HostDirectorySource source;
+    LinuxDirectorySource source;
     source.SetDrive(kDrive, root_);
     DirectoryListing listing;
     if (source.ReadDirectory(kDrive, "locked", listing) || !listing.empty()) return 1;
@@ -470,7 +470,7 @@ TEST_F(HostDirectorySourceTest, AnUnreadableDirectoryCannotBeRead) {
 
 // Descriptors of directories left behind are closed in batches; where the
 // process may hold only a few, a walk still reads every directory.
-TEST_F(HostDirectorySourceTest, ReadsOnWhenDescriptorsRunShort) {
+TEST_F(LinuxDirectorySourceTest, ReadsOnWhenDescriptorsRunShort) {
   constexpr int kSiblings = 150;
   for (int i = 0; i < kSiblings; ++i) {
     MakeDirectory("s" + std::to_string(i));
@@ -486,7 +486,7 @@ TEST_F(HostDirectorySourceTest, ReadsOnWhenDescriptorsRunShort) {
     limit.rlim_cur = static_cast<rlim_t>(highest + 12);
     close(highest);
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(9);
-    HostDirectorySource source;
+    LinuxDirectorySource source;
     source.SetDrive(kDrive, root_);
     DirectoryListing listing;
     if (!source.ReadDirectory(kDrive, "", listing)) _exit(2);

@@ -48,12 +48,12 @@ inline constexpr std::string_view kBackslashStandIn = "\xEF\xBC\xBC";
 // empty directory, and nothing below it is touched. A file mounted over
 // one of the drive's files reads as a system entry, since its facts are
 // another file system's.
-class HostDirectorySource : public DirectorySource {
+class LinuxDirectorySource : public DirectorySource {
  public:
-  HostDirectorySource();
-  ~HostDirectorySource() override;
-  HostDirectorySource(const HostDirectorySource&) = delete;
-  HostDirectorySource& operator=(const HostDirectorySource&) = delete;
+  LinuxDirectorySource();
+  ~LinuxDirectorySource() override;
+  LinuxDirectorySource(const LinuxDirectorySource&) = delete;
+  LinuxDirectorySource& operator=(const LinuxDirectorySource&) = delete;
 
   // Makes host directory `root` (an absolute path) drive `drive`, 1 = A:.
   void SetDrive(int drive, std::string root);

@@ -1,4 +1,4 @@
-#include "linux_host/files/host_drives.h"
+#include "linux_host/files/linux_drives.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kC = 3, kD = 4, kE = 5, kF = 6, kN = 14;
 
-class HostDrivesTest : public ::testing::Test {
+class LinuxDrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = "/tmp/h6-drives-XXXXXX";
@@ -35,8 +35,8 @@ class HostDrivesTest : public ::testing::Test {
   std::string root_;
 };
 
-TEST_F(HostDrivesTest, AnswersForTheDrivesOfTheMap) {
-  std::unique_ptr<HostDrives> drives = HostDrives::FromDriveMap(
+TEST_F(LinuxDrivesTest, AnswersForTheDrivesOfTheMap) {
+  std::unique_ptr<LinuxDrives> drives = LinuxDrives::FromDriveMap(
       "C=" + root_ + "/link-to-c;F:cdrom=" + root_ + "/disc2;D:cdrom=" + root_ +
       "/disc;n:remote=" + root_ + "/share;E:local=" + root_ + "/c");
 
@@ -84,14 +84,14 @@ TEST_F(HostDrivesTest, AnswersForTheDrivesOfTheMap) {
   EXPECT_FALSE(drives->ReadDirectory(kF + 1, "", none));
 }
 
-TEST_F(HostDrivesTest, WithoutACdromDriveMscdexIsAbsent) {
-  std::unique_ptr<HostDrives> drives = HostDrives::FromDriveMap("C=" + root_ + "/c");
+TEST_F(LinuxDrivesTest, WithoutACdromDriveMscdexIsAbsent) {
+  std::unique_ptr<LinuxDrives> drives = LinuxDrives::FromDriveMap("C=" + root_ + "/c");
   EXPECT_FALSE(drives->Mscdex().has_value());
   // Without a declared kind, a directory on the disk is a local drive.
   EXPECT_EQ(drives->DeviceAttributes(kC), std::optional<uint16_t>(0x0040));
 }
 
-TEST_F(HostDrivesTest, RefusesPathsThatAreNotDirectories) {
+TEST_F(LinuxDrivesTest, RefusesPathsThatAreNotDirectories) {
   struct Case {
     std::string map;
     std::string message;
@@ -105,7 +105,7 @@ TEST_F(HostDrivesTest, RefusesPathsThatAreNotDirectories) {
   };
   for (const Case& c : cases) {
     try {
-      HostDrives::FromDriveMap(c.map);
+      LinuxDrives::FromDriveMap(c.map);
       ADD_FAILURE() << "accepted: " << c.map;
     } catch (const DriveMapError& error) {
       EXPECT_EQ(error.what(), c.message);
@@ -113,13 +113,13 @@ TEST_F(HostDrivesTest, RefusesPathsThatAreNotDirectories) {
   }
 }
 
-TEST_F(HostDrivesTest, TheSettingReplacesTheMountTable) {
+TEST_F(LinuxDrivesTest, TheSettingReplacesTheMountTable) {
   setenv("NAMESEEK_DRIVES", ("Q=" + root_ + "/c").c_str(), 1);
-  std::unique_ptr<HostDrives> mapped = HostDrives::FromEnvironment();
+  std::unique_ptr<LinuxDrives> mapped = LinuxDrives::FromEnvironment();
   setenv("NAMESEEK_DRIVES", "Q", 1);
-  EXPECT_THROW(HostDrives::FromEnvironment(), DriveMapError);
+  EXPECT_THROW(LinuxDrives::FromEnvironment(), DriveMapError);
   unsetenv("NAMESEEK_DRIVES");
-  std::unique_ptr<HostDrives> mounted = HostDrives::FromEnvironment();
+  std::unique_ptr<LinuxDrives> mounted = LinuxDrives::FromEnvironment();
 
   EXPECT_TRUE(mapped->ClassicSpace(17).has_value());
   EXPECT_FALSE(mapped->ClassicSpace(kC).has_value());
