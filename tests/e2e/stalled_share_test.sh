@@ -21,11 +21,12 @@
 #   (f) the share named, its walk held by a full pipe, its server stopped:
 #       Ctrl+C on a terminal ends the run within a second, status 0;
 #   (g) the share named, its reader process killed during the walk: the
-#       run completes and says that the drive's list is short;
+#       run completes, says that the drive's list is short, and fails
+#       (status 1);
 #   (i) the share named, with no terminal and nobody to type: its server
 #       stops during the walk; once the reader has been silent for 10 s
 #       the run completes without the rest of the drive and says that its
-#       list is short.
+#       list is short, status 1.
 # Each run has a bounded wait; once the servers are resumed, no process of
 # nameseek is left.
 #
@@ -218,9 +219,9 @@ inside() {
     'shell:for p in $(pgrep -x nameseek); do [ "$p" = "$SESSION_PID" ] || kill -KILL "$p"; done' \
     "shell:timeout 3 cat '$work/pipe' >'$work/g.out'" -- "$bin" zq n:
   exec 3<&-
-  if grep -qx 'status 0' "$work/g.report" && grep -aq '^Complete in' "$work/g.out" &&
+  if grep -qx 'status 1' "$work/g.report" && grep -aq '^Complete in' "$work/g.out" &&
     grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/g.text"; then
-    pass "a share whose reader is killed: the run completes, says its list is short, status 0"
+    pass "a share whose reader is killed: the run completes, says its list is short, status 1"
   else
     fail "a share whose reader is killed: $(tr '\n' ' ' <"$work/g.report") $(tail -c 200 "$work/g.text")"
   fi
@@ -251,10 +252,10 @@ inside() {
   wait $drain
   if [ $status = 137 ]; then
     fail "a share that stops with nobody at the terminal: the run did not end within 40 s"
-  elif [ $status = 0 ] && [ "$elapsed" -lt 15000 ] &&
+  elif [ $status = 1 ] && [ "$elapsed" -lt 15000 ] &&
     [ "$(grep -ac '^N:\\ZQ-M' "$work/i.out")" = 3000 ] && grep -aq '^Complete in' "$work/i.out" &&
     grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/i.err"; then
-    pass "a share that stops with nobody at the terminal: the run ends ${elapsed} ms later, completes, says its list is short, status 0"
+    pass "a share that stops with nobody at the terminal: the run ends ${elapsed} ms later, completes, says its list is short, status 1"
   else
     fail "a share that stops with nobody at the terminal: status $status after $elapsed ms," \
       "$(grep -ac '^N:\\ZQ-M' "$work/i.out") of 3000 lines before the stall," \

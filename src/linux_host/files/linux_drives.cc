@@ -165,6 +165,7 @@ class MappedDrives : public LinuxDrives {
   }
 
   std::vector<std::string> Notes() const override { return notes_; }
+  bool SomeListShort() const override { return some_list_short_; }
 
  private:
   HostDrive* Find(int drive) {
@@ -179,6 +180,7 @@ class MappedDrives : public LinuxDrives {
   void NoteIfTheReaderWent(const ReaderProcess& reader, int drive) {
     if (!reader.went() || reader_went_noted_) return;
     reader_went_noted_ = true;
+    some_list_short_ = true;
     const HostDrive* found = Find(drive);
     notes_.push_back(std::string("drive ") + static_cast<char>('@' + found->drive) + ": (" +
                      found->root + ") could not be read to its end: its list is short");
@@ -289,6 +291,7 @@ class MappedDrives : public LinuxDrives {
   int reader_drive_ = 0;
   bool reader_went_noted_ = false;
   std::vector<std::string> notes_;
+  bool some_list_short_ = false;
   std::string search_text_;
 };
 
