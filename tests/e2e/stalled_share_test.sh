@@ -9,6 +9,9 @@
 # such wait may keep the run from ending:
 #   (a) the share in the drive map as a network drive: skipped, the run
 #       completes and the process ends;
+#   (h) the share in the map as a local drive: passed over in the survey,
+#       the run completes, and standard error says at the end that the
+#       drive did not answer and was not searched, status 0;
 #   (b) the share named: "Error accessing drive N:" after the deadline, and
 #       the process ends;
 #   (c) the share anywhere, with the machine's own drive map (over a
@@ -138,6 +141,23 @@ inside() {
       pass "a stalled share in the map is skipped with its line, the process ends, status 0"
     else
       fail "a stalled share in the map: status $status, output: $(tr '\r\n' ' |' <"$work/a.out")"
+    fi
+  fi
+
+  # (h) The share in the map as a local drive.
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$share" timeout -s KILL $limit "$bin" zq \
+    </dev/null >"$work/h.out" 2>"$work/h.err"
+  status=$?
+  if bounded "a stalled share in the map as a local drive" $status; then
+    printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-OTHER.TXT a 03/14/2024 09:12          3" \
+      "" "Complete in" >"$work/h.expected"
+    if [ $status = 0 ] && cmp -s "$work/h.expected" <(stream "$work/h.out") &&
+      grep -aqx "nameseek: drive N: ($share) did not answer within 2 seconds: not searched" \
+        "$work/h.err"; then
+      pass "a stalled share as a local drive: passed over, said on standard error, status 0"
+    else
+      fail "a stalled share as a local drive: status $status, output: $(tr '\r\n' ' |' <"$work/h.out")," \
+        "errors: $(grep -a 'nameseek: ' "$work/h.err")"
     fi
   fi
 
