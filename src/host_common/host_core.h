@@ -108,6 +108,10 @@ class HostCore : public DosMachine {
   // The screen; null until one is taken.
   HostScreen* screen() const { return screen_.get(); }
 
+  // The process is to end with kExitFailed whatever the program's own
+  // status: what it reports is short of what it was asked for.
+  void FailTheRun() { exit_status_ = kExitFailed; }
+
   // Standard output flushed; a failure ends the run (ProgramEnd).
   void FlushStdout();
   // Ends the run once standard output has failed: nothing more is written

@@ -291,6 +291,7 @@ void LinuxHost::EndProcess() {
     for (const std::string& note : drives_->Notes()) {
       WriteAll(STDERR_FILENO, "nameseek: " + note + "\n");
     }
+    if (drives_->SomeListShort()) FailTheRun();
   }
 }
 

@@ -9,6 +9,9 @@
 # such wait may keep the run from ending:
 #   (a) the share in the drive map as a network drive: skipped, the run
 #       completes and the process ends;
+#   (h) the share in the map as a local drive: passed over in the survey,
+#       the run completes, and standard error says at the end that the
+#       drive did not answer and was not searched, status 0;
 #   (b) the share named: "Error accessing drive N:" after the deadline, and
 #       the process ends;
 #   (c) the share anywhere, with the machine's own drive map (over a
@@ -21,11 +24,12 @@
 #   (f) the share named, its walk held by a full pipe, its server stopped:
 #       Ctrl+C on a terminal ends the run within a second, status 0;
 #   (g) the share named, its reader process killed during the walk: the
-#       run completes and says that the drive's list is short;
+#       run completes, says that the drive's list is short, and fails
+#       (status 1);
 #   (i) the share named, with no terminal and nobody to type: its server
 #       stops during the walk; once the reader has been silent for 10 s
 #       the run completes without the rest of the drive and says that its
-#       list is short.
+#       list is short, status 1.
 # Each run has a bounded wait; once the servers are resumed, no process of
 # nameseek is left.
 #
@@ -140,6 +144,23 @@ inside() {
     fi
   fi
 
+  # (h) The share in the map as a local drive.
+  NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$share" timeout -s KILL $limit "$bin" zq \
+    </dev/null >"$work/h.out" 2>"$work/h.err"
+  status=$?
+  if bounded "a stalled share in the map as a local drive" $status; then
+    printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-OTHER.TXT a 03/14/2024 09:12          3" \
+      "" "Complete in" >"$work/h.expected"
+    if [ $status = 0 ] && cmp -s "$work/h.expected" <(stream "$work/h.out") &&
+      grep -aqx "nameseek: drive N: ($share) did not answer within 2 seconds: not searched" \
+        "$work/h.err"; then
+      pass "a stalled share as a local drive: passed over, said on standard error, status 0"
+    else
+      fail "a stalled share as a local drive: status $status, output: $(tr '\r\n' ' |' <"$work/h.out")," \
+        "errors: $(grep -a 'nameseek: ' "$work/h.err")"
+    fi
+  fi
+
   # (b) The share named.
   NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL $limit "$bin" zq n: \
     </dev/null >"$work/b.out" 2>"$work/b.err"
@@ -218,9 +239,9 @@ inside() {
     'shell:for p in $(pgrep -x nameseek); do [ "$p" = "$SESSION_PID" ] || kill -KILL "$p"; done' \
     "shell:timeout 3 cat '$work/pipe' >'$work/g.out'" -- "$bin" zq n:
   exec 3<&-
-  if grep -qx 'status 0' "$work/g.report" && grep -aq '^Complete in' "$work/g.out" &&
+  if grep -qx 'status 1' "$work/g.report" && grep -aq '^Complete in' "$work/g.out" &&
     grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/g.text"; then
-    pass "a share whose reader is killed: the run completes, says its list is short, status 0"
+    pass "a share whose reader is killed: the run completes, says its list is short, status 1"
   else
     fail "a share whose reader is killed: $(tr '\n' ' ' <"$work/g.report") $(tail -c 200 "$work/g.text")"
   fi
@@ -251,10 +272,10 @@ inside() {
   wait $drain
   if [ $status = 137 ]; then
     fail "a share that stops with nobody at the terminal: the run did not end within 40 s"
-  elif [ $status = 0 ] && [ "$elapsed" -lt 15000 ] &&
+  elif [ $status = 1 ] && [ "$elapsed" -lt 15000 ] &&
     [ "$(grep -ac '^N:\\ZQ-M' "$work/i.out")" = 3000 ] && grep -aq '^Complete in' "$work/i.out" &&
     grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/i.err"; then
-    pass "a share that stops with nobody at the terminal: the run ends ${elapsed} ms later, completes, says its list is short, status 0"
+    pass "a share that stops with nobody at the terminal: the run ends ${elapsed} ms later, completes, says its list is short, status 1"
   else
     fail "a share that stops with nobody at the terminal: status $status after $elapsed ms," \
       "$(grep -ac '^N:\\ZQ-M' "$work/i.out") of 3000 lines before the stall," \

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,8 @@ struct HostDrive {
   // walk began, and found to be another directory now.
   bool checked = false;
   bool lost = false;
+  // Whether the run has been told that the drive, silent, is not searched.
+  bool silence_noted = false;
 };
 
 // The identity as bytes, for a question asked in a process of its own.
@@ -165,6 +169,7 @@ class MappedDrives : public LinuxDrives {
   }
 
   std::vector<std::string> Notes() const override { return notes_; }
+  bool SomeListShort() const override { return some_list_short_; }
 
  private:
   HostDrive* Find(int drive) {
@@ -179,6 +184,7 @@ class MappedDrives : public LinuxDrives {
   void NoteIfTheReaderWent(const ReaderProcess& reader, int drive) {
     if (!reader.went() || reader_went_noted_) return;
     reader_went_noted_ = true;
+    some_list_short_ = true;
     const HostDrive* found = Find(drive);
     notes_.push_back(std::string("drive ") + static_cast<char>('@' + found->drive) + ": (" +
                      found->root + ") could not be read to its end: its list is short");
@@ -260,6 +266,18 @@ class MappedDrives : public LinuxDrives {
     return reader_.get();
   }
 
+  // A drive the survey passes over as silent would vanish from the run
+  // without a word (a network drive has its "Skipping" line): said once
+  // the run has ended.
+  void NoteSilence(HostDrive& drive) {
+    if (drive.silence_noted) return;
+    drive.silence_noted = true;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kDriveAnswerDeadline);
+    notes_.push_back(std::string("drive ") + static_cast<char>('@' + drive.drive) + ": (" +
+                     drive.root + ") did not answer within " + std::to_string(seconds.count()) +
+                     " seconds: not searched");
+  }
+
   // A drive that does not answer in time is a drive that is not ready:
   // DOS's answer for it is the invalid drive's, so the survey passes over
   // it and no question is asked of a disc that cannot be read. A network
@@ -277,6 +295,7 @@ class MappedDrives : public LinuxDrives {
     }
     if (!size) {
       if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
+      NoteSilence(*found);
       return std::nullopt;
     }
     return *size ? geometry(**size) : UnreadableDriveGeometry();
@@ -289,6 +308,7 @@ class MappedDrives : public LinuxDrives {
   int reader_drive_ = 0;
   bool reader_went_noted_ = false;
   std::vector<std::string> notes_;
+  bool some_list_short_ = false;
   std::string search_text_;
 };
 

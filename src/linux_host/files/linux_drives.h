@@ -50,8 +50,13 @@ class LinuxDrives : public DirectorySource, public DriveAnswers {
 
   // What the run has to say of its drives once it has ended, a line each
   // (a drive that was not searched because its root is no longer the
-  // directory the map was made with).
+  // directory the map was made with, or because it did not answer in
+  // time).
   virtual std::vector<std::string> Notes() const = 0;
+  // True when a drive searched could not be read to its end (its reader
+  // went or stayed silent too long): its list is short, and the run is
+  // not the complete success its completion line would say.
+  virtual bool SomeListShort() const = 0;
 
   // The run's search text, upper-cased as the program compares it: the
   // details of the files whose paths hold it may be read ahead of the
