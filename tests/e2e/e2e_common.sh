@@ -28,6 +28,14 @@ e2e_skip() {
   exit "$skip_status"
 }
 
+# dated_file PATH SIZE: a file of SIZE bytes, its directories made, dated
+# 03/14/2024 09:12 (in UTC), the date the expected hit lines show.
+dated_file() {
+  mkdir -p "$(dirname "$1")"
+  head -c "$2" /dev/zero >"$1"
+  touch -d @1710407550 "$1"
+}
+
 # e2e_finish NAME: the tally; the status is 0 when no check failed.
 e2e_finish() {
   if [ "$faults" = 0 ]; then

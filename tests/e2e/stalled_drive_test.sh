@@ -156,17 +156,11 @@ if [ -n "$missing" ]; then
   e2e_skip "a stalled drive needs $missing"
 fi
 
-# file PATH SIZE: a file of SIZE bytes, dated 03/14/2024 09:12.
-file() {
-  mkdir -p "$(dirname "$1")"
-  head -c "$2" /dev/zero >"$1"
-  touch -d @1710407550 "$1"
-}
-file "$work/t/c/zq-c.txt" 1
-file "$work/t/c/sub/zq-sub.txt" 2
+dated_file "$work/t/c/zq-c.txt" 1
+dated_file "$work/t/c/sub/zq-sub.txt" 2
 mkdir "$work/t/c/cd"
-file "$work/t/other/zq-other.txt" 3
-file "$work/disc/zq-on-disc.txt" 4
+dated_file "$work/t/other/zq-other.txt" 3
+dated_file "$work/disc/zq-on-disc.txt" 4
 "${make_iso[@]}" -quiet -R -J -o "$work/disc.iso" "$work/disc" || { fail "no disc image"; exit 1; }
 covered_runtime "$work/rt" "$bin"
 

@@ -315,17 +315,11 @@ if [ -n "$missing" ]; then
   exit 0
 fi
 
-# file PATH SIZE: a file of SIZE bytes, dated 03/14/2024 09:12.
-file() {
-  mkdir -p "$(dirname "$1")"
-  head -c "$2" /dev/zero >"$1"
-  touch -d @1710407550 "$1"
-}
-file "$work/t/c/zq-c.txt" 1
-file "$work/t/c/sub/zq-sub.txt" 2
-file "$work/t/other/zq-other.txt" 3
-file "$work/srv/zq-s1.txt" 4
-file "$work/srv/sdir/zq-s2.txt" 5
+dated_file "$work/t/c/zq-c.txt" 1
+dated_file "$work/t/c/sub/zq-sub.txt" 2
+dated_file "$work/t/other/zq-other.txt" 3
+dated_file "$work/srv/zq-s1.txt" 4
+dated_file "$work/srv/sdir/zq-s2.txt" 5
 # Enough hits in the roots of the share and the disc to fill a pipe, and
 # directories for the walk to go on into after them.
 python3 - "$work" <<'PYTHON'

@@ -40,17 +40,11 @@ case_of() {
   fi
 }
 
-# file PATH SIZE: a file of SIZE bytes, dated 03/14/2024 09:12.
-file() {
-  mkdir -p "$(dirname "$1")"
-  head -c "$2" /dev/zero >"$1"
-  touch -d @1710407550 "$1"
-}
 
 if [ "${1:-}" = --inside ]; then
   bin=$2 work=$3 failures=0 faults=0
   mount -t tmpfs tmpfs "$work/d"
-  file "$work/d/zq-on-d.txt" 2
+  dated_file "$work/d/zq-on-d.txt" 2
   case_of "the root's file system unmounted while the question waits" "umount -l '$work/d'"
   e2e_finish "surveyed root (namespace)"
   exit
@@ -58,9 +52,9 @@ fi
 
 e2e_start surveyed-root "$@"
 trap 'rm -rf "$work"' EXIT
-file "$work/c/zq-c.txt" 1
-file "$work/d/zq-on-d.txt" 2
-file "$work/other/zq-other.txt" 3
+dated_file "$work/c/zq-c.txt" 1
+dated_file "$work/d/zq-on-d.txt" 2
+dated_file "$work/other/zq-other.txt" 3
 
 case_of "the root swapped for a link while the question waits" \
   "mv '$work/d' '$work/moved' && ln -s '$work/other' '$work/d'"
