@@ -114,12 +114,10 @@ inside() {
   done
   sftp=$(pgrep -x sftp-server)
   if ! [ -f $share/zq-s1.txt ] || [ -z "$sftp" ]; then
-    echo "SKIP: sshfs cannot mount the share here"
-    exit 0
+    e2e_skip "sshfs cannot mount the share here"
   fi
   if ! [ -f $disc/zq-d0001.txt ]; then
-    echo "SKIP: fuseiso cannot mount the disc image here"
-    exit 0
+    e2e_skip "fuseiso cannot mount the disc image here"
   fi
   # The links of (d), made now that the share answers.
   ln -s $share/sdir /mnt/t/c/cloud
@@ -311,8 +309,7 @@ if [ -z "$missing" ]; then
 fi
 [ -z "$missing" ] && [ ! -d /mnt ] && missing="a directory /mnt"
 if [ -n "$missing" ]; then
-  echo "SKIP: a stalled share needs $missing"
-  exit 0
+  e2e_skip "a stalled share needs $missing"
 fi
 
 dated_file "$work/t/c/zq-c.txt" 1
