@@ -28,6 +28,15 @@ e2e_skip() {
   exit "$skip_status"
 }
 
+# ended_in_time WHAT STATUS: a run that `timeout -s KILL "$limit"` killed
+# (status 137) is a failure, the caller's limit named.
+ended_in_time() {
+  if [ "$2" = 137 ]; then
+    fail "$1: the run did not end within $limit s"
+    return 1
+  fi
+}
+
 # dated_file PATH SIZE: a file of SIZE bytes, its directories made, dated
 # 03/14/2024 09:12 (in UTC), the date the expected hit lines show.
 dated_file() {

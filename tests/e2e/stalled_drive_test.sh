@@ -26,14 +26,6 @@ here=$(dirname "$(realpath "$0")")
 export TERM=xterm
 limit=15 # seconds for each run
 
-# ended_in_time WHAT STATUS: a run killed at the limit is a failure.
-ended_in_time() {
-  if [ "$2" = 137 ]; then
-    fail "$1: the run did not end within $limit s"
-    return 1
-  fi
-}
-
 # --- Inside the namespace: "--inside BINARY WORK" ----------------------------
 inside() {
   local mnt=/mnt/t/c/cd fuseiso_pid status

@@ -49,14 +49,6 @@ export TERM=xterm
 limit=15 # seconds for each run
 sftp_server=/usr/lib/openssh/sftp-server
 
-# bounded WHAT STATUS: a run killed at the limit is a failure.
-bounded() {
-  if [ "$2" = 137 ]; then
-    fail "$1: the run did not end within $limit s"
-    return 1
-  fi
-}
-
 # Stream lines with the completion line's time left out.
 stream() { sed 's/^Complete in .*\r$/Complete in\r/' "$1"; }
 
@@ -132,7 +124,7 @@ inside() {
   NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL $limit "$bin" zq \
     </dev/null >"$work/a.out" 2>"$work/a.err"
   status=$?
-  if bounded "a stalled share in the map" $status; then
+  if ended_in_time "a stalled share in the map" $status; then
     printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-OTHER.TXT a 03/14/2024 09:12          3" \
       "" "" "Skipping network drive N:" "Complete in" >"$work/a.expected"
     if [ $status = 0 ] && cmp -s "$work/a.expected" <(stream "$work/a.out"); then
@@ -146,7 +138,7 @@ inside() {
   NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$share" timeout -s KILL $limit "$bin" zq \
     </dev/null >"$work/h.out" 2>"$work/h.err"
   status=$?
-  if bounded "a stalled share in the map as a local drive" $status; then
+  if ended_in_time "a stalled share in the map as a local drive" $status; then
     printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-OTHER.TXT a 03/14/2024 09:12          3" \
       "" "Complete in" >"$work/h.expected"
     if [ $status = 0 ] && cmp -s "$work/h.expected" <(stream "$work/h.out") &&
@@ -163,7 +155,7 @@ inside() {
   NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL $limit "$bin" zq n: \
     </dev/null >"$work/b.out" 2>"$work/b.err"
   status=$?
-  if bounded "a stalled share named" $status; then
+  if ended_in_time "a stalled share named" $status; then
     if [ $status = 0 ] && [ ! -s "$work/b.out" ] && grep -aq 'Error accessing drive N:' "$work/b.err"; then
       pass "a stalled share named: its error, the process ends, status 0"
     else
@@ -175,7 +167,7 @@ inside() {
   timeout -s KILL $limit unshare -m --propagation private \
     python3 "$covered_run" /mnt/rt zq </dev/null >"$work/c.out" 2>"$work/c.err"
   status=$?
-  if bounded "a stalled share with the machine's drive map" $status; then
+  if ended_in_time "a stalled share with the machine's drive map" $status; then
     if [ $status = 0 ] && grep -aq '^Complete in' "$work/c.out" &&
       grep -aq '^Skipping network drive [D-Z]:' "$work/c.out"; then
       pass "a stalled share with the machine's drive map: skipped, the run completes, status 0"
@@ -188,7 +180,7 @@ inside() {
   NAMESEEK_DRIVES="C=/mnt/t/c" timeout -s KILL $limit "$bin" zq \
     </dev/null >"$work/d.out" 2>"$work/d.err"
   status=$?
-  if bounded "links into a stalled share" $status; then
+  if ended_in_time "links into a stalled share" $status; then
     printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-C.TXT a 03/14/2024 09:12          1" \
       "C:\\SUB\\ZQ-SUB.TXT  a 03/14/2024 09:12          2" "" "Complete in" >"$work/d.expected"
     if [ $status = 0 ] && cmp -s "$work/d.expected" <(stream "$work/d.out"); then
