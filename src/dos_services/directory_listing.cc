@@ -23,6 +23,11 @@ uint32_t Checked32(size_t value) {
   return static_cast<uint32_t>(value);
 }
 
+uint16_t CheckedNameLength(size_t length) {
+  if (length > std::numeric_limits<uint16_t>::max()) throw std::length_error("name too long");
+  return static_cast<uint16_t>(length);
+}
+
 }  // namespace
 
 void DirectoryListing::Add(std::string_view host_name, std::string_view dos_name, uint8_t attribute,
@@ -63,13 +68,18 @@ void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32
   Checked32(names_.size());
   dos_names_distinct_ = false;
   if (dos_length > kLongestFoundName) dos_name_too_long_ = true;
-  entries_.push_back(Entry{host_offset, static_cast<uint32_t>(host_length), dos_offset,
-                           static_cast<uint32_t>(dos_length), attribute, details});
+  entries_.push_back(Entry{host_offset, dos_offset, CheckedNameLength(host_length),
+                           CheckedNameLength(dos_length), attribute});
+  if (details || !details_.empty()) {
+    details_.resize(entries_.size() - 1);
+    details_.push_back(details);
+  }
 }
 
 void DirectoryListing::Clear() {
   names_.clear();
   entries_.clear();
+  details_.clear();
   dos_names_upper_cased_ = true;
   dos_name_changed_ = false;
   dos_names_distinct_ = false;
@@ -181,7 +191,7 @@ void DirectoryListing::ShortenTooLongNames(std::vector<uint32_t>& table) {
 
 void DirectoryListing::SetDosName(size_t i, std::string_view name) {
   entries_[i].dos_offset = Checked32(names_.size());
-  entries_[i].dos_length = Checked32(name.size());
+  entries_[i].dos_length = CheckedNameLength(name.size());
   if (name.size() > kLongestFoundName) dos_name_too_long_ = true;
   if (!name.empty()) std::memcpy(Extend(name.size()), name.data(), name.size());
   dos_name_changed_ = true;

@@ -53,8 +53,13 @@ class DirectoryListing {
   uint8_t Attribute(size_t i) const { return entries_[i].attribute; }
 
   // Details recorded for entry i, if any.
-  const std::optional<EntryDetails>& Details(size_t i) const { return entries_[i].details; }
-  void SetDetails(size_t i, const EntryDetails& d) { entries_[i].details = d; }
+  const std::optional<EntryDetails>& Details(size_t i) const {
+    return i < details_.size() ? details_[i] : kNoDetails;
+  }
+  void SetDetails(size_t i, const EntryDetails& d) {
+    if (details_.size() <= i) details_.resize(entries_.size());
+    details_[i] = d;
+  }
   void SetAttribute(size_t i, uint8_t attribute) { entries_[i].attribute = attribute; }
 
   // The bytes of every name, host and DOS names alike, in one buffer: a
@@ -78,14 +83,17 @@ class DirectoryListing {
   void Clear();
 
  private:
+  // Sixteen bytes: a scan of a listing read on another core costs as few
+  // cache lines as can be. Names are far shorter than 64 KiB.
   struct Entry {
     uint32_t host_offset;
-    uint32_t host_length;
     uint32_t dos_offset;
-    uint32_t dos_length;
+    uint16_t host_length;
+    uint16_t dos_length;
     uint8_t attribute;
-    std::optional<EntryDetails> details;
   };
+  static_assert(sizeof(Entry) == 16);
+  static constexpr std::optional<EntryDetails> kNoDetails{};
   void AddEntry(uint32_t host_offset, size_t host_length, uint32_t dos_offset, size_t dos_length,
                 uint8_t attribute, const std::optional<EntryDetails>& details);
 
@@ -125,6 +133,9 @@ class DirectoryListing {
 
   std::vector<char, UnfilledAllocator<char>> names_;
   std::vector<Entry> entries_;
+  // Apart from the entries, since few listings have any: the details of
+  // entry i, up to the last entry given some (empty when none has).
+  std::vector<std::optional<EntryDetails>> details_;
   bool dos_names_upper_cased_ = true;
   // True once some entry's DOS name differs from its host name: only then
   // can two DOS names be the same.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,41 @@ TEST(DirectoryListingTest, NamesThatUpperCaseAlikeGetNamesOfTheirOwn) {
     EXPECT_EQ(DosNames(listing), c.dos_names);
     for (size_t i = 0; i < listing.size(); ++i) EXPECT_EQ(listing.HostName(i), c.host_names[i]);
     EXPECT_TRUE(listing.DosNamesUpperCased());
+  }
+}
+
+// Details come with an entry, later by SetDetails, or not at all, in any
+// order and mix: each entry keeps its own, through Clear and reuse too.
+TEST(DirectoryListingTest, EachEntryKeepsItsOwnDetails) {
+  auto details = [](uint64_t size) {
+    EntryDetails d;
+    d.size = size;
+    return d;
+  };
+  DirectoryListing listing;
+  for (int round = 0; round < 2; ++round) {
+    listing.AddUpperCased("plain", 0x20);
+    listing.AddUpperCased("given", 0x20, details(2));
+    listing.AddUpperCased("later", 0x20);
+    listing.Add("dir", "DIR", 0x10);
+    listing.SetDetails(2, details(3));
+    listing.AddUpperCased("after", 0x20);
+    listing.Add("last", "LAST", 0x20, details(6));
+    listing.SetDetails(0, details(1));
+    const std::vector<std::optional<uint64_t>> sizes = {1, 2, 3, std::nullopt, std::nullopt, 6};
+    ASSERT_EQ(listing.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const auto& d = listing.Details(i);
+      EXPECT_EQ(d.has_value(), sizes[i].has_value()) << "entry " << i;
+      if (d && sizes[i]) {
+        EXPECT_EQ(d->size, *sizes[i]) << "entry " << i;
+      }
+    }
+    EXPECT_EQ(listing.HostName(4), "after");
+    listing.Clear();
+    listing.AddUpperCased("fresh", 0x20);
+    EXPECT_FALSE(listing.Details(0)) << "nothing of the listing before";
+    listing.Clear();
   }
 }
 
