@@ -12,10 +12,12 @@
 namespace nameseek {
 namespace {
 
-// Directories whose storage waits for the next ones, and lists per
-// directory: enough for the walk's ups and downs.
+// Directories whose storage waits for the next ones, and lists of scan
+// positions: enough for the walk's ups and downs.
 constexpr size_t kSpareDirectories = 8;
-constexpr size_t kSpareLists = 4;
+constexpr size_t kSpareLists = 16;
+// The most positions a list kept for later has room for.
+constexpr size_t kLargestSpareList = 4096;
 // Up to this many entries, a directory's scan lists are made again when
 // needed rather than kept while the walk is below it.
 constexpr size_t kListedAgainAtOnce = 64;
@@ -40,8 +42,24 @@ bool HoldsWildcard(std::string_view name) {
 
 }  // namespace
 
-CachedDirectory::CachedDirectory(int drive, size_t depth, DirectoryListing listing)
-    : drive_(drive), depth_(depth), listing_(std::move(listing)) {}
+std::shared_ptr<ScanPositions> ScanListPool::Take() {
+  if (lists_.empty()) return std::make_shared<ScanPositions>();
+  std::shared_ptr<ScanPositions> list = std::move(lists_.back());
+  lists_.pop_back();
+  list->clear();
+  return list;
+}
+
+void ScanListPool::GiveBack(std::shared_ptr<ScanPositions> list) {
+  if (list && list.use_count() == 1 && list->capacity() <= kLargestSpareList &&
+      lists_.size() < kSpareLists) {
+    lists_.push_back(std::move(list));
+  }
+}
+
+CachedDirectory::CachedDirectory(int drive, size_t depth, DirectoryListing listing,
+                                 ScanListPool* pool)
+    : drive_(drive), depth_(depth), listing_(std::move(listing)), pool_(pool) {}
 
 void CachedDirectory::Reset(int drive, size_t depth) {
   drive_ = drive;
@@ -182,14 +200,8 @@ std::shared_ptr<const ScanPositions> CachedDirectory::AllMatching(uint8_t mask) 
   for (const MaskList& list : by_mask_) {
     if (list.mask == mask) return list.positions;
   }
-  std::shared_ptr<ScanPositions> positions;
-  if (spare_lists_.empty()) {
-    positions = std::make_shared<ScanPositions>();
-  } else {
-    positions = std::move(spare_lists_.back());
-    spare_lists_.pop_back();
-    positions->clear();
-  }
+  std::shared_ptr<ScanPositions> positions =
+      pool_ ? pool_->Take() : std::make_shared<ScanPositions>();
   positions->reserve(listing_.size() + 2);
   if (!is_root() && PassesMask(kAttrDirectory, mask)) {
     positions->push_back(kDotEntry);
@@ -211,16 +223,16 @@ void CachedDirectory::SetAttribute(uint32_t i, uint8_t attribute) {
 
 void CachedDirectory::LetSmallListsGo() {
   if (listing_.size() > kListedAgainAtOnce) return;
-  std::erase_if(by_mask_, [](const MaskList& list) { return list.positions.use_count() == 1; });
-  if (by_mask_.empty()) std::vector<MaskList>().swap(by_mask_);
-  std::vector<std::shared_ptr<ScanPositions>>().swap(spare_lists_);
+  std::erase_if(by_mask_, [this](MaskList& list) {
+    if (list.positions.use_count() != 1) return false;
+    if (pool_) pool_->GiveBack(std::move(list.positions));
+    return true;
+  });
 }
 
 void CachedDirectory::DropMaskLists() {
-  for (MaskList& list : by_mask_) {
-    if (list.positions.use_count() == 1 && spare_lists_.size() < kSpareLists) {
-      spare_lists_.push_back(std::move(list.positions));
-    }
+  if (pool_) {
+    for (MaskList& list : by_mask_) pool_->GiveBack(std::move(list.positions));
   }
   by_mask_.clear();
 }
@@ -231,7 +243,7 @@ std::shared_ptr<CachedDirectory> DirectoryCache::Read(int drive, std::string_vie
                                                       size_t depth) {
   std::shared_ptr<CachedDirectory> dir;
   if (spares_.empty()) {
-    dir = std::make_shared<CachedDirectory>(drive, depth, DirectoryListing());
+    dir = std::make_shared<CachedDirectory>(drive, depth, DirectoryListing(), &lists_);
   } else {
     dir = std::move(spares_.back());
     spares_.pop_back();

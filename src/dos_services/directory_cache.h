@@ -26,12 +26,28 @@ inline constexpr uint32_t kDotDotEntry = 0xFFFFFFFF;
 // The positions a scan returns, in order.
 using ScanPositions = std::vector<uint32_t>;
 
+// The storage of lists of scan positions that no directory holds any
+// more, for the next directories: a walk makes a few lists for every
+// directory it enters. Holds a few small lists at most.
+class ScanListPool {
+ public:
+  // An empty list, its storage reused when the pool has some.
+  std::shared_ptr<ScanPositions> Take();
+  // Keeps `list` for a later Take when nothing else holds it, it is small
+  // and the pool is not full; else lets it go.
+  void GiveBack(std::shared_ptr<ScanPositions> list);
+
+ private:
+  std::vector<std::shared_ptr<ScanPositions>> lists_;
+};
+
 // One directory read from its source, with indexes built on first use.
 class CachedDirectory {
  public:
   // A directory of `drive`, `depth` levels below the root, as `listing`
-  // holds it.
-  CachedDirectory(int drive, size_t depth, DirectoryListing listing);
+  // holds it; its lists of scan positions come from `pool` and go back to
+  // it (from the heap when there is none).
+  CachedDirectory(int drive, size_t depth, DirectoryListing listing, ScanListPool* pool = nullptr);
 
   // Makes this object a directory of `drive`, `depth` levels below the
   // root, with an empty listing to be filled; the storage of the directory
@@ -92,9 +108,9 @@ class CachedDirectory {
     return length > 0 && length <= kLongestFoundName;
   }
 
-  // Lets the lists of AllMatching that no scan holds go, storage and all,
-  // when the listing is small enough to be listed again at once: a
-  // directory the walk has gone below then costs its listing and little
+  // Lets the lists of AllMatching that no scan holds go, their storage to
+  // the pool, when the listing is small enough to be listed again at once:
+  // a directory the walk has gone below then costs its listing and little
   // more, however deep the path.
   void LetSmallListsGo();
 
@@ -121,8 +137,8 @@ class CachedDirectory {
   // True when some DOS name holds what `holds` looks for: a byte, so that
   // the text of all the names is looked at first.
   bool SomeDosNameHolds(bool (*holds)(std::string_view)) const;
-  // Drops the lists of AllMatching, keeping the storage of those that no
-  // scan holds.
+  // Drops the lists of AllMatching, giving the storage of those that no
+  // scan holds back to the pool.
   void DropMaskLists();
 
   int drive_ = 0;
@@ -152,7 +168,7 @@ class CachedDirectory {
   std::optional<bool> wildcard_names_;
 
   std::vector<MaskList> by_mask_;
-  std::vector<std::shared_ptr<ScanPositions>> spare_lists_;
+  ScanListPool* pool_;
 };
 
 // The directories on the current path: the most recently read directory
@@ -246,6 +262,7 @@ class DirectoryCache {
   std::string host_path_;
   std::string host_path_scratch_;
   std::string upper_name_scratch_;
+  ScanListPool lists_;
   std::vector<std::shared_ptr<CachedDirectory>> spares_;
 };
 

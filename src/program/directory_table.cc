@@ -11,11 +11,35 @@ bool IndexBelow(const Slot& slot, int64_t index) {
   return slot.index < index;
 }
 
+// Texts whose storage waits for the next slots, and the largest storage
+// kept: a slot holds a name.
+constexpr size_t kSpareTexts = 8;
+constexpr size_t kLargestSpareText = 256;
+
 }  // namespace
+
+std::unique_ptr<std::string> DirectoryTable::NewText() {
+  if (spare_texts_.empty()) return std::make_unique<std::string>();
+  std::unique_ptr<std::string> text = std::move(spare_texts_.back());
+  spare_texts_.pop_back();
+  text->clear();
+  return text;
+}
+
+void DirectoryTable::KeepForLater(std::unique_ptr<std::string> text) {
+  if (text && text->capacity() <= kLargestSpareText && spare_texts_.size() < kSpareTexts) {
+    spare_texts_.push_back(std::move(text));
+  }
+}
+
+void DirectoryTable::PopBack() {
+  KeepForLater(std::move(slots_.back().text));
+  slots_.pop_back();
+}
 
 std::string& DirectoryTable::Slot(int64_t index) {
   if (slots_.empty() || slots_.back().index < index) {
-    slots_.push_back(Kept{index, kText, std::make_unique<std::string>()});
+    slots_.push_back(Kept{index, kText, NewText()});
     return *slots_.back().text;
   }
   auto at = slots_.back().index == index
@@ -26,7 +50,7 @@ std::string& DirectoryTable::Slot(int64_t index) {
     // becomes a text as an assignment would make it.
     if (at->path_end != kText) {
       at->path_end = kText;
-      at->text = std::make_unique<std::string>();
+      at->text = NewText();
     }
     return *at->text;
   }
@@ -34,7 +58,7 @@ std::string& DirectoryTable::Slot(int64_t index) {
   // but the table stays whole if it is asked; later slots go, as a walk
   // there would overwrite them.
   DropFrom(index);
-  slots_.push_back(Kept{index, kText, std::make_unique<std::string>()});
+  slots_.push_back(Kept{index, kText, NewText()});
   return *slots_.back().text;
 }
 
@@ -46,7 +70,7 @@ std::optional<std::string_view> DirectoryTable::Find(int64_t index) const {
 }
 
 void DirectoryTable::DropFrom(int64_t index) {
-  while (!slots_.empty() && slots_.back().index >= index) slots_.pop_back();
+  while (!slots_.empty() && slots_.back().index >= index) PopBack();
 }
 
 void DirectoryTable::Clear() {
@@ -62,7 +86,7 @@ void DirectoryTable::EnterSubdirectory(int64_t index) {
   path_.append(1, '\\').append(*slot.text);
   slot.path_end = path_.size();
   // The name now lies in the path.
-  slot.text.reset();
+  KeepForLater(std::move(slot.text));
 }
 
 }  // namespace nameseek

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nameseek {
 
@@ -63,10 +64,18 @@ class DirectoryTable {
   };
   static constexpr size_t kText = static_cast<size_t>(-1);
 
+  // An empty text, its storage one let go before when there is one.
+  std::unique_ptr<std::string> NewText();
+  // Keeps a text's storage for NewText: the walk makes two texts for each
+  // directory it enters and lets two go.
+  void KeepForLater(std::unique_ptr<std::string> text);
+  void PopBack();
+
   // In rising order of index. A deque keeps references across growth at
   // its end.
   std::deque<Kept> slots_;
   std::string path_;
+  std::vector<std::unique_ptr<std::string>> spare_texts_;
 };
 
 }  // namespace nameseek
