@@ -27,9 +27,13 @@ class FileList {
   size_t size() const { return ends_.size(); }
   // The name in slot `slot` (1 to size()).
   std::string_view Name(size_t slot) const {
-    const size_t begin = slot > 1 ? ends_[slot - 2] : 0;
-    return std::string_view(names_).substr(begin, ends_[slot - 1] - begin);
+    return std::string_view(names_).substr(Begin(slot), End(slot) - Begin(slot));
   }
+  // Every name, one after another in slot order: the name of slot `slot`
+  // lies at [Begin(slot), End(slot)).
+  std::string_view AllNames() const { return names_; }
+  size_t Begin(size_t slot) const { return slot > 1 ? ends_[slot - 2] : 0; }
+  size_t End(size_t slot) const { return ends_[slot - 1]; }
   // The path of slot `slot` in `directory`: valid until the next call.
   const std::string& PathOf(std::string_view directory, size_t slot) {
     path_.assign(directory).append(1, '\\').append(Name(slot));

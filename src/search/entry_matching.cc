@@ -1,6 +1,7 @@
 #include "search/entry_matching.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,22 +26,75 @@ size_t ListOrdinaryFiles(Program& program, const std::string& directory) {
   return list.size();
 }
 
-// Whether `text` holds `part` (measured on the "real" tree, bench/README.md).
-// The texts here are names: a plain loop beats
-// a library search's start-up.
-bool Holds(std::string_view text, std::string_view part) {
-  if (part.size() > text.size()) return false;
-  if (part.empty()) return true;
-  const char first = part.front();
-  const size_t last = text.size() - part.size();
-  for (size_t at = 0; at <= last; ++at) {
-    if (text[at] != first) continue;
-    size_t k = 1;
-    while (k < part.size() && text[at + k] == part[k]) ++k;
-    if (k == part.size()) return true;
-  }
-  return false;
+// True for every byte of `word` that is 0, and perhaps for some above such a
+// byte (a borrow carries up), never for one below the first.
+uint64_t ZeroBytes(uint64_t word) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  return (word - kEveryByte) & ~word & (kEveryByte * 0x80);
 }
+
+// Where `part` (not empty) first occurs in `text` from `from` on, or npos.
+// Eight places at a time: the part is compared only where both its first
+// and its last byte stand, so that the branches follow the rare
+// candidates rather than every letter of the names.
+size_t FindFrom(std::string_view text, std::string_view part, size_t from) {
+  const size_t k = part.size();
+  if (k > text.size()) return std::string_view::npos;
+  const size_t places = text.size() - k + 1;  // where a match may begin
+  const char first = part.front();
+  const char last = part.back();
+  size_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101;
+    const uint64_t firsts = kEveryByte * static_cast<uint8_t>(first);
+    const uint64_t lasts = kEveryByte * static_cast<uint8_t>(last);
+    for (; at + 8 <= places; at += 8) {
+      uint64_t starts, ends;
+      std::memcpy(&starts, text.data() + at, sizeof starts);
+      std::memcpy(&ends, text.data() + at + k - 1, sizeof ends);
+      for (uint64_t both = ZeroBytes(starts ^ firsts) & ZeroBytes(ends ^ lasts); both != 0;
+           both &= both - 1) {
+        const size_t place = at + static_cast<size_t>(std::countr_zero(both)) / 8;
+        if (std::memcmp(text.data() + place, part.data(), k) == 0) return place;
+      }
+    }
+  }
+  for (; at < places; ++at) {
+    if (text[at] == first && text[at + k - 1] == last &&
+        std::memcmp(text.data() + at, part.data(), k) == 0) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Which slots of a file list have names that hold a text: one search
+// through all the names at once, rather than one for each name (a match
+// across two names is none).
+class SlotsHolding {
+ public:
+  SlotsHolding(const FileList& list, std::string_view text)
+      : list_(list), text_(text), match_(text.empty() ? 0 : FindFrom(list.AllNames(), text, 0)) {}
+
+  // True when the name of slot `slot` holds the text; asked of the slots in
+  // rising order.
+  bool Holds(size_t slot) {
+    if (text_.empty()) return true;
+    const size_t begin = list_.Begin(slot);
+    // A match that begins before the name is an earlier name's or runs
+    // into this one: the first match within it comes after.
+    if (match_ != std::string_view::npos && match_ < begin) {
+      match_ = FindFrom(list_.AllNames(), text_, begin);
+    }
+    // Any later match that begins in the name would end beyond it too.
+    return match_ != std::string_view::npos && match_ + text_.size() <= list_.End(slot);
+  }
+
+ private:
+  const FileList& list_;
+  std::string_view text_;
+  size_t match_;  // the first match from the last name asked of on, or npos
+};
 
 // The matches of a search text in "directory\name" that begin before the
 // name and end after the directory: each leaves some part of the text,
@@ -114,13 +168,17 @@ void MatchEntries(Program& program, const std::string& directory, std::string_vi
   FileList& list = program.state.file_list;
   // Every path is the directory, "\" and a name: the directory is looked
   // at once, and each name with what a match may bring from before it.
+  // Mostly no path holds a control character: one look at all the names
+  // settles that.
   const bool directory_alerts = HoldsControlCharacter(directory);
+  const bool names_may_alert = !directory_alerts && HoldsControlCharacter(list.AllNames());
   const bool directory_hits = directory.find(search_text) != std::string::npos;
   const MatchesAcrossTheSeparator across(directory, search_text);
+  SlotsHolding names_holding(list, directory_hits ? std::string_view() : search_text);
   for (size_t slot = 1; slot <= n; ++slot) {
     const std::string_view name = list.Name(slot);
-    const bool alert = directory_alerts || HoldsControlCharacter(name);
-    const bool hit = directory_hits || Holds(name, search_text) || across.In(name);
+    const bool alert = directory_alerts || (names_may_alert && HoldsControlCharacter(name));
+    const bool hit = directory_hits || names_holding.Holds(slot) || across.In(name);
     if (!alert && !hit) continue;
     const std::string& path = list.PathOf(directory, slot);
     if (alert) Alert(program, path);

@@ -59,6 +59,47 @@ TEST(EntryMatchingTest, TheSearchTextIsAPlainSubstringOfTheWholePath) {
   }
 }
 
+// The names of a directory are searched together: a text that runs from
+// one name into the next is no hit, whatever the names' lengths and the
+// text's place in them.
+TEST(EntryMatchingTest, ATextIsFoundWithinOneNameOnly) {
+  const std::vector<std::string> names = {"XAB",
+                                          "CDY",
+                                          "LONGNAMEWITHTEXTATTHEEND.TXT",
+                                          "TEXTATTHESTART.LONGNAME",
+                                          "SHORT",
+                                          "ABCDE",
+                                          "AQQB.DAT",
+                                          "E",
+                                          "EEEEEEEEEEEEEEEEEEEEEE"};
+  struct Case {
+    std::string_view text;
+    Paths hits;
+  } const cases[] = {
+      {"ABCD", {"C:\\DIR\\ABCDE"}},  // not XAB and CDY together
+      {"BC", {"C:\\DIR\\ABCDE"}},
+      {"YLONG", {}},
+      {"TXTTEXT", {}},
+      {".TXT", {"C:\\DIR\\LONGNAMEWITHTEXTATTHEEND.TXT"}},
+      {"TEXTATTHE", {"C:\\DIR\\LONGNAMEWITHTEXTATTHEEND.TXT", "C:\\DIR\\TEXTATTHESTART.LONGNAME"}},
+      {"LONGNAME", {"C:\\DIR\\LONGNAMEWITHTEXTATTHEEND.TXT", "C:\\DIR\\TEXTATTHESTART.LONGNAME"}},
+      {"NAMESHORT", {}},
+      {"QB", {"C:\\DIR\\AQQB.DAT"}},
+      {"EE", {"C:\\DIR\\LONGNAMEWITHTEXTATTHEEND.TXT", "C:\\DIR\\EEEEEEEEEEEEEEEEEEEEEE"}},
+      {"EEEEEEEEEEEEEEEEEEEEEE", {"C:\\DIR\\EEEEEEEEEEEEEEEEEEEEEE"}},  // the last place of all
+      {"EEEEEEEEEEEEEEEEEEEEEEE", {}},  // one more than the longest run
+      {"DATE", {}},
+      {"CDYLONGNAMEWITHTEXTATTHEEND.TXTTEXT", {}},
+  };
+  for (const Case& c : cases) {
+    TestProgram t;
+    t.Add({"DIR\\"});
+    for (const std::string& name : names) t.machine.AddFile(kDriveC, "DIR\\" + name);
+    MatchEntries(t.program, "C:\\DIR", kSubdirectorySeparator, c.text);
+    EXPECT_EQ(t.HitPaths(), c.hits) << c.text;
+  }
+}
+
 TEST(EntryMatchingTest, EveryHitOfTheListingGetsItsLineThoughHitLinesSearchAgain) {
   TestProgram t;
   t.Add({"A1", "A2", "B", "A3"});
