@@ -288,15 +288,16 @@ std::string_view DirectoryCache::HostPathOf(const CachedDirectory& dir) const {
   return dir.own_host_path();
 }
 
-std::shared_ptr<CachedDirectory> DirectoryCache::Root(int drive) {
+const std::shared_ptr<CachedDirectory>& DirectoryCache::Root(int drive) {
   if (drive_ == drive && !path_.empty()) return path_.front().dir;
   auto root = Read(drive, "", 0);
-  if (!root) return nullptr;
+  static const std::shared_ptr<CachedDirectory> kNone;
+  if (!root) return kNone;
   CutPath(0);
-  path_.push_back(Level{root, 0, 0, 0, true, false});
+  path_.push_back(Level{std::move(root), 0, 0, 0, true, false});
   last_deepest_ = DeepestAnswer{};
   drive_ = drive;
-  return root;
+  return path_.front().dir;
 }
 
 bool DirectoryCache::IsOnPath(const CachedDirectory& dir) const {
@@ -352,9 +353,8 @@ std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(const Fin
     }
     ++depth;
   }
-  const Level& start = path_[depth];
   last = DeepestAnswer{pattern.version(), pattern.drive(),
-                       PathStart{start.dir, depth, start.backslash_names_above}};
+                       PathStart{depth, path_[depth].backslash_names_above}};
   return last.start;
 }
 

@@ -179,20 +179,24 @@ class DirectoryCache {
  public:
   explicit DirectoryCache(DirectorySource& source) : source_(source) {}
 
-  // The root directory of `drive`; nothing when it cannot be read.
-  std::shared_ptr<CachedDirectory> Root(int drive);
+  // The root directory of `drive`; null when it cannot be read. The root
+  // is the first directory of the path, and the reference stays valid as
+  // long as it is (until the root of another drive or Clear): a find
+  // asks for it every time, and a copy of a shared pointer costs an atomic
+  // operation.
+  const std::shared_ptr<CachedDirectory>& Root(int drive);
   // The subdirectory that entry `entry` of `parent` names; nothing when it
   // cannot be read. `parent` comes from Root or Child.
   std::shared_ptr<CachedDirectory> Child(const std::shared_ptr<CachedDirectory>& parent,
                                          uint32_t entry);
 
   // Where the plain reading of a pattern can start without reading
-  // anything: a directory on the path, and the components that lead there.
+  // anything: a directory on the path, OnPath(components), and the
+  // components that lead there.
   struct PathStart {
-    std::shared_ptr<CachedDirectory> dir;
     size_t components = 0;  // 0: the root
-    // True when a directory above `dir` holds a name with "\", so that
-    // the pattern may also be read with joined names from there.
+    // True when a directory above the start holds a name with "\", so
+    // that the pattern may also be read with joined names from there.
     bool backslash_names_above = false;
   };
   // The deepest directory on the path that `pattern`'s leading directory
@@ -200,6 +204,10 @@ class DirectoryCache {
   // the path was reached as the first subdirectory of its name); nothing
   // when the path is not on that drive.
   std::optional<PathStart> DeepestOnPath(const FindPattern& pattern);
+  // The directory `depth` levels below the root on the path (depth below
+  // the path's length). The reference stays valid while the directory is
+  // on the path: a Child of it or of a directory below it leaves it there.
+  const std::shared_ptr<CachedDirectory>& OnPath(size_t depth) const { return path_[depth].dir; }
 
   // The host path of `dir` below its drive's root, names joined by "/":
   // a prefix of the path's one host path for a directory on the path, else

@@ -48,12 +48,14 @@ class Resolver {
 // that directory, so it is made only when that start fails and a directory
 // above it could also be read with joined names.
 uint16_t ResolvePath(DirectoryCache& cache, const FindPattern& pattern, FinalNameTry& try_final) {
-  auto root = cache.Root(pattern.drive());
+  // Both directories stay on the path while the search looks below them.
+  const std::shared_ptr<CachedDirectory>& root = cache.Root(pattern.drive());
   if (!root) return dos_error::kPathNotFound;
   Resolver resolver(cache, pattern, try_final);
   if (const auto start = cache.DeepestOnPath(pattern); start && start->components > 0) {
     const uint16_t error =
-        resolver.Search(start->dir, pattern.component(start->components), start->components + 1);
+        resolver.Search(cache.OnPath(start->components), pattern.component(start->components),
+                        start->components + 1);
     if (error == 0 || !start->backslash_names_above) return error;
   }
   return resolver.Search(root, pattern.component(0), 1);
