@@ -1,5 +1,3 @@
-#include "linux_host/files/read_ahead.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "host_common/read_ahead.h"
+#include "linux_host/files/linux_ahead_drive.h"
 #include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
@@ -47,6 +47,7 @@ class ReadAheadTest : public ::testing::Test {
     for (int i = 0; i < 8; ++i) Make("g/p" + std::to_string(i) + "q0", 4);
     Make(".hidden", 2);  // never entered
     layout_ = std::make_shared<const DriveLayout>();
+    ahead_ = std::make_shared<const LinuxAheadDrive>(layout_);
   }
   void TearDown() override {
     const std::string command = "rm -rf '" + root_ + "'";
@@ -105,7 +106,7 @@ class ReadAheadTest : public ::testing::Test {
     if (taken) {
       ++walked.handed_over;
       walked.handed.push_back(dir);
-      fd = taken->fd.Release();
+      fd = taken->handle;
     }
     const int own = OpenDir(dir);
     ASSERT_GE(own, 0) << dir;
@@ -132,7 +133,7 @@ class ReadAheadTest : public ::testing::Test {
     else
       close(own);
     ++walked.directories;
-    read_ahead.Follow(kDrive, layout_, dir, fd, listing);
+    read_ahead.Follow(kDrive, ahead_, dir, fd, listing);
     for (size_t i = 0; i < listing.size(); ++i) {
       if (!WalkEnters(listing.Attribute(i))) continue;
       const std::string child = (dir.empty() ? "" : dir + "/") + std::string(listing.HostName(i));
@@ -159,6 +160,7 @@ class ReadAheadTest : public ::testing::Test {
 
   std::string root_;
   std::shared_ptr<const DriveLayout> layout_;
+  std::shared_ptr<const LinuxAheadDrive> ahead_;
   ListingReader reader_;
 };
 
