@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "code_page/code_page.h"
+#include "host_common/word_wait.h"
 #include "machine/dos_interface.h"
 
 namespace nameseek {
@@ -214,7 +215,7 @@ ReadAhead::~ReadAhead() {
   stopping_ = true;
   Wake();
   slow_wake_.fetch_add(1);
-  slow_wake_.notify_all();
+  WakeEveryWaiter(slow_wake_);
   for (std::thread& worker : workers_) worker.join();
   for (const std::unique_ptr<Node>& node : all_nodes_) {
     CloseHandleOf(*node);
@@ -229,11 +230,11 @@ size_t ReadAhead::DescriptorsOpen() const { return node_fds_.load() + held_fds_.
 void ReadAhead::Wake(size_t n) {
   wake_.fetch_add(1);
   if (n >= idle_workers_) {
-    wake_.notify_all();
+    WakeEveryWaiter(wake_);
     return;
   }
   // As many as there is work for: the others would only look and sleep.
-  for (size_t i = 0; i < n; ++i) wake_.notify_one();
+  for (size_t i = 0; i < n; ++i) WakeOneWaiter(wake_);
 }
 
 // --- The workers -------------------------------------------------------------
@@ -245,14 +246,14 @@ void ReadAhead::Work(bool for_slow_disks) {
       const uint32_t turned = slow_wake_.load();
       if (stopping_) return;
       if (slow_reads_ <= 0) {
-        slow_wake_.wait(turned);
+        WaitWhileEquals(slow_wake_, turned);
         continue;
       }
     }
     const uint32_t seen = wake_.load();
     if (stopping_) return;
     if (!ClaimBatch(worker)) {
-      wake_.wait(seen);
+      WaitWhileEquals(wake_, seen);
       --idle_workers_;
       continue;
     }
@@ -399,7 +400,7 @@ void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
     // A few fast reads among slow ones keep every worker reading.
     if (slow_reads_.fetch_add(4) <= 0) {
       slow_wake_.fetch_add(1);
-      slow_wake_.notify_all();
+      WakeEveryWaiter(slow_wake_);
     }
     if (slow_reads_ > kMostSlowReads) slow_reads_ = kMostSlowReads;
   } else if (slow_reads_ > 0) {
@@ -447,7 +448,7 @@ bool ReadAhead::Publish(Node& node, bool readable, std::vector<Node*>& children,
   }
   // From here on the node is the walk's to take; the entries were made
   // before, so that one of a child the walk has moved on matches no more.
-  if (walk_waits_for_.load() == &node) node.word.notify_all();
+  if (walk_waits_for_.load() == &node) WakeEveryWaiter(node.word);
   if (queued.empty()) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -571,7 +572,7 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
         return std::nullopt;
       case Node::kReading:
         walk_waits_for_ = node;
-        if (node->word.load() == word) node->word.wait(word);
+        if (node->word.load() == word) WaitWhileEquals(node->word, word);
         walk_waits_for_ = nullptr;
         continue;
       case Node::kRead: {
