@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <utility>
 
 #include "code_page/code_page.h"
@@ -200,15 +201,32 @@ struct ReadAhead::Worker {
 };
 
 ReadAhead::ReadAhead(const Limits& limits, const StartThread& start)
-    : limits_(limits), heap_(std::make_unique<NodeHeap>()), handoff_(std::make_unique<Handoff>()) {
+    : limits_(limits),
+      heap_(std::make_unique<NodeHeap>()),
+      handoff_(std::make_unique<Handoff>()),
+      start_(start) {
   descriptor_limit_ = limits_.descriptors;
   to_fill_ = handoff_.get();
+}
+
+void ReadAhead::StartWorkers() {
+  started_ = true;
   workers_.reserve(limits_.workers);
   for (size_t i = 0; i < limits_.workers; ++i) {
     const bool for_slow_disks = i + limits_.workers_for_slow_disks >= limits_.workers;
     std::function<void()> body = [this, for_slow_disks] { Work(for_slow_disks); };
-    workers_.push_back(start ? start(std::move(body)) : std::thread(std::move(body)));
+    try {
+      workers_.push_back(start_ ? start_(std::move(body)) : std::thread(std::move(body)));
+    } catch (const std::exception&) {
+      // No more threads to be had: those started read ahead; with none,
+      // the walk reads every directory itself.
+      break;
+    }
   }
+}
+
+bool ReadAhead::ReadsAhead() const {
+  return limits_.workers > 0 && !(started_ && workers_.empty());
 }
 
 ReadAhead::~ReadAhead() {
@@ -546,7 +564,7 @@ void ReadAhead::Recycle(Node* node, std::vector<Node*>& spares) {
 
 std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
                                                 DirectoryListing& out) {
-  if (limits_.workers == 0) return std::nullopt;
+  if (!ReadsAhead()) return std::nullopt;
   Node* node = drive == drive_ && root_ != nullptr ? Expect(dir) : nullptr;
   if (node == nullptr) {
     // Not where the read-ahead expected the walk: it starts again there.
@@ -754,7 +772,11 @@ void ReadAhead::DropAll() {
 
 void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& reads,
                        std::string_view dir, int handle, const DirectoryListing& listing) {
-  if (limits_.workers == 0 || drive != drive_) return;
+  if (!ReadsAhead() || drive != drive_) return;
+  if (!started_) {
+    StartWorkers();
+    if (!ReadsAhead()) return;
+  }
   Node* node = nullptr;
   if (current_ != nullptr && !current_->expanded && current_->path == dir) {
     node = current_;

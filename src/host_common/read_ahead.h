@@ -59,7 +59,8 @@ class ReadAhead {
   using StartThread = std::function<std::thread(std::function<void()>)>;
 
   // With `limits.workers` threads, each started by `start` (by default a
-  // plain std::thread).
+  // plain std::thread) when the walk has its first directory; a thread
+  // that cannot be had is done without.
   explicit ReadAhead(const Limits& limits, const StartThread& start = {});
   // Stops the workers, waits for them and closes every handle.
   ~ReadAhead();
@@ -121,6 +122,10 @@ class ReadAhead {
   };
 
   // --- the workers' side
+  // Starts the workers, as many as can be had.
+  void StartWorkers();
+  // False when there are no workers to read ahead.
+  bool ReadsAhead() const;
   // Worker `index`, of those that read only while the disk is slow when
   // `for_slow_disks`.
   void Work(bool for_slow_disks);
@@ -247,6 +252,8 @@ class ReadAhead {
   std::vector<Node*> walk_spares_;
   std::vector<DirectoryListing> walk_listings_;
 
+  StartThread start_;
+  bool started_ = false;
   std::vector<std::thread> workers_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,24 @@ TEST_F(ReadAheadTest, HandsEachListingOverInTheWalksOrder) {
   // The root is the walk's own; most of the rest were ready.
   EXPECT_GT(walked.handed_over, walked.directories / 2);
   read_ahead.Clear();
+  EXPECT_TRUE(GivesEverythingBack(read_ahead));
+}
+
+// Threads start once the walk has its first directory, as many as can be
+// had; with none, the walk reads every directory itself and nothing is
+// held for it.
+TEST_F(ReadAheadTest, WithoutThreadsTheWalkReadsEverythingItself) {
+  size_t asked = 0;
+  ReadAhead read_ahead(Roomy(), [&](std::function<void()>) -> std::thread {
+    ++asked;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  EXPECT_EQ(asked, 0u) << "no thread before the walk begins";
+  Walked walked;
+  Walk(read_ahead, "", walked, kEnterAll, Roomy());
+  EXPECT_EQ(asked, 1u) << "one refusal is enough";
+  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11);
+  EXPECT_EQ(walked.handed_over, 0u);
   EXPECT_TRUE(GivesEverythingBack(read_ahead));
 }
 
