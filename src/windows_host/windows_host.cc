@@ -1,5 +1,6 @@
 #include "windows_host/windows_host.h"
 
+#include "host_common/walk_threads.h"
 #include "machine/drive_number.h"
 #include "windows_host/command_tail.h"
 #include "windows_host/io/utf16.h"
@@ -87,6 +88,8 @@ WindowsHost::WindowsHost()
     : HostCore(CommandTailOf(GetCommandLineW())),
       start_error_mode_(SetErrorMode(kNoErrorDialogs)),
       stdout_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+  const WalkThreads walk = ThreadsOfTheWalk();
+  drives_.SetReadAheadThreads(walk.threads, walk.more_when_slow);
   std::unique_ptr<ConsoleScreen> console = ConsoleScreen::Open();
   if (!console) {
     size_ = kDefaultSize;

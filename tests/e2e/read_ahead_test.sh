@@ -72,7 +72,9 @@ fi
 # may hold them read or open. Only the lines of the paths that did not
 # exist for the whole run may differ from the walk's thread alone.
 cat >"$work/changed.py" <<'PYTHON'
-import array, fcntl, os, shutil, subprocess, sys, termios, time
+import os, shutil, sys
+
+from held_run import run_held
 
 binary, root, threads = sys.argv[1], sys.argv[2], sys.argv[3]
 WHEN = 1_000_000_000  # every entry's time, so that two trees list alike
@@ -116,33 +118,12 @@ def change():
     os.unlink(os.path.join(a, "zqf00000"))
 
 make()
-r, w = os.pipe()
 env = dict(os.environ, NAMESEEK_DRIVES="C=" + root)
 env.pop("NAMESEEK_THREADS", None)
 if threads:
     env["NAMESEEK_THREADS"] = threads
-p = subprocess.Popen(["setsid", "-w", binary, "zq", "c:"], stdin=subprocess.DEVNULL, stdout=w,
-                     stderr=subprocess.DEVNULL, env=env)
-os.close(w)
-held = array.array("i", [0])
-deadline = time.monotonic() + 60
-while time.monotonic() < deadline:
-    fcntl.ioctl(r, termios.FIONREAD, held)
-    if held[0] >= 65536 - 512:
-        break
-    time.sleep(0.02)
-time.sleep(0.3)
-change()
-data = b""
-while True:
-    chunk = os.read(r, 65536)
-    if not chunk:
-        break
-    data += chunk
-try:
-    p.wait(timeout=120)
-except subprocess.TimeoutExpired:
-    p.kill()
+status, data = run_held(binary, ["zq", "c:"], env, change, settle=0.3, timeout=120)
+if status == "hang":
     sys.exit("the run did not end")
 lines = data.split(b"\r\n")
 for line in lines:
@@ -153,7 +134,7 @@ for line in lines:
 PYTHON
 changed_run() {  # THREADS: the lines of the unchanged paths
   rm -rf "$work/changed" && mkdir "$work/changed"
-  python3 "$work/changed.py" "$bin" "$work/changed/c" "$1"
+  PYTHONPATH="$here" python3 "$work/changed.py" "$bin" "$work/changed/c" "$1"
 }
 if changed_run 1 >"$work/changed-serial.out" && grep -q 'C:\\A\\S0\\INNER\\DEEPER' "$work/changed-serial.out"; then
   for threads in "${counts[@]}"; do

@@ -23,7 +23,9 @@ trap 'rm -rf "$work"' EXIT
 export NAMESEEK_THREADS=${NAMESEEK_THREADS:-1}
 
 cat >"$work/changes.py" <<'PYTHON'
-import array, fcntl, os, re, shutil, subprocess, sys, termios, time
+import os, re, shutil, subprocess, sys, time
+
+from held_run import run_held
 
 FULL = re.compile(rb"^(C:\\\S+) {2}a \d\d/\d\d/\d{4} \d\d:\d\d +[0-9,]+$")
 VANISHED = re.compile(rb"^(C:\\\S+) {2} {10}0$")
@@ -49,35 +51,10 @@ def make(root):
         for j in range(20):
             make_file(os.path.join(root, d, "zq-%s-%d" % (d, j)), 1)
 
-def run_held(binary, root, change):
-    """Runs nameseek with standard output a pipe; once the pipe is full,
-    the program waits in the file test of A, and `change` is made."""
-    r, w = os.pipe()
+def run_held_in(binary, root, change):
+    """Runs nameseek held in the file test of A while `change` is made to A."""
     env = dict(os.environ, NAMESEEK_DRIVES="C=" + root)
-    p = subprocess.Popen(["setsid", "-w", binary, "zq", "c:"], stdin=subprocess.DEVNULL,
-                         stdout=w, stderr=subprocess.DEVNULL, env=env)
-    os.close(w)
-    held = array.array("i", [0])
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        fcntl.ioctl(r, termios.FIONREAD, held)
-        if held[0] >= 65536 - 512:
-            break
-        time.sleep(0.02)
-    time.sleep(0.2)
-    change(os.path.join(root, "a"))
-    data = b""
-    while True:
-        chunk = os.read(r, 65536)
-        if not chunk:
-            break
-        data += chunk
-    try:
-        status = p.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        status = "hang"
-    return status, data
+    return run_held(binary, ["zq", "c:"], env, lambda: change(os.path.join(root, "a")))
 
 def lines_of(data):
     lines = data.split(b"\r\n")
@@ -113,7 +90,7 @@ def files_change(binary, root):
         shutil.rmtree(os.path.join(a, "s5", "inner"))
         os.makedirs(os.path.join(a, "snew"))
         make_file(os.path.join(a, "snew", "zqnew"), 1)
-    status, data = run_held(binary, root, change)
+    status, data = run_held_in(binary, root, change)
     lines = lines_of(data)
     if status != 0 or lines is None:
         verdict(False, "files changed under the walk", "status %s, output ends %r" % (status, data[-80:]))
@@ -139,7 +116,7 @@ def files_change(binary, root):
     verdict(not added, "a file added during the walk is listed at most once", added)
 
 def directory_removed(binary, root):
-    status, data = run_held(binary, root, shutil.rmtree)
+    status, data = run_held_in(binary, root, shutil.rmtree)
     lines = lines_of(data)
     if status != 0 or lines is None:
         verdict(False, "directory removed under the walk",
@@ -215,8 +192,8 @@ report() {  # verdict lines
 
 for case in files directory churn; do
   rm -rf "$work/c" "$work/stop-churn"
-  python3 "$work/changes.py" make "$bin" "$work/c" || { fail "$case: the tree could not be made"; continue; }
-  python3 "$work/changes.py" $case "$bin" "$work/c" >"$work/verdicts" ||
+  PYTHONPATH="$here" python3 "$work/changes.py" make "$bin" "$work/c" || { fail "$case: the tree could not be made"; continue; }
+  PYTHONPATH="$here" python3 "$work/changes.py" $case "$bin" "$work/c" >"$work/verdicts" ||
     fail "$case: the check did not run"
   report <"$work/verdicts"
 done

@@ -298,9 +298,34 @@ e2e_in_console() {
   fi
 }
 
+# The walk with its read-ahead on 2, 8 and the default threads gives the
+# lines of the walk's thread alone, in the same order, byte for byte; the
+# completion line (the run's time) is left out.
+e2e_read_ahead() {
+  local out="$work/out" err="$work/err" text threads
+  for dir in $(seq 1 40); do
+    for sub in a b c; do e2e_make_file "$local_tree/many/d$dir/$sub/zq-$dir-$sub.txt" "$dir$sub"; done
+  done
+  for text in zq '\'; do
+    NAMESEEK_THREADS=1 e2e_run "$work/alone" "$err" "$text" e:
+    grep -av '^Complete in' "$work/alone" >"$work/alone.lines"
+    for threads in 2 8 ""; do
+      NAMESEEK_THREADS=$threads e2e_run "$out" "$err" "$text" e:
+      if [ "$status" = 0 ] && grep -av '^Complete in' "$out" | cmp -s - "$work/alone.lines"; then
+        pass "read ahead on ${threads:-the default} threads, \"$text\": the lines of one thread"
+      else
+        fail "read ahead on ${threads:-the default} threads, \"$text\": status $status, other lines"
+        diff <(grep -av '^Complete in' "$out") "$work/alone.lines" | head -20 >&2
+      fi
+    done
+  done
+  rm -rf "$local_tree/many"
+}
+
 run_nameseek_e2e() {  # exe
   e2e_exe=$1
   e2e_make_fixtures
   e2e_without_console
+  e2e_read_ahead
   e2e_in_console
 }

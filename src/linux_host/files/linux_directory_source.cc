@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -16,11 +17,13 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <utility>
 
 #include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
+#include "linux_host/io/thread_without_signals.h"
 
 namespace nameseek {
 namespace {
@@ -90,7 +93,12 @@ void LinuxDirectorySource::SetReadAheadThreads(size_t threads, size_t more_when_
   limits.workers = threads - 1 + more_when_slow;
   limits.workers_for_slow_disks = more_when_slow;
   limits.descriptors = descriptors;
-  read_ahead_ = std::make_unique<ReadAhead>(limits);
+  read_ahead_ = std::make_unique<ReadAhead>(limits, [](std::function<void()> body) {
+    return ThreadWithoutSignals([body = std::move(body)] {
+      pthread_setname_np(pthread_self(), "read-ahead");  // as top -H and perf show it
+      body();
+    });
+  });
   read_ahead_->ReadDetailsOfPathsHolding(search_text_);
 }
 
@@ -221,12 +229,11 @@ bool LinuxDirectorySource::ReadDirectory(int drive, std::string_view dir, Direct
   Walking(drive);
   if (read_ahead_) {
     if (std::optional<ReadAhead::Taken> taken = read_ahead_->Take(drive, dir, out)) {
-      if (taken->fd) {
+      if (taken->handle >= 0) {
         // Kept as a directory the walk opened itself would be.
-        const int fd = taken->fd.Release();
         open_path_.StartFor(dir);
-        open_path_.Push(dir, fd);
-        read_ahead_->Follow(drive, entry->layout, dir, fd, out);
+        open_path_.Push(dir, taken->handle);
+        read_ahead_->Follow(drive, AheadOf(*entry), dir, taken->handle, out);
       }
       return true;
     }
@@ -234,9 +241,16 @@ bool LinuxDirectorySource::ReadDirectory(int drive, std::string_view dir, Direct
   if (!ReadHere(*entry, dir, out)) return false;
   if (read_ahead_) {
     const int fd = open_path_.Find(dir);
-    if (fd >= 0) read_ahead_->Follow(drive, entry->layout, dir, fd, out);
+    if (fd >= 0) read_ahead_->Follow(drive, AheadOf(*entry), dir, fd, out);
   }
   return true;
+}
+
+const std::shared_ptr<const LinuxAheadDrive>& LinuxDirectorySource::AheadOf(Drive& drive) {
+  if (drive.ahead == nullptr || drive.ahead->layout() != drive.layout) {
+    drive.ahead = std::make_shared<const LinuxAheadDrive>(drive.layout);
+  }
+  return drive.ahead;
 }
 
 void LinuxDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "host_common/read_ahead.h"
+#include "linux_host/files/linux_ahead_drive.h"
 #include "linux_host/files/listing_reader.h"
 #include "linux_host/files/open_beneath.h"
 #include "linux_host/files/open_path.h"
-#include "linux_host/files/read_ahead.h"
 #include "linux_host/io/descriptors_exhausted.h"
 #include "linux_host/io/unique_fd.h"
 #include "machine/dos_interface.h"
@@ -103,9 +104,13 @@ class LinuxDirectorySource : public DirectorySource {
     std::shared_ptr<const DriveLayout> layout = std::make_shared<const DriveLayout>();
     // The root opened when the map was made; null: opened by its path.
     std::shared_ptr<const UniqueFd> root_fd;
+    // The drive as the read-ahead reads it, by the layout it had then.
+    std::shared_ptr<const LinuxAheadDrive> ahead;
   };
 
   Drive* DriveAt(int drive);
+  // The drive as the read-ahead reads it now.
+  static const std::shared_ptr<const LinuxAheadDrive>& AheadOf(Drive& drive);
   // What an open does with the directories the walk keeps open: the walk's
   // own opens drop those that do not lead to the directory; a detail
   // lookup leaves them as they are, for the walk's next opens.

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host_common/walk_threads.h"
 #include "linux_host/files/answer_within.h"
 #include "linux_host/files/drive_map.h"
 #include "linux_host/files/file_system_kind.h"
@@ -30,33 +30,6 @@
 
 namespace nameseek {
 namespace {
-
-// The walk's thread and the read-ahead's, unless NAMESEEK_THREADS says
-// otherwise (bench/README.md: how many help). From memory, as many as the
-// machine has cores up to kMostThreads: more only wait for each other. A
-// cold disk answers many reads at once: while it is slow to answer, up to
-// kMostThreadsWhenSlow read.
-constexpr size_t kMostThreads = 8;
-constexpr size_t kMostThreadsWhenSlow = 32;
-constexpr const char* kThreadsVariable = "NAMESEEK_THREADS";
-
-struct WalkThreads {
-  size_t threads;
-  size_t more_when_slow;
-};
-
-// NAMESEEK_THREADS when it is a number from 1 on (1: the walk's thread
-// alone, else that many all the time); else as said above.
-WalkThreads ThreadsOfTheWalk() {
-  if (const char* given = getenv(kThreadsVariable); given != nullptr) {
-    char* end = nullptr;
-    const unsigned long n = strtoul(given, &end, 10);
-    if (end != given && *end == '\0' && n >= 1) return {std::min<size_t>(n, 64), 0};
-  }
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min(cores, kMostThreads);
-  return {threads, threads > 1 ? kMostThreadsWhenSlow - threads : 0};
-}
 
 // One drive: the host directory it is, and its kind.
 struct HostDrive {

@@ -47,10 +47,6 @@ bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::stri
 
 }  // namespace
 
-bool WalkEnters(uint8_t attribute) {
-  return (attribute & (kAttrDirectory | kAttrHidden | kAttrSystem)) == kAttrDirectory;
-}
-
 // ext4 (ext2 and ext3 through the same driver) gives the last record of the
 // read that reaches the end of an indexed directory (every directory of one
 // block is read as one) the end's own position.

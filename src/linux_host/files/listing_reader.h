@@ -38,10 +38,6 @@ struct DriveLayout {
   std::vector<std::string> mounts_that_may_hold;
 };
 
-// True for an entry whose attribute a walk of every file enters: a
-// directory neither hidden nor system.
-bool WalkEnters(uint8_t attribute);
-
 // Whether a directory read on a file system of `type` (statfs's f_type)
 // says where the directory ends.
 bool MarksDirectoryEnd(unsigned long type);

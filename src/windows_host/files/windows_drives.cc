@@ -3,6 +3,7 @@
 #include "machine/drive_number.h"
 #include "machine/dta.h"
 #include "windows_host/files/drive_space.h"
+#include "windows_host/files/find_listing.h"
 #include "windows_host/files/found_entry.h"
 #include "windows_host/io/utf16.h"
 
@@ -21,28 +22,6 @@ std::optional<ClusterCounts> ClusterCountsOf(const std::wstring& root) {
     return std::nullopt;
   }
   return ClusterCounts{sectors_per_cluster, bytes_per_sector, free_clusters, total_clusters};
-}
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (ok()) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-HANDLE FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& found) {
-  // The basic information leaves out the 8.3 name, which is not used; the
-  // large fetch asks for many entries a call.
-  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                          FIND_FIRST_EX_LARGE_FETCH);
 }
 
 }  // namespace
@@ -106,33 +85,35 @@ std::optional<MscdexAnswer> WindowsDrives::Mscdex() {
   });
 }
 
-bool WindowsDrives::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
-  if (!IsDriveNumber(drive)) return false;
-  std::wstring pattern = LongPathOf(drive, dir);
-  if (pattern.back() != L'\\') pattern.push_back(L'\\');
-  pattern.push_back(L'*');
-  WIN32_FIND_DATAW found;
-  FindHandle find(FindFirst(pattern, found));
-  if (!find.ok()) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty root
-  do {
-    AddEntry(found, out);
-  } while (FindNextFileW(find.get(), &found));
-  if (GetLastError() != ERROR_NO_MORE_FILES) {
-    out.Clear();
-    return false;
-  }
-  // Names that differ only in case (a directory that tells case apart)
-  // upper-case alike; DOS names do not.
-  out.MakeDosNamesDistinct();
-  return true;
+void WindowsDrives::SetReadAheadThreads(size_t threads, size_t more_when_slow) {
+  read_ahead_.reset();
+  if (threads < 2) return;
+  ReadAhead::Limits limits;
+  limits.workers = threads - 1 + more_when_slow;
+  limits.workers_for_slow_disks = more_when_slow;
+  // A directory is read by its path: nothing stays open between reads.
+  limits.descriptors = size_t{1} << 30;
+  read_ahead_ = std::make_unique<ReadAhead>(limits);
 }
 
-void WindowsDrives::AddEntry(const WIN32_FIND_DATAW& found, DirectoryListing& out) {
-  if (IsDotEntry(found.cFileName)) return;
-  name_.clear();
-  AppendUtf8Of(found.cFileName, name_);
-  const uint8_t bits = DosAttributesOf(found.dwFileAttributes, found.dwReserved0);
-  out.AddUpperCased(name_, bits & ~kAttrReadOnly, DetailsOf(found));
+const std::shared_ptr<const ReadAheadDrive>& WindowsDrives::AheadOf(int drive) {
+  std::shared_ptr<const ReadAheadDrive>& ahead = ahead_[drive];
+  if (ahead == nullptr) ahead = std::make_shared<const WindowsAheadDrive>(drive);
+  return ahead;
+}
+
+bool WindowsDrives::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
+  if (!IsDriveNumber(drive)) return false;
+  if (read_ahead_) {
+    if (read_ahead_->Take(drive, dir, out)) {
+      // What the read-ahead had no room to follow, it follows now.
+      read_ahead_->Follow(drive, AheadOf(drive), dir, 0, out);
+      return true;
+    }
+  }
+  if (!ReadFoundListing(LongPathOf(drive, dir), out)) return false;
+  if (read_ahead_) read_ahead_->Follow(drive, AheadOf(drive), dir, 0, out);
+  return true;
 }
 
 std::optional<EntryDetails> WindowsDrives::ReadDetails(int drive, std::string_view dir,

@@ -1,11 +1,14 @@
 // The drives of the Windows host: the machine's drive letters, what kind
 // each is (GetDriveTypeW), the DOS answers about them (free space, remote
-// test, MSCDEX), and their directories read with FindFirstFileExW.
+// test, MSCDEX), and their directories read with FindFirstFileExW, read
+// ahead of the walk on threads of their own when the host asks for it.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +17,9 @@
 #include "dos_services/dos_machine.h"
 #include "host_common/drive_answers.h"
 #include "host_common/drive_kind.h"
+#include "host_common/read_ahead.h"
+#include "machine/drive_number.h"
+#include "windows_host/files/windows_ahead_drive.h"
 
 namespace nameseek {
 
@@ -33,6 +39,11 @@ std::wstring LongPathOf(int drive, std::string_view dir);
 // host): a drive without one answers as DOS's invalid drive.
 class WindowsDrives : public DirectorySource, public DriveAnswers {
  public:
+  // Reads directories ahead of the walk on `threads` - 1 threads of their
+  // own (none when `threads` is 1, the default), and `more_when_slow` more
+  // while the disk is slow to answer.
+  void SetReadAheadThreads(size_t threads, size_t more_when_slow = 0);
+
   // The kind of drive `drive`; nothing when it does not exist.
   std::optional<DriveKind> KindOf(int drive) const;
 
@@ -50,9 +61,12 @@ class WindowsDrives : public DirectorySource, public DriveAnswers {
                                           std::string_view host_name, uint8_t& attribute) override;
 
  private:
-  void AddEntry(const WIN32_FIND_DATAW& found, DirectoryListing& out);
+  // Drive `drive` as the read-ahead reads it.
+  const std::shared_ptr<const ReadAheadDrive>& AheadOf(int drive);
 
-  std::string name_;  // scratch: the name of an entry in UTF-8
+  std::array<std::shared_ptr<const ReadAheadDrive>, kDriveSlots> ahead_;
+  // Last, so that its workers stop before anything they read from goes.
+  std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 }  // namespace nameseek

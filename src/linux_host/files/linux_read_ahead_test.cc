@@ -1,5 +1,3 @@
-#include "linux_host/files/read_ahead.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +8,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "host_common/read_ahead.h"
+#include "linux_host/files/linux_ahead_drive.h"
 #include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
@@ -47,6 +48,7 @@ class ReadAheadTest : public ::testing::Test {
     for (int i = 0; i < 8; ++i) Make("g/p" + std::to_string(i) + "q0", 4);
     Make(".hidden", 2);  // never entered
     layout_ = std::make_shared<const DriveLayout>();
+    ahead_ = std::make_shared<const LinuxAheadDrive>(layout_);
   }
   void TearDown() override {
     const std::string command = "rm -rf '" + root_ + "'";
@@ -105,7 +107,7 @@ class ReadAheadTest : public ::testing::Test {
     if (taken) {
       ++walked.handed_over;
       walked.handed.push_back(dir);
-      fd = taken->fd.Release();
+      fd = taken->handle;
     }
     const int own = OpenDir(dir);
     ASSERT_GE(own, 0) << dir;
@@ -132,7 +134,7 @@ class ReadAheadTest : public ::testing::Test {
     else
       close(own);
     ++walked.directories;
-    read_ahead.Follow(kDrive, layout_, dir, fd, listing);
+    read_ahead.Follow(kDrive, ahead_, dir, fd, listing);
     for (size_t i = 0; i < listing.size(); ++i) {
       if (!WalkEnters(listing.Attribute(i))) continue;
       const std::string child = (dir.empty() ? "" : dir + "/") + std::string(listing.HostName(i));
@@ -159,6 +161,7 @@ class ReadAheadTest : public ::testing::Test {
 
   std::string root_;
   std::shared_ptr<const DriveLayout> layout_;
+  std::shared_ptr<const LinuxAheadDrive> ahead_;
   ListingReader reader_;
 };
 
@@ -172,6 +175,24 @@ TEST_F(ReadAheadTest, HandsEachListingOverInTheWalksOrder) {
   // The root is the walk's own; most of the rest were ready.
   EXPECT_GT(walked.handed_over, walked.directories / 2);
   read_ahead.Clear();
+  EXPECT_TRUE(GivesEverythingBack(read_ahead));
+}
+
+// Threads start once the walk has its first directory, as many as can be
+// had; with none, the walk reads every directory itself and nothing is
+// held for it.
+TEST_F(ReadAheadTest, WithoutThreadsTheWalkReadsEverythingItself) {
+  size_t asked = 0;
+  ReadAhead read_ahead(Roomy(), [&](std::function<void()>) -> std::thread {
+    ++asked;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  EXPECT_EQ(asked, 0u) << "no thread before the walk begins";
+  Walked walked;
+  Walk(read_ahead, "", walked, kEnterAll, Roomy());
+  EXPECT_EQ(asked, 1u) << "one refusal is enough";
+  EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11);
+  EXPECT_EQ(walked.handed_over, 0u);
   EXPECT_TRUE(GivesEverythingBack(read_ahead));
 }
 

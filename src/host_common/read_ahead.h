@@ -1,11 +1,11 @@
-// Reading ahead of a walk: worker threads open and read the directories
-// that the walk will enter next, nearest first in the walk's own order (depth
-// first, each directory's subdirectories in directory order), while the
-// walk's thread works on what it has. A worker opens a directory from its
-// parent, which it holds open by a descriptor of its own, by one name, as
-// safely as the walk does (no link followed, no mount crossed); a mount point
-// inside the drive is never opened. With a listing come the details of the
-// files whose DOS path holds the search text, the only ones the walk asks.
+// Reading ahead of a walk, for every host: worker threads open and read the
+// directories that the walk will enter next, nearest first in the walk's
+// own order (depth first, each directory's subdirectories in directory
+// order), while the walk's thread works on what it has. A worker reads a
+// directory through the host (ReadAheadDrive), beneath its parent, which
+// the read-ahead holds by a handle of its own. With a listing come the
+// details of the files whose DOS path holds the search text, the only ones
+// the walk asks, where the host's listings lack them.
 //
 // The hand-over: every directory known ahead is a node of a tree in the
 // walk's order, and the walk's thread goes from node to node as it enters
@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,10 +31,13 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
-#include "linux_host/files/listing_reader.h"
-#include "linux_host/io/unique_fd.h"
+#include "host_common/read_ahead_drive.h"
 
 namespace nameseek {
+
+// True for an entry whose attribute a walk of every file enters: a
+// directory neither hidden nor system.
+bool WalkEnters(uint8_t attribute);
 
 class ReadAhead {
  public:
@@ -43,14 +47,22 @@ class ReadAhead {
     // from memory more threads than the cores only wait for each other,
     // while a cold disk serves many reads at once.
     size_t workers_for_slow_disks = 0;
-    size_t descriptors = 0;  // at most open at once for the read-ahead
+    size_t descriptors = 0;  // handles at most open at once for the read-ahead
     size_t listings = 1024;  // read or being read, not yet the walk's
     size_t bytes = 4 << 20;  // of the listings read, not yet the walk's
     size_t nodes = 1 << 15;  // directories known ahead, read or not
   };
 
-  explicit ReadAhead(const Limits& limits);
-  // Stops the workers, waits for them and closes every descriptor.
+  // Starts a worker thread running its argument, as the host's threads
+  // are to run (Linux: with the signals blocked that the walk's thread
+  // takes). Throws as std::thread does when no thread can be had.
+  using StartThread = std::function<std::thread(std::function<void()>)>;
+
+  // With `limits.workers` threads, each started by `start` (by default a
+  // plain std::thread) when the walk has its first directory; a thread
+  // that cannot be had is done without.
+  explicit ReadAhead(const Limits& limits, const StartThread& start = {});
+  // Stops the workers, waits for them and closes every handle.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -62,9 +74,9 @@ class ReadAhead {
 
   // A listing that was read ahead, now the walk's.
   struct Taken {
-    // The directory's descriptor, the walk's to keep, when the read-ahead
-    // had no room for what lies below it; else none.
-    UniqueFd fd;
+    // The directory's handle, the walk's to keep (and close), when the
+    // read-ahead had no room for what lies below it; else -1.
+    int handle = -1;
   };
   // Directory `dir` of drive `drive` is the one the walk reads next: its
   // listing when it was read ahead, moved into `out` (empty on entry),
@@ -73,21 +85,21 @@ class ReadAhead {
   // before `dir` in the walk's order is dropped: the walk has passed it.
   std::optional<Taken> Take(int drive, std::string_view dir, DirectoryListing& out);
 
-  // The walk has directory `dir` of drive `drive`, laid out as `layout`,
-  // open at `fd` (which stays the walk's) with `listing`, from Take or read
-  // by itself after Take: the directories below it that the walk will enter
-  // are read ahead.
-  void Follow(int drive, const std::shared_ptr<const DriveLayout>& layout, std::string_view dir,
-              int fd, const DirectoryListing& listing);
+  // The walk has directory `dir` of drive `drive`, read through `reads`,
+  // open as `handle` (which stays the walk's) with `listing`, from Take or
+  // read by itself after Take: the directories below it that the walk will
+  // enter are read ahead.
+  void Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& reads, std::string_view dir,
+              int handle, const DirectoryListing& listing);
 
-  // Drops everything read ahead and closes its descriptors; from now on
-  // the read-ahead keeps half as many open. False when it had none open.
+  // Drops everything read ahead and closes its handles; from now on the
+  // read-ahead keeps half as many open. False when it had none open.
   bool GiveBackDescriptors();
   // Drops everything read ahead.
   void Clear();
 
-  // How many descriptors the read-ahead holds open now (or is about to
-  // open for the directories its workers have claimed).
+  // How many handles the read-ahead holds open now (or is about to open
+  // for the directories its workers have claimed).
   size_t DescriptorsOpen() const;
   // How many listings it holds for the walk, read or being read.
   size_t ListingsInHand() const { return in_hand_.load(); }
@@ -110,6 +122,10 @@ class ReadAhead {
   };
 
   // --- the workers' side
+  // Starts the workers, as many as can be had.
+  void StartWorkers();
+  // False when there are no workers to read ahead.
+  bool ReadsAhead() const;
   // Worker `index`, of those that read only while the disk is slow when
   // `for_slow_disks`.
   void Work(bool for_slow_disks);
@@ -123,8 +139,10 @@ class ReadAhead {
   // ones; with the lock held.
   void ShareSpares(std::vector<Node*>& spares, std::vector<DirectoryListing>& listings);
   void ReadClaimed(Node& node, Worker& worker);
-  // The details the walk will ask of `listing`'s files, read from `fd`.
-  void ReadDetailsAhead(const Node& node, int fd, DirectoryListing& listing, Worker& worker) const;
+  // The details the walk will ask of `listing`'s files, read from the
+  // directory open as `handle`.
+  void ReadDetailsAhead(const Node& node, int handle, DirectoryListing& listing,
+                        Worker& worker) const;
   // Hands `node`'s listing over, with its `children`, and queues them
   // (`queued`); false when the walk dropped the node meanwhile.
   bool Publish(Node& node, bool readable, std::vector<Node*>& children,
@@ -145,8 +163,11 @@ class ReadAhead {
   // every claim on it or entry of it in the heap void.
   void Clean(Node* node);
   void Recycle(Node* node, std::vector<Node*>& spares);
-  // A duplicate of `fd` for the opens of its subdirectories, or nullptr.
-  std::shared_ptr<Held> Hold(int fd);
+  // A handle of its own on the directory open as `handle` for the opens
+  // of its subdirectories, or nullptr.
+  std::shared_ptr<Held> Hold(const ReadAheadDrive& reads, int handle);
+  // Gives back `node`'s handle, if it has one.
+  void CloseHandleOf(Node& node);
   // Wakes `n` idle workers (every one by default).
   void Wake(size_t n = SIZE_MAX);
 
@@ -176,11 +197,12 @@ class ReadAhead {
   // the workers again, perhaps.
   void TookListing(size_t bytes);
   // The root node of a read-ahead from directory `dir`.
-  Node* StartAt(int drive, const std::shared_ptr<const DriveLayout>& layout, std::string_view dir);
+  Node* StartAt(int drive, const std::shared_ptr<const ReadAheadDrive>& reads,
+                std::string_view dir);
 
   Limits limits_;
   std::string search_text_;
-  // The descriptors of listings read (not yet the walk's) and of the
+  // The handles of listings read (not yet the walk's) and of the
   // directories held for their subdirectories' opens.
   std::atomic<size_t> node_fds_{0};
   std::atomic<size_t> held_fds_{0};
@@ -219,9 +241,9 @@ class ReadAhead {
 
   // The walk's own.
   int drive_ = 0;
-  // Every layout the nodes were read by, kept for the workers that may
-  // still read by one.
-  std::vector<std::shared_ptr<const DriveLayout>> layouts_;
+  // Every drive the nodes were read through, kept for the workers that
+  // may still read through one.
+  std::vector<std::shared_ptr<const ReadAheadDrive>> drives_;
   Node* root_ = nullptr;
   Node* current_ = nullptr;     // the node the walk took last
   std::string last_dir_;        // the path of current_ when the walk took it
@@ -230,6 +252,8 @@ class ReadAhead {
   std::vector<Node*> walk_spares_;
   std::vector<DirectoryListing> walk_listings_;
 
+  StartThread start_;
+  bool started_ = false;
   std::vector<std::thread> workers_;
 };
 

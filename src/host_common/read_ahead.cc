@@ -1,18 +1,12 @@
-#include "linux_host/files/read_ahead.h"
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "host_common/read_ahead.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
+#include <exception>
 #include <utility>
 
 #include "code_page/code_page.h"
-#include "linux_host/files/open_beneath.h"
-#include "linux_host/io/monotonic_clock.h"
-#include "linux_host/io/thread_without_signals.h"
+#include "host_common/word_wait.h"
 #include "machine/dos_interface.h"
 
 namespace nameseek {
@@ -42,7 +36,11 @@ constexpr size_t kLongestPathReadBelow = 1024;
 // True when the subdirectories of `path` may be read ahead.
 bool ReadsAheadBelow(const std::string& path) { return path.size() <= kLongestPathReadBelow; }
 
-constexpr size_t kWorkerReadBytes = 32 * 1024;
+int64_t NanosNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The memory a listing takes, near enough for the budget.
 size_t BytesOf(const DirectoryListing& listing) {
@@ -73,19 +71,28 @@ std::string DosPathOf(int drive, std::string_view dir) {
 
 }  // namespace
 
+bool WalkEnters(uint8_t attribute) {
+  return (attribute & (kAttrDirectory | kAttrHidden | kAttrSystem)) == kAttrDirectory;
+}
+
 // A directory held open for the opens of its subdirectories; closed when
 // the last of them has been opened or dropped.
 struct ReadAhead::Held {
-  Held(int fd, ReadAhead& owner) : fd(fd), owner(owner) { ++owner.held_fds_; }
+  Held(int handle, const ReadAheadDrive& reads, ReadAhead& owner)
+      : handle(handle), reads(reads), owner(owner) {
+    ++owner.held_fds_;
+  }
   ~Held() {
-    close(fd);
+    reads.Close(handle);
     --owner.held_fds_;
     if (owner.waiting_for_room_.exchange(false)) owner.Wake(1);
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
 
-  const int fd;
+  const int handle;
+  // Kept alive by the read-ahead's list of drives.
+  const ReadAheadDrive& reads;
   ReadAhead& owner;
 };
 
@@ -142,9 +149,9 @@ struct alignas(64) ReadAhead::Node {
   std::string path;             // below the drive's root
   size_t name_at = 0;           // where the directory's own name begins in `path`
   std::string dos_path;
-  const DriveLayout* layout = nullptr;
+  const ReadAheadDrive* reads = nullptr;
   std::shared_ptr<Held> opened_from;  // until the directory is opened
-  UniqueFd fd;
+  int handle = -1;
   size_t bytes = 0;
   DirectoryListing listing;
 };
@@ -185,37 +192,53 @@ struct ReadAhead::Worker {
     Node* node;
     uint32_t word;  // the node's word when claimed
   };
-  BeneathOpener opener;
-  // A small buffer: many threads have one, and what a large directory
-  // costs is its entries, not the reads.
-  ListingReader reader{kWorkerReadBytes};
   std::vector<Claim> batch;
   std::vector<Node*> spares;
   std::vector<DirectoryListing> listings;  // storage to read into
   std::vector<Node*> children;
   std::vector<Queued> queued;
-  std::string path;       // scratch: the end of a DOS path
-  std::string host_name;  // scratch: a name with its NUL
+  std::string path;  // scratch: the end of a DOS path
 };
 
-ReadAhead::ReadAhead(const Limits& limits)
-    : limits_(limits), heap_(std::make_unique<NodeHeap>()), handoff_(std::make_unique<Handoff>()) {
+ReadAhead::ReadAhead(const Limits& limits, const StartThread& start)
+    : limits_(limits),
+      heap_(std::make_unique<NodeHeap>()),
+      handoff_(std::make_unique<Handoff>()),
+      start_(start) {
   descriptor_limit_ = limits_.descriptors;
   to_fill_ = handoff_.get();
+}
+
+void ReadAhead::StartWorkers() {
+  started_ = true;
   workers_.reserve(limits_.workers);
   for (size_t i = 0; i < limits_.workers; ++i) {
     const bool for_slow_disks = i + limits_.workers_for_slow_disks >= limits_.workers;
-    workers_.push_back(ThreadWithoutSignals([this, for_slow_disks] { Work(for_slow_disks); }));
+    std::function<void()> body = [this, for_slow_disks] { Work(for_slow_disks); };
+    try {
+      workers_.push_back(start_ ? start_(std::move(body)) : std::thread(std::move(body)));
+    } catch (const std::exception&) {
+      // No more threads to be had: those started read ahead; with none,
+      // the walk reads every directory itself.
+      break;
+    }
   }
+}
+
+bool ReadAhead::ReadsAhead() const {
+  return limits_.workers > 0 && !(started_ && workers_.empty());
 }
 
 ReadAhead::~ReadAhead() {
   stopping_ = true;
   Wake();
   slow_wake_.fetch_add(1);
-  slow_wake_.notify_all();
+  WakeEveryWaiter(slow_wake_);
   for (std::thread& worker : workers_) worker.join();
-  // Every node, with its descriptors, goes with all_nodes_.
+  for (const std::unique_ptr<Node>& node : all_nodes_) {
+    CloseHandleOf(*node);
+    node->opened_from.reset();
+  }
 }
 
 void ReadAhead::ReadDetailsOfPathsHolding(std::string text) { search_text_ = std::move(text); }
@@ -225,31 +248,30 @@ size_t ReadAhead::DescriptorsOpen() const { return node_fds_.load() + held_fds_.
 void ReadAhead::Wake(size_t n) {
   wake_.fetch_add(1);
   if (n >= idle_workers_) {
-    wake_.notify_all();
+    WakeEveryWaiter(wake_);
     return;
   }
   // As many as there is work for: the others would only look and sleep.
-  for (size_t i = 0; i < n; ++i) wake_.notify_one();
+  for (size_t i = 0; i < n; ++i) WakeOneWaiter(wake_);
 }
 
 // --- The workers -------------------------------------------------------------
 
 void ReadAhead::Work(bool for_slow_disks) {
-  pthread_setname_np(pthread_self(), "read-ahead");  // as top -H and perf show it
   Worker worker;
   for (;;) {
     if (for_slow_disks) {
       const uint32_t turned = slow_wake_.load();
       if (stopping_) return;
       if (slow_reads_ <= 0) {
-        slow_wake_.wait(turned);
+        WaitWhileEquals(slow_wake_, turned);
         continue;
       }
     }
     const uint32_t seen = wake_.load();
     if (stopping_) return;
     if (!ClaimBatch(worker)) {
-      wake_.wait(seen);
+      WaitWhileEquals(wake_, seen);
       --idle_workers_;
       continue;
     }
@@ -342,46 +364,45 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
     if (counted) --node_fds_;
     counted = false;
   };
-  const int64_t began = MonotonicNanos();
-  const int fd = worker.opener.Open(node.opened_from->fd,
-                                    std::string_view(node.path).substr(node.name_at), kListFlags);
-  const int open_error = errno;
-  node.opened_from.reset();  // closes the parent's duplicate after its last subdirectory
+  const int64_t began = NanosNow();
   worker.children.clear();
   worker.queued.clear();
-  node.fd.Reset(fd);
   if (!worker.listings.empty()) {
     node.listing = std::move(worker.listings.back());
     worker.listings.pop_back();
     node.listing.Clear();
   }
-  // A mount point (EXDEV) is read as empty: that file system is a drive of
-  // its own, or none.
-  const bool readable =
-      fd >= 0 ? worker.reader.Read(fd, *node.layout, node.path, node.listing) : open_error == EXDEV;
-  node.expanded = fd < 0;
-  if (limits_.workers_for_slow_disks > 0)
-    NoteReadTime(MonotonicNanos() - began, node.listing.size());
-  if (readable && fd >= 0) {
-    ReadDetailsAhead(node, fd, node.listing, worker);
+  int opened = -1;
+  const ReadAheadDrive::Outcome outcome = node.reads->ReadDirectory(
+      node.opened_from->handle, node.path, node.name_at, node.listing, opened);
+  node.opened_from.reset();  // gives the parent back after its last subdirectory
+  const bool listed = outcome == ReadAheadDrive::Outcome::kListed;
+  if (listed) node.handle = opened;
+  // A mount point is read as empty: that file system is a drive of its
+  // own, or none.
+  const bool readable = outcome != ReadAheadDrive::Outcome::kUnreadable;
+  node.expanded = !listed;
+  if (limits_.workers_for_slow_disks > 0) NoteReadTime(NanosNow() - began, node.listing.size());
+  if (listed) {
+    ReadDetailsAhead(node, node.handle, node.listing, worker);
     const size_t subdirectories = ReadsAheadBelow(node.path) ? SubdirectoryCount(node.listing) : 0;
     node.expanded = subdirectories == 0 || ReserveNodes(subdirectories);
     if (subdirectories > 0 && node.expanded) {
-      // The directory's own descriptor is held for its subdirectories'
-      // opens; the walk opens what else it needs from its own.
-      auto held = std::make_shared<Held>(node.fd.Release(), *this);
+      // The directory's own handle is held for its subdirectories' opens;
+      // the walk opens what else it needs from its own.
+      auto held = std::make_shared<Held>(std::exchange(node.handle, -1), *node.reads, *this);
       uncount();
       MakeChildren(node, node.listing, held, worker.spares, worker.children, worker.queued);
     }
   }
   // Kept only for the walk to follow what the read-ahead had no room for.
-  if (!readable || node.expanded) {
-    node.fd.Reset();
+  if (!listed || node.expanded) {
+    CloseHandleOf(node);
     uncount();
   }
   if (Publish(node, readable, worker.children, worker.queued)) return;
   // The walk passed it meanwhile.
-  node.fd.Reset();
+  CloseHandleOf(node);
   uncount();
   for (Node* child : worker.children) Recycle(child, worker.spares);
   Recycle(&node, worker.spares);
@@ -397,7 +418,7 @@ void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
     // A few fast reads among slow ones keep every worker reading.
     if (slow_reads_.fetch_add(4) <= 0) {
       slow_wake_.fetch_add(1);
-      slow_wake_.notify_all();
+      WakeEveryWaiter(slow_wake_);
     }
     if (slow_reads_ > kMostSlowReads) slow_reads_ = kMostSlowReads;
   } else if (slow_reads_ > 0) {
@@ -405,7 +426,7 @@ void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
   }
 }
 
-void ReadAhead::ReadDetailsAhead(const Node& node, int fd, DirectoryListing& listing,
+void ReadAhead::ReadDetailsAhead(const Node& node, int handle, DirectoryListing& listing,
                                  Worker& worker) const {
   if (search_text_.empty()) return;
   const std::string& dir = node.dos_path;
@@ -423,11 +444,11 @@ void ReadAhead::ReadDetailsAhead(const Node& node, int fd, DirectoryListing& lis
       worker.path.append(listing.DosName(i));
       if (worker.path.find(search_text_) == std::string::npos) continue;
     }
-    worker.host_name.assign(listing.HostName(i));
-    struct stat st;
-    // What is no longer a regular file is left for the walk to look at.
-    if (fstatat(fd, worker.host_name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    listing.SetDetails(i, worker.reader.DetailsOf(st));
+    // What is no longer an ordinary file is left for the walk to look at.
+    if (std::optional<EntryDetails> details =
+            node.reads->ReadDetails(handle, listing.HostName(i))) {
+      listing.SetDetails(i, *details);
+    }
   }
 }
 
@@ -445,7 +466,7 @@ bool ReadAhead::Publish(Node& node, bool readable, std::vector<Node*>& children,
   }
   // From here on the node is the walk's to take; the entries were made
   // before, so that one of a child the walk has moved on matches no more.
-  if (walk_waits_for_.load() == &node) node.word.notify_all();
+  if (walk_waits_for_.load() == &node) WakeEveryWaiter(node.word);
   if (queued.empty()) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -457,11 +478,15 @@ bool ReadAhead::Publish(Node& node, bool readable, std::vector<Node*>& children,
 
 // --- Nodes -------------------------------------------------------------------
 
-std::shared_ptr<ReadAhead::Held> ReadAhead::Hold(int fd) {
+std::shared_ptr<ReadAhead::Held> ReadAhead::Hold(const ReadAheadDrive& reads, int handle) {
   if (DescriptorsOpen() + 1 > descriptor_limit_) return nullptr;
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  return std::make_shared<Held>(copy, *this);
+  const int own = reads.Hold(handle);
+  if (own < 0) return nullptr;
+  return std::make_shared<Held>(own, reads, *this);
+}
+
+void ReadAhead::CloseHandleOf(Node& node) {
+  if (node.handle >= 0) node.reads->Close(std::exchange(node.handle, -1));
 }
 
 void ReadAhead::TakeSpares(size_t n, std::vector<Node*>& spares) {
@@ -503,7 +528,7 @@ void ReadAhead::MakeChildren(Node& parent, const DirectoryListing& listing,
     child->dos_path = parent.dos_path;
     child->dos_path.push_back('\\');
     child->dos_path.append(listing.DosName(i));
-    child->layout = parent.layout;
+    child->reads = parent.reads;
     child->opened_from = held;
     child->expanded = false;
     out.push_back(child);
@@ -515,7 +540,7 @@ void ReadAhead::MakeChildren(Node& parent, const DirectoryListing& listing,
 void ReadAhead::Clean(Node* node) {
   node->children.clear();  // a node's descriptor is given back before it comes here
   node->opened_from.reset();
-  node->fd.Reset();
+  CloseHandleOf(*node);
   if (node->listing.AllNames().size() > kKeptListingBytes) {
     node->listing = DirectoryListing();
   } else {
@@ -539,7 +564,7 @@ void ReadAhead::Recycle(Node* node, std::vector<Node*>& spares) {
 
 std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
                                                 DirectoryListing& out) {
-  if (limits_.workers == 0) return std::nullopt;
+  if (!ReadsAhead()) return std::nullopt;
   Node* node = drive == drive_ && root_ != nullptr ? Expect(dir) : nullptr;
   if (node == nullptr) {
     // Not where the read-ahead expected the walk: it starts again there.
@@ -565,12 +590,12 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
         return std::nullopt;
       case Node::kReading:
         walk_waits_for_ = node;
-        if (node->word.load() == word) node->word.wait(word);
+        if (node->word.load() == word) WaitWhileEquals(node->word, word);
         walk_waits_for_ = nullptr;
         continue;
       case Node::kRead: {
-        Taken taken{std::move(node->fd)};
-        if (taken.fd) --node_fds_;
+        Taken taken{std::exchange(node->handle, -1)};
+        if (taken.handle >= 0) --node_fds_;
         // The walk's empty listing keeps its storage for a worker's next.
         std::swap(out, node->listing);
         node->word.store(node->WordFor(Node::kWalk), std::memory_order_relaxed);
@@ -721,8 +746,8 @@ void ReadAhead::DropSubtree(Node* top) {
         // Its entry in the heap matches no more.
         if (!node->word.compare_exchange_strong(word, node->WordFor(Node::kWalk))) continue;
       } else if (state == Node::kRead || state == Node::kUnread) {
-        if (node->fd) --node_fds_;
-        node->fd.Reset();
+        if (node->handle >= 0) --node_fds_;
+        CloseHandleOf(*node);
         bytes_ -= node->bytes;
         --in_hand_;
       }
@@ -745,14 +770,18 @@ void ReadAhead::DropAll() {
   if (waiting_for_room_.exchange(false)) Wake();
 }
 
-void ReadAhead::Follow(int drive, const std::shared_ptr<const DriveLayout>& layout,
-                       std::string_view dir, int fd, const DirectoryListing& listing) {
-  if (limits_.workers == 0 || drive != drive_) return;
+void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& reads,
+                       std::string_view dir, int handle, const DirectoryListing& listing) {
+  if (!ReadsAhead() || drive != drive_) return;
+  if (!started_) {
+    StartWorkers();
+    if (!ReadsAhead()) return;
+  }
   Node* node = nullptr;
   if (current_ != nullptr && !current_->expanded && current_->path == dir) {
     node = current_;
   } else if (start_pending_ && root_ == nullptr) {
-    node = StartAt(drive, layout, dir);
+    node = StartAt(drive, reads, dir);
     if (node == nullptr) return;
   } else {
     return;
@@ -761,7 +790,7 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const DriveLayout>& layo
   const size_t subdirectories = SubdirectoryCount(listing);
   node->expanded = subdirectories == 0;
   if (node->expanded || !ReserveNodes(subdirectories)) return;
-  std::shared_ptr<Held> held = Hold(fd);
+  std::shared_ptr<Held> held = Hold(*node->reads, handle);
   if (held == nullptr) {
     live_nodes_ -= subdirectories;
     return;
@@ -780,10 +809,10 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const DriveLayout>& layo
   if (idle_workers_ > 0) Wake(queued.size());
 }
 
-ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const DriveLayout>& layout,
+ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const ReadAheadDrive>& reads,
                                     std::string_view dir) {
   if (!ReserveNodes(1)) return nullptr;
-  if (layouts_.empty() || layouts_.back() != layout) layouts_.push_back(layout);
+  if (std::find(drives_.begin(), drives_.end(), reads) == drives_.end()) drives_.push_back(reads);
   if (walk_spares_.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
     TakeSpares(kSparesAtOnce, walk_spares_);
@@ -796,7 +825,7 @@ ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const Drive
   node->dos_path = DosPathOf(drive, dir);
   node->order = 0;
   node->span = ~Order{0};
-  node->layout = layouts_.back().get();
+  node->reads = reads.get();
   node->word.store(node->WordFor(Node::kWalk));
   root_ = current_ = node;
   last_dir_.assign(dir);

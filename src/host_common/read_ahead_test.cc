@@ -1,0 +1,288 @@
+#include "host_common/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/dos_interface.h"
+
+namespace nameseek {
+namespace {
+
+constexpr int kDrive = 3;  // C:
+
+// A drive in memory that keeps the books on its handles: which directory
+// each is of, that every directory is opened beneath its own parent's, and
+// that every handle is given back once. A directory can be made unreadable,
+// a mount point, or held in its read until the test lets it go.
+class BookedDrive : public ReadAheadDrive {
+ public:
+  struct Entry {
+    std::string name;
+    uint8_t attribute;
+  };
+
+  BookedDrive() { root_handle_ = Open(""); }
+
+  void AddDirectory(const std::string& path, std::vector<Entry> entries) {
+    tree_[path] = std::move(entries);
+  }
+  void MakeUnreadable(const std::string& path) { unreadable_.insert(path); }
+  void MakeMountPoint(const std::string& path) { mount_points_.insert(path); }
+  // The read of `path` waits, once begun, until Release.
+  void Hold(const std::string& path) { held_ = path; }
+  bool HeldReadBegun() const { return held_begun_; }
+  void Release() { held_released_ = true; }
+
+  // The walk's handle on the root, as a host's walk has one.
+  int root_handle() const { return root_handle_; }
+  // A handle of the walk's own on directory `path`.
+  int OpenForTheWalk(const std::string& path) { return Open(path); }
+
+  // Handles open, the walk's root handle aside.
+  size_t OpenHandles() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_.size() - 1;
+  }
+  // What went wrong: a parent handle of another directory, a handle given
+  // back twice or never given.
+  std::vector<std::string> Faults() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_;
+  }
+  size_t DetailsAsked() const { return details_asked_; }
+
+  // Directory `path` as the walk reads it: a mount point is empty.
+  void Read(const std::string& path, DirectoryListing& out) const {
+    if (mount_points_.count(path) > 0) return;
+    for (const Entry& entry : tree_.at(path)) out.AddUpperCased(entry.name, entry.attribute);
+  }
+
+  Outcome ReadDirectory(int parent, std::string_view path, size_t name_at, DirectoryListing& out,
+                        int& opened) const override {
+    const std::string dir(path);
+    const std::string parent_path = name_at == 0 ? "" : dir.substr(0, name_at - 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = open_.find(parent);
+      if (it == open_.end() || it->second != parent_path) {
+        faults_.push_back("opened " + dir + " beneath handle " + std::to_string(parent));
+      }
+    }
+    if (dir == held_) {
+      held_begun_ = true;
+      while (!held_released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (unreadable_.count(dir) > 0) return Outcome::kUnreadable;
+    if (mount_points_.count(dir) > 0) return Outcome::kMountPoint;
+    Read(dir, out);
+    opened = Open(dir);
+    return Outcome::kListed;
+  }
+  std::optional<EntryDetails> ReadDetails(int, std::string_view) const override {
+    ++details_asked_;
+    return std::nullopt;
+  }
+  int Hold(int handle) const override {
+    std::string path;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = open_.find(handle);
+      if (it == open_.end()) {
+        faults_.push_back("held handle " + std::to_string(handle) + ", never given");
+        return -1;
+      }
+      path = it->second;
+    }
+    return Open(path);
+  }
+  void Close(int handle) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_.erase(handle) == 0) faults_.push_back("closed " + std::to_string(handle) + " twice");
+  }
+
+ private:
+  int Open(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_[next_handle_] = path;
+    return next_handle_++;
+  }
+
+  std::map<std::string, std::vector<Entry>> tree_;
+  std::set<std::string> unreadable_;
+  std::set<std::string> mount_points_;
+  std::string held_;
+  mutable std::atomic<bool> held_begun_{false};
+  std::atomic<bool> held_released_{false};
+  mutable std::mutex mutex_;
+  mutable std::map<int, std::string> open_;
+  mutable int next_handle_ = 0;
+  mutable std::vector<std::string> faults_;
+  mutable std::atomic<size_t> details_asked_{0};
+  int root_handle_ = -1;
+};
+
+// Directories d0..d4, each with e0..e3 and a file, each of those with a
+// file; a hidden directory the walk never enters.
+void MakeTree(BookedDrive& drive) {
+  std::vector<BookedDrive::Entry> root;
+  for (int d = 0; d < 5; ++d) {
+    const std::string dir = "d" + std::to_string(d);
+    root.push_back({dir, kAttrDirectory});
+    std::vector<BookedDrive::Entry> below{{"file", kAttrArchive}};
+    for (int e = 0; e < 4; ++e) {
+      const std::string sub = "e" + std::to_string(e);
+      below.push_back({sub, kAttrDirectory});
+      drive.AddDirectory(dir + "/" + sub, {{"f" + std::to_string(e), kAttrArchive}});
+    }
+    drive.AddDirectory(dir, below);
+  }
+  root.push_back({"hidden", kAttrDirectory | kAttrHidden});
+  drive.AddDirectory("", root);
+}
+
+struct Walked {
+  std::vector<std::string> order;   // every directory, in the walk's order
+  std::vector<std::string> handed;  // those the read-ahead had ready
+};
+
+// Walks from `dir` depth first in directory order, as a host's walk does:
+// the listing from the read-ahead when it has it, else read here; every
+// listing checked against the drive's own. `before` runs before each
+// directory.
+void Walk(ReadAhead& read_ahead, const std::shared_ptr<BookedDrive>& drive, const std::string& dir,
+          Walked& walked, const std::function<void(const std::string&)>& before) {
+  before(dir);
+  walked.order.push_back(dir);
+  DirectoryListing want;
+  drive->Read(dir, want);
+  DirectoryListing listing;
+  int handle = -1;
+  if (std::optional<ReadAhead::Taken> taken = read_ahead.Take(kDrive, dir, listing)) {
+    walked.handed.push_back(dir);
+    handle = taken->handle;
+    ASSERT_EQ(listing.size(), want.size()) << dir;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(listing.HostName(i), want.HostName(i));
+  } else {
+    listing = want;
+  }
+  const bool own = handle < 0;
+  if (own) handle = dir.empty() ? drive->root_handle() : drive->OpenForTheWalk(dir);
+  read_ahead.Follow(kDrive, drive, dir, handle, listing);
+  if (handle != drive->root_handle()) drive->Close(handle);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (!WalkEnters(listing.Attribute(i))) continue;
+    const std::string child = (dir.empty() ? "" : dir + "/") + std::string(listing.HostName(i));
+    Walk(read_ahead, drive, child, walked, before);
+  }
+}
+
+const std::vector<std::string> kWalkOrder = [] {
+  std::vector<std::string> order{""};
+  for (int d = 0; d < 5; ++d) {
+    order.push_back("d" + std::to_string(d));
+    for (int e = 0; e < 4; ++e)
+      order.push_back(order.back().substr(0, 2) + "/e" + std::to_string(e));
+  }
+  return order;
+}();
+
+ReadAhead::Limits Limits(size_t descriptors = 64, size_t nodes = 1 << 15) {
+  ReadAhead::Limits limits;
+  limits.workers = 3;
+  limits.descriptors = descriptors;
+  limits.nodes = nodes;
+  return limits;
+}
+
+void Pause(const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+TEST(ReadAheadHandOver, EveryHandleIsOpenedBeneathItsParentAndGivenBackOnce) {
+  // Roomy; few handles; too few nodes for the directories below d0..d4, so
+  // that their listings keep their handles for the walk.
+  for (const ReadAhead::Limits& limits : {Limits(), Limits(3), Limits(64, 6)}) {
+    const std::string name =
+        std::to_string(limits.descriptors) + " handles, " + std::to_string(limits.nodes) + " nodes";
+    auto drive = std::make_shared<BookedDrive>();
+    MakeTree(*drive);
+    {
+      ReadAhead read_ahead(limits);
+      Walked walked;
+      Walk(read_ahead, drive, "", walked, Pause);
+      EXPECT_EQ(walked.order, kWalkOrder) << name;
+      EXPECT_FALSE(walked.handed.empty()) << name;
+      read_ahead.Clear();
+      EXPECT_EQ(drive->OpenHandles(), 0u) << name;
+      // The read-ahead goes with what it has read from the root on.
+      DirectoryListing listing;
+      EXPECT_FALSE(read_ahead.Take(kDrive, "", listing));
+      drive->Read("", listing);
+      read_ahead.Follow(kDrive, drive, "", drive->root_handle(), listing);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(drive->OpenHandles(), 0u) << name;
+    EXPECT_EQ(drive->Faults(), std::vector<std::string>{}) << name;
+  }
+}
+
+TEST(ReadAheadHandOver, TheWalkWaitsForAListingBeingRead) {
+  auto drive = std::make_shared<BookedDrive>();
+  MakeTree(*drive);
+  drive->Hold("d2");
+  std::thread releaser;
+  {
+    ReadAhead read_ahead(Limits());
+    Walked walked;
+    Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
+      if (dir != "d2") return;
+      while (!drive->HeldReadBegun()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      releaser = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        drive->Release();
+      });
+    });
+    releaser.join();
+    EXPECT_EQ(walked.order, kWalkOrder);
+    EXPECT_NE(std::find(walked.handed.begin(), walked.handed.end(), "d2"), walked.handed.end())
+        << "d2 is the read-ahead's, read while the walk waited";
+  }
+  EXPECT_EQ(drive->OpenHandles(), 0u);
+  EXPECT_EQ(drive->Faults(), std::vector<std::string>{});
+}
+
+TEST(ReadAheadHandOver, WhatTheDriveCannotReadTheWalkReadsItself) {
+  auto drive = std::make_shared<BookedDrive>();
+  MakeTree(*drive);
+  drive->MakeUnreadable("d1");
+  drive->MakeMountPoint("d3/e2");
+  {
+    ReadAhead read_ahead(Limits());
+    Walked walked;
+    // The walk comes to d1 and d3/e2 after the workers have been there.
+    Walk(read_ahead, drive, "", walked, [](const std::string& dir) {
+      Pause(dir);
+      if (dir == "d1" || dir == "d3/e2") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    EXPECT_EQ(walked.order, kWalkOrder) << "d1's directories are still walked";
+    const auto handed = [&](const std::string& dir) {
+      return std::find(walked.handed.begin(), walked.handed.end(), dir) != walked.handed.end();
+    };
+    EXPECT_FALSE(handed("d1"));
+    EXPECT_TRUE(handed("d3/e2")) << "a mount point is handed over, as an empty directory";
+  }
+  EXPECT_EQ(drive->OpenHandles(), 0u);
+  EXPECT_EQ(drive->Faults(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace nameseek
