@@ -47,6 +47,26 @@ TEST(DirectoryTableTest, PathSlotsReadAsWholePathsAsTheWalkGoesDownAndUp) {
   EXPECT_EQ(table.path(), "");
 }
 
+// The storage of slots let go serves the next ones: each starts empty all
+// the same, whatever the slot it served held.
+TEST(DirectoryTableTest, ANewSlotIsEmptyThoughItReusesAnOldOnesStorage) {
+  DirectoryTable table;
+  table.path() = "C:";
+  for (int64_t round = 0; round < 20; ++round) {
+    const int64_t first = 2 + 3 * round;
+    EXPECT_EQ(table.Slot(first), "") << "round " << round;
+    table.Slot(first) = "NAME" + std::to_string(round);
+    table.EnterSubdirectory(first);
+    EXPECT_EQ(table.Slot(first + 1), "") << "round " << round;
+    table.Slot(first + 1) = std::string(300, 'x');  // longer than most names
+    EXPECT_EQ(table.Slot(first + 2), "") << "round " << round;
+    table.Slot(first + 2) = "SCANNED";
+    table.DropFrom(first);
+    table.CutPathTo(2);
+  }
+  EXPECT_EQ(table.kept(), 0u);
+}
+
 TEST(DirectoryTableTest, ADirectoryIsEnteredOnlyFromTheLastSlotHoldingItsName) {
   DirectoryTable table;
   table.path() = "C:";
