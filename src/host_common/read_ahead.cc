@@ -36,6 +36,16 @@ constexpr size_t kLongestPathReadBelow = 1024;
 // True when the subdirectories of `path` may be read ahead.
 bool ReadsAheadBelow(const std::string& path) { return path.size() <= kLongestPathReadBelow; }
 
+// True when `name` holds `text`, or begins with one of `rests`.
+bool HoldsOrBegins(std::string_view name, std::string_view text,
+                   const std::vector<std::string_view>& rests) {
+  if (name.find(text) != std::string_view::npos) return true;
+  for (const std::string_view rest : rests) {
+    if (name.starts_with(rest)) return true;
+  }
+  return false;
+}
+
 int64_t NanosNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -197,7 +207,9 @@ struct ReadAhead::Worker {
   std::vector<DirectoryListing> listings;  // storage to read into
   std::vector<Node*> children;
   std::vector<Queued> queued;
-  std::string path;  // scratch: the end of a DOS path
+  // Scratch: the starts of a name that make a match with the directory's
+  // path (pieces of the search text).
+  std::vector<std::string_view> rests;
 };
 
 ReadAhead::ReadAhead(const Limits& limits, const StartThread& start)
@@ -429,21 +441,23 @@ void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
 void ReadAhead::ReadDetailsAhead(const Node& node, int handle, DirectoryListing& listing,
                                  Worker& worker) const {
   if (search_text_.empty()) return;
-  const std::string& dir = node.dos_path;
-  const bool every_file = dir.find(search_text_) != std::string::npos;
-  // A match in a file's path that is not in the directory's begins in the
-  // directory's last few characters at the earliest.
-  const size_t kept = every_file ? 0 : std::min(dir.size(), search_text_.size() - 1);
-  worker.path.assign(dir, dir.size() - kept, kept);
-  worker.path.push_back('\\');
-  const size_t name_at = worker.path.size();
+  const std::string_view text = search_text_;
+  const std::string_view dir = node.dos_path;
+  const bool every_file = dir.find(text) != std::string_view::npos;
+  // A match in a file's path ("DIR\NAME") that is not in the directory's
+  // lies in the name, or runs from the directory's last characters through
+  // the separator into the name: for each way it can, how much of the text
+  // comes before the name, whose start must then be the rest.
+  worker.rests.clear();
+  for (size_t before = 1; !every_file && before < text.size() + 1 && before <= dir.size() + 1;
+       ++before) {
+    if (text[before - 1] == '\\' && dir.ends_with(text.substr(0, before - 1))) {
+      worker.rests.push_back(text.substr(before));
+    }
+  }
   for (size_t i = 0; i < listing.size(); ++i) {
     if (!IsOrdinaryFile(listing.Attribute(i)) || listing.Details(i)) continue;
-    if (!every_file) {
-      worker.path.resize(name_at);
-      worker.path.append(listing.DosName(i));
-      if (worker.path.find(search_text_) == std::string::npos) continue;
-    }
+    if (!every_file && !HoldsOrBegins(listing.DosName(i), text, worker.rests)) continue;
     // What is no longer an ordinary file is left for the walk to look at.
     if (std::optional<EntryDetails> details =
             node.reads->ReadDetails(handle, listing.HostName(i))) {

@@ -60,7 +60,11 @@ class BookedDrive : public ReadAheadDrive {
     std::lock_guard<std::mutex> lock(mutex_);
     return faults_;
   }
-  size_t DetailsAsked() const { return details_asked_; }
+  // The files whose details were asked, by path.
+  std::set<std::string> DetailsAsked() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return details_asked_;
+  }
 
   // Directory `path` as the walk reads it: a mount point is empty.
   void Read(const std::string& path, DirectoryListing& out) const {
@@ -89,8 +93,10 @@ class BookedDrive : public ReadAheadDrive {
     opened = Open(dir);
     return Outcome::kListed;
   }
-  std::optional<EntryDetails> ReadDetails(int, std::string_view) const override {
-    ++details_asked_;
+  std::optional<EntryDetails> ReadDetails(int dir, std::string_view name) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string& path = open_.count(dir) > 0 ? open_[dir] : "?";
+    details_asked_.insert((path.empty() ? "" : path + "/") + std::string(name));
     return std::nullopt;
   }
   int Hold(int handle) const override {
@@ -128,7 +134,7 @@ class BookedDrive : public ReadAheadDrive {
   mutable std::map<int, std::string> open_;
   mutable int next_handle_ = 0;
   mutable std::vector<std::string> faults_;
-  mutable std::atomic<size_t> details_asked_{0};
+  mutable std::set<std::string> details_asked_;
   int root_handle_ = -1;
 };
 
@@ -282,6 +288,49 @@ TEST(ReadAheadHandOver, WhatTheDriveCannotReadTheWalkReadsItself) {
   }
   EXPECT_EQ(drive->OpenHandles(), 0u);
   EXPECT_EQ(drive->Faults(), std::vector<std::string>{});
+}
+
+// The details read ahead are those of the files whose DOS paths hold the
+// text: in the name, in the directory's path (every file below), or across
+// the separator between them.
+TEST(ReadAheadHandOver, ReadsTheDetailsOfTheFilesWhosePathsHoldTheText) {
+  struct Case {
+    std::string text;
+    std::set<std::string> files;
+  };
+  const auto each = [](const std::function<std::string(int)>& path, int n) {
+    std::set<std::string> out;
+    for (int i = 0; i < n; ++i) out.insert(path(i));
+    return out;
+  };
+  const Case cases[] = {
+      {"FILE", each([](int d) { return "d" + std::to_string(d) + "/file"; }, 5)},
+      {"\\FILE", each([](int d) { return "d" + std::to_string(d) + "/file"; }, 5)},
+      {"E1\\F", each([](int d) { return "d" + std::to_string(d) + "/e1/f1"; }, 5)},
+      {"C:\\D3", {"d3/file", "d3/e0/f0", "d3/e1/f1", "d3/e2/f2", "d3/e3/f3"}},
+      {"D3\\E", {"d3/e0/f0", "d3/e1/f1", "d3/e2/f2", "d3/e3/f3"}},
+      {"ZQ", {}},
+  };
+  for (const Case& c : cases) {
+    auto drive = std::make_shared<BookedDrive>();
+    MakeTree(*drive);
+    ReadAhead read_ahead(Limits());
+    read_ahead.ReadDetailsOfPathsHolding(c.text);
+    Walked walked;
+    Walk(read_ahead, drive, "", walked, Pause);
+    const std::set<std::string> asked = drive->DetailsAsked();
+    for (const std::string& file : asked)
+      EXPECT_EQ(c.files.count(file), 1u) << c.text << ": " << file;
+    // Of the directories the read-ahead read, every such file.
+    for (const std::string& dir : walked.handed) {
+      for (const std::string& file : c.files) {
+        if (file.substr(0, file.rfind('/')) == dir) {
+          EXPECT_EQ(asked.count(file), 1u) << c.text << ": " << file;
+        }
+      }
+    }
+    EXPECT_GE(walked.handed.size(), walked.order.size() / 2) << c.text;
+  }
 }
 
 }  // namespace
