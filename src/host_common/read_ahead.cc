@@ -424,7 +424,7 @@ void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
   // From memory a directory opens and reads in a few microseconds, a large
   // one in about a fifth of a microsecond per entry more.
   constexpr int64_t kSlowNanos = 100'000;
-  constexpr int64_t kSlowNanosPerEntry = 200;
+  constexpr int64_t kSlowNanosPerEntry = 1000;
   constexpr int kMostSlowReads = 64;
   if (nanos > kSlowNanos + kSlowNanosPerEntry * static_cast<int64_t>(entries)) {
     // A few fast reads among slow ones keep every worker reading.
