@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "code_page/code_page.h"
@@ -308,7 +309,7 @@ bool ReadAhead::HasRoom() const {
 }
 
 bool ReadAhead::ClaimBatch(Worker& worker) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<BriefLock> lock(mutex_);
   ShareSpares(worker.spares, worker.listings);
   if (stopping_ || heap_->empty()) {
     ++idle_workers_;
@@ -483,7 +484,7 @@ bool ReadAhead::Publish(Node& node, bool readable, std::vector<Node*>& children,
   if (walk_waits_for_.load() == &node) WakeEveryWaiter(node.word);
   if (queued.empty()) return true;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<BriefLock> lock(mutex_);
     for (const Queued& entry : queued) heap_->Push(entry);
   }
   if (idle_workers_ > 0) Wake(queued.size());
@@ -526,7 +527,7 @@ void ReadAhead::MakeChildren(Node& parent, const DirectoryListing& listing,
                              std::vector<Node*>& out, std::vector<Queued>& queued) {
   const size_t needed = SubdirectoryCount(listing);
   if (spares.size() < needed) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<BriefLock> lock(mutex_);
     TakeSpares(needed - spares.size(), spares);
   }
   const Order each = parent.span > needed ? (parent.span - 1) / needed : 0;
@@ -722,7 +723,7 @@ void ReadAhead::FlushPassed(bool wait_for_lock) {
   }
   passed_.clear();
   if (wait_for_lock) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<BriefLock> lock(mutex_);
     spares_.insert(spares_.end(), walk_spares_.begin(), walk_spares_.end());
     walk_spares_.clear();
     walk_listings_.clear();
@@ -817,7 +818,7 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
   node->children = std::move(children);
   if (queued.empty()) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<BriefLock> lock(mutex_);
     for (const Queued& entry : queued) heap_->Push(entry);
   }
   if (idle_workers_ > 0) Wake(queued.size());
@@ -828,7 +829,7 @@ ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const ReadA
   if (!ReserveNodes(1)) return nullptr;
   if (std::find(drives_.begin(), drives_.end(), reads) == drives_.end()) drives_.push_back(reads);
   if (walk_spares_.empty()) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<BriefLock> lock(mutex_);
     TakeSpares(kSparesAtOnce, walk_spares_);
   }
   Node* node = walk_spares_.back();

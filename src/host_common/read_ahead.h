@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "host_common/brief_lock.h"
 #include "host_common/read_ahead_drive.h"
 
 namespace nameseek {
@@ -228,7 +228,7 @@ class ReadAhead {
   std::atomic<Node*> walk_waits_for_{nullptr};
 
   // The workers' lock: the heap, the shared spare nodes and listings.
-  mutable std::mutex mutex_;
+  BriefLock mutex_;
   std::unique_ptr<NodeHeap> heap_;
   std::vector<std::unique_ptr<Node>> all_nodes_;
   std::vector<Node*> spares_;
