@@ -66,6 +66,13 @@ class DirectoryListing {
   // byte that occurs in no name is not there.
   std::string_view AllNames() const { return std::string_view(names_.data(), names_.size()); }
 
+  // The memory the listing holds for its names, entries and details,
+  // room to grow included.
+  size_t HeldBytes() const {
+    return names_.capacity() + entries_.capacity() * sizeof(Entry) +
+           details_.capacity() * sizeof(std::optional<EntryDetails>);
+  }
+
   // Gives every entry whose DOS name an earlier entry already has (host
   // names that differ only in case upper-case alike) a DOS name of its own:
   // the name followed by "~2", "~3" and so on, the first number that no

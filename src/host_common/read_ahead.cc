@@ -55,8 +55,9 @@ int64_t NanosNow() {
 
 // The memory a listing takes, near enough for the budget.
 size_t BytesOf(const DirectoryListing& listing) {
-  constexpr size_t kPerEntry = 96;  // the entry, its room to grow and its part of the name index
-  return listing.AllNames().size() + listing.size() * kPerEntry;
+  // Beside what the listing holds, its node and the allocations' own costs.
+  constexpr size_t kPerListing = 512;
+  return kPerListing + listing.HeldBytes();
 }
 
 // An entry that the walk's file test lists.
@@ -556,7 +557,7 @@ void ReadAhead::Clean(Node* node) {
   node->children.clear();  // a node's descriptor is given back before it comes here
   node->opened_from.reset();
   CloseHandleOf(*node);
-  if (node->listing.AllNames().size() > kKeptListingBytes) {
+  if (node->listing.HeldBytes() > kKeptListingBytes) {
     node->listing = DirectoryListing();
   } else {
     node->listing.Clear();
@@ -715,7 +716,7 @@ void ReadAhead::FlushPassed(bool wait_for_lock) {
   // its listings the workers'.
   for (Node* node : passed_) {
     if (walk_listings_.size() < kMostWalkListings &&
-        node->listing.AllNames().size() <= kKeptListingBytes) {
+        node->listing.HeldBytes() <= kKeptListingBytes) {
       walk_listings_.push_back(std::move(node->listing));
       node->listing = DirectoryListing();
     }

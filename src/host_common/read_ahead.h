@@ -48,8 +48,12 @@ class ReadAhead {
     // while a cold disk serves many reads at once.
     size_t workers_for_slow_disks = 0;
     size_t descriptors = 0;  // handles at most open at once for the read-ahead
-    size_t listings = 1024;  // read or being read, not yet the walk's
-    size_t bytes = 4 << 20;  // of the listings read, not yet the walk's
+    // Listings read or being read, not yet the walk's, and the memory of
+    // those read. Enough that a directory whose read takes milliseconds
+    // (tens of thousands of entries) is begun that long before the walk
+    // comes to it, a few thousand directories ahead.
+    size_t listings = 8192;
+    size_t bytes = 12 << 20;
     size_t nodes = 1 << 15;  // directories known ahead, read or not
   };
 
