@@ -9,6 +9,7 @@
 #include "code_page/code_page.h"
 #include "host_common/word_wait.h"
 #include "machine/dos_interface.h"
+#include "machine/drive_number.h"
 
 namespace nameseek {
 namespace {
@@ -74,7 +75,7 @@ size_t SubdirectoryCount(const DirectoryListing& listing) {
 // The DOS path of directory `dir` (host names joined by "/") of `drive`,
 // as the walk sees it: "C:" for the root, "C:\DIR\SUB" below it.
 std::string DosPathOf(int drive, std::string_view dir) {
-  std::string path{static_cast<char>('A' + drive - 1), ':'};
+  std::string path = DriveNameOf(drive);
   if (!dir.empty()) path.push_back('\\');
   for (const char c : dir) path.push_back(c == '/' ? '\\' : c);
   UpperCaseInPlace(path);
