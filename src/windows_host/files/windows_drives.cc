@@ -5,6 +5,7 @@
 #include "windows_host/files/drive_space.h"
 #include "windows_host/files/find_listing.h"
 #include "windows_host/files/found_entry.h"
+#include "windows_host/files/windows_ahead_drive.h"
 #include "windows_host/io/utf16.h"
 
 namespace nameseek {

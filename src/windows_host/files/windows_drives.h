@@ -19,7 +19,6 @@
 #include "host_common/drive_kind.h"
 #include "host_common/read_ahead.h"
 #include "machine/drive_number.h"
-#include "windows_host/files/windows_ahead_drive.h"
 
 namespace nameseek {
 
