@@ -58,7 +58,7 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
   ReaderRequest request;
   DirectoryListing listing;
   for (;;) {
-    if (ReceiveMessage(socket, -1, nullptr, bytes) != Received::kMessage) return;
+    if (ReceiveMessage(socket, Patience{}, bytes) != Received::kMessage) return;
     if (!DecodeRequest(bytes, request)) return;
     std::string reply;
     if (request.kind == ReaderRequest::Kind::kDirectory) {
@@ -111,12 +111,10 @@ ReaderProcess::~ReaderProcess() = default;
 
 bool ReaderProcess::Ask(const std::string& bytes) {
   if (!socket_) return false;
-  const int64_t deadline_ns =
-      MonotonicNanos() +
-      std::chrono::duration_cast<std::chrono::nanoseconds>(kReaderSilence).count();
-  const Received received = SendMessage(socket_.get(), bytes)
-                                ? ReceiveMessage(socket_.get(), deadline_ns, give_up_, reply_)
-                                : Received::kBroken;
+  const Received received =
+      SendMessage(socket_.get(), bytes)
+          ? ReceiveMessage(socket_.get(), Patience{kReaderSilence, give_up_}, reply_)
+          : Received::kBroken;
   if (received == Received::kMessage) return true;
   // Gone, silent too long, or held while the run is to end: left where it
   // is.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "linux_host/io/descriptors_exhausted.h"
-#include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
 
 namespace nameseek {
@@ -21,8 +20,6 @@ std::optional<ReceivedAnswer> AnswerInProcess(std::chrono::milliseconds deadline
   }
   UniqueFd ours(ends[0]);
   UniqueFd theirs(ends[1]);
-  const int64_t deadline_ns =
-      MonotonicNanos() + std::chrono::duration_cast<std::chrono::nanoseconds>(deadline).count();
   const int answer_fd = theirs.get();
   const int kept[] = {answer_fd};
   const bool started = StartDetached(kept, [&question, answer_fd] {
@@ -34,7 +31,7 @@ std::optional<ReceivedAnswer> AnswerInProcess(std::chrono::milliseconds deadline
   theirs.Reset();
   if (!started) return std::nullopt;
   ReceivedAnswer answer;
-  if (ReceiveMessage(ours.get(), deadline_ns, give_up, answer.bytes, &answer.fd) !=
+  if (ReceiveMessage(ours.get(), Patience{deadline, give_up}, answer.bytes, &answer.fd) !=
       Received::kMessage) {
     return std::nullopt;
   }

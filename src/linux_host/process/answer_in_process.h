@@ -30,9 +30,9 @@ struct ReceivedAnswer {
 };
 
 // The answer of `question`, asked in a detached process; nothing when it
-// has not come within `deadline`, when `give_up` (if given) says the run
-// is to end, or when no process can be had. Throws DescriptorsExhausted
-// when the two descriptors to ask through cannot be had.
+// has not come within `deadline` (of time the run runs: see Patience),
+// when `give_up` (if given) says the run is to end, or when no process can be had. Throws
+// DescriptorsExhausted when the two descriptors to ask through cannot be had.
 std::optional<ReceivedAnswer> AnswerInProcess(std::chrono::milliseconds deadline,
                                               const std::function<ProcessAnswer()>& question,
                                               GiveUp give_up = nullptr);

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <optional>
 
-#include "linux_host/io/monotonic_clock.h"
-
 namespace nameseek {
 namespace {
 
 constexpr int64_t kNanosPerMilli = 1'000'000;
 // Larger than any listing a directory of the host could give.
 constexpr uint64_t kLongestMessage = uint64_t{1} << 34;
+// The length that marks a sign of life: no message is so long.
+constexpr uint64_t kSignOfLife = ~uint64_t{0};
 
 bool SendAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -28,21 +28,61 @@ bool SendAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The other side's silence, as long as the run has waited for it since it
+// was last heard.
+//
+// The wait is made of slices of kLookForTheEndEveryMs at most, and a slice
+// counts for no more than it was to last. Both clocks a wait could be
+// measured on, CLOCK_MONOTONIC and CLOCK_BOOTTIME, run on while the run is
+// stopped (Ctrl+Z, SIGSTOP) and it cannot tell when that was, only that a
+// slice took longer than it should: the slice in which the run was stopped
+// (or not given the processor, or the machine suspended) thus counts as the
+// short slice it was meant to be, and the stop itself does not count. The
+// other side, in a session of its own, is not stopped with the run: what it
+// sent meanwhile waits on the socket, and a wait always reads what is
+// there before it counts a slice.
+class Silence {
+ public:
+  explicit Silence(const Patience& patience)
+      : limit_ns_(patience.silence == kNoSilenceLimit ? -1 : patience.silence.count()),
+        clock_(patience.clock) {}
+
+  // The next slice to wait, in milliseconds.
+  int NextSliceMs() const {
+    if (limit_ns_ < 0) return kLookForTheEndEveryMs;
+    const int64_t left = std::max<int64_t>(limit_ns_ - silent_ns_, 0);
+    return static_cast<int>(
+        std::min<int64_t>(kLookForTheEndEveryMs, (left + kNanosPerMilli - 1) / kNanosPerMilli));
+  }
+  int64_t Now() const { return clock_(); }
+  // Counts a slice of `slice_ms` begun at `start_ns` in which nothing came.
+  void Count(int slice_ms, int64_t start_ns) {
+    const int64_t took = std::max<int64_t>(clock_() - start_ns, 0);
+    silent_ns_ += std::min<int64_t>(took, slice_ms * kNanosPerMilli);
+  }
+  // Something came from the other side.
+  void Heard() { silent_ns_ = 0; }
+  bool TooLong() const { return limit_ns_ >= 0 && silent_ns_ >= limit_ns_; }
+
+ private:
+  int64_t limit_ns_;  // -1: none
+  NowNanos clock_;
+  int64_t silent_ns_ = 0;
+};
+
 // Waits until `fd` can be read; the Received it ended with otherwise.
-std::optional<Received> AwaitReadable(int fd, int64_t deadline_ns, GiveUp give_up) {
+std::optional<Received> AwaitReadable(int fd, Silence& silence, GiveUp give_up) {
   for (;;) {
     if (give_up != nullptr && give_up()) return Received::kGivenUp;
-    int slice = kLookForTheEndEveryMs;
-    if (deadline_ns >= 0) {
-      const int64_t left = deadline_ns - MonotonicNanos();
-      if (left <= 0) return Received::kLate;
-      slice =
-          static_cast<int>(std::min<int64_t>(slice, (left + kNanosPerMilli - 1) / kNanosPerMilli));
-    }
+    const int slice = silence.NextSliceMs();
+    const int64_t start = silence.Now();
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, slice);
-    if (ready < 0 && errno != EINTR) return Received::kBroken;
+    // What is there is taken, however long the wait for it.
     if (ready > 0) return std::nullopt;
+    if (ready < 0 && errno != EINTR) return Received::kBroken;
+    silence.Count(slice, start);
+    if (silence.TooLong()) return Received::kLate;
   }
 }
 
@@ -71,15 +111,16 @@ ssize_t ReadSome(int fd, char* data, size_t size, UniqueFd* passed) {
 }
 
 // Fills `size` bytes at `data`; the Received it ended with otherwise.
-std::optional<Received> ReadFully(int fd, char* data, size_t size, int64_t deadline_ns,
-                                  GiveUp give_up, UniqueFd* passed) {
+std::optional<Received> ReadFully(int fd, char* data, size_t size, Silence& silence, GiveUp give_up,
+                                  UniqueFd* passed) {
   while (size > 0) {
-    if (const std::optional<Received> ended = AwaitReadable(fd, deadline_ns, give_up)) {
+    if (const std::optional<Received> ended = AwaitReadable(fd, silence, give_up)) {
       return ended;
     }
     const ssize_t got = ReadSome(fd, data, size, passed);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got <= 0) return Received::kBroken;
+    silence.Heard();
     data += got;
     size -= static_cast<size_t>(got);
   }
@@ -117,19 +158,28 @@ bool SendMessage(int fd, std::string_view bytes, int pass) {
          SendAll(fd, bytes.data(), bytes.size());
 }
 
-Received ReceiveMessage(int fd, int64_t deadline_ns, GiveUp give_up, std::string& bytes,
-                        UniqueFd* passed) {
+bool SendSignOfLife(int fd) {
+  const uint64_t mark = kSignOfLife;
+  char header[sizeof mark];
+  std::memcpy(header, &mark, sizeof mark);
+  return SendAll(fd, header, sizeof header);
+}
+
+Received ReceiveMessage(int fd, const Patience& patience, std::string& bytes, UniqueFd* passed) {
+  Silence silence(patience);
   uint64_t length = 0;
-  char header[sizeof length];
-  if (const std::optional<Received> ended =
-          ReadFully(fd, header, sizeof header, deadline_ns, give_up, passed)) {
-    return *ended;
-  }
-  std::memcpy(&length, header, sizeof length);
+  do {
+    char header[sizeof length];
+    if (const std::optional<Received> ended =
+            ReadFully(fd, header, sizeof header, silence, patience.give_up, passed)) {
+      return *ended;
+    }
+    std::memcpy(&length, header, sizeof length);
+  } while (length == kSignOfLife);
   if (length > kLongestMessage) return Received::kBroken;
   bytes.resize(length);
   if (const std::optional<Received> ended =
-          ReadFully(fd, bytes.data(), bytes.size(), deadline_ns, give_up, nullptr)) {
+          ReadFully(fd, bytes.data(), bytes.size(), silence, patience.give_up, nullptr)) {
     return *ended;
   }
   return Received::kMessage;
