@@ -1,0 +1,54 @@
+# shellcheck shell=bash
+# Sourced by tests/dos/run: the tests' own DOS tools, tried on PROBE.COM,
+# which shows what they did to it, so that a fault of a tool is never taken
+# for one of NAMESEEK.EXE: the keys that KEYS.COM stuffs are waiting for the
+# program run after it, in order; SCREEN.COM reads the cells, the cursor and
+# its shape that the program left; HOLDMEM.COM leaves the program the
+# memory it was asked to (less the copy of the environment).
+#
+#   check_dos_tools
+# Needs pass, fail, $work, $tools and dos_session.
+
+check_dos_tools() {
+  local dir="$work/tools-check"
+  mkdir -p "$dir"
+  cp "$tools"/*.COM "$dir/"
+  dos_session 60 "mount c $dir" "c:" "KEYS 1579 1C0D 3B00 011B" "PROBE > KEYS.TXT" \
+    "SCREEN KEYS.SCR" "HOLDMEM 6000 PROBE.COM > HELD.TXT" "KEYS 15" "PROBE > BADKEY.TXT"
+  if [ "$dos_status" != 0 ]; then
+    fail "DOSBox ran the tools' check (status $dos_status)"
+    return
+  fi
+
+  local out
+  out=$(tr -d '\r' <"$dir/KEYS.TXT" 2>/dev/null)
+  if [[ "$out" =~ ^[0-9A-F]{4}\ 1579\ 1C0D\ 3B00\ 011B\ $ ]]; then
+    pass "KEYS.COM stuffs keys in order for the program run next"
+  else
+    fail "KEYS.COM: the program read '$out'"
+  fi
+  out=$(tr -d '\r' <"$dir/BADKEY.TXT" 2>/dev/null)
+  if [[ "$out" =~ ^[0-9A-F]{4}\ $ ]]; then
+    pass "KEYS.COM stuffs nothing from a word that is not a key"
+  else
+    fail "KEYS.COM with a short word: the program read '$out'"
+  fi
+
+  local rows attributes cursor
+  rows=$(python3 "$dos_tests/screen_cells.py" rows "$dir/KEYS.SCR" | sed -n 1p)
+  attributes=$(python3 "$dos_tests/screen_cells.py" attributes "$dir/KEYS.SCR" | sed -n 1p)
+  cursor=$(python3 "$dos_tests/screen_cells.py" cursor "$dir/KEYS.SCR")
+  if [ "$rows" = "y♪ ←" ] && [[ "$attributes" == "1E*4 "* ]] && [ "$cursor" = "3 5 hidden" ]; then
+    pass "SCREEN.COM reads the cells, the cursor and its shape"
+  else
+    fail "SCREEN.COM: row 1 '$rows', attributes '$attributes', cursor '$cursor'"
+  fi
+
+  local held
+  held=$(cut -c1-4 "$dir/HELD.TXT" 2>/dev/null)
+  if [ -n "$held" ] && [ $((16#$held)) -le 6000 ] && [ $((16#$held)) -gt 5950 ]; then
+    pass "HOLDMEM.COM leaves the program the memory asked for ($((16#$held)) of 6000 paragraphs)"
+  else
+    fail "HOLDMEM.COM: the program had '$held' paragraphs (hex), not about 6000"
+  fi
+}
