@@ -1,8 +1,10 @@
 # What cpack makes in a build tree for handing out nameseek: from the
-# release preset a Debian package, nameseek_<version>_amd64.deb, and from
-# the windows preset a zip, nameseek-<version>-windows-x64.zip. Both carry
-# the licence; the package its copyright file, changelog and the manual,
-# the zip nameseek.exe, a README and the licence as Windows text.
+# release preset a Debian package, nameseek_<version>_amd64.deb, from the
+# windows preset a zip, nameseek-<version>-windows-x64.zip, and from the
+# dos preset a zip, nameseek-<version>-dos.zip. All carry the licence; the
+# package its copyright file, changelog and the manual, the Windows zip
+# nameseek.exe, a README and the licence as Windows text, the DOS zip
+# NAMESEEK.EXE, README.TXT and LICENSE.TXT as DOS text.
 
 # The version is the program's own, as --version writes it.
 file(STRINGS ${CMAKE_SOURCE_DIR}/src/driver/banner_texts.h version_line REGEX "kVersion = \"")
@@ -26,6 +28,18 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+elseif(NAMESEEK_DOS)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME nameseek-${NAMESEEK_VERSION}-dos)
+  # The files at the zip's top, with 8.3 names: a folder named after the
+  # zip would be no DOS name, and DOS unzippers would refuse it.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # The DOS build strips its own executable; cpack's host strip cannot.
+  set(CPACK_STRIP_FILES OFF)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/README-dos.txt ${CMAKE_BINARY_DIR}/README.TXT
+                 @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT DESTINATION .)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
