@@ -1,0 +1,357 @@
+#include "dos_host/dos_host.h"
+
+#include <algorithm>
+#include <new>
+
+#include "dos_host/real_mode.h"
+#include "dos_host/runtime/program_memory.h"
+#include "dos_host/runtime/runtime_failure.h"
+#include "machine/dos_interface.h"
+#include "machine/program_end.h"
+
+namespace nameseek::dos_host {
+namespace {
+
+constexpr uint8_t kKeyboardVector = 0x16;
+constexpr uint8_t kReadKey = 0x00;
+constexpr uint8_t kKeyStatus = 0x01;
+constexpr uint16_t kZeroFlag = 0x0040;
+
+// INT 21h functions of the host's own.
+constexpr uint8_t kBreakSetting = 0x33;
+constexpr uint8_t kWriteHandle = 0x40;
+constexpr uint8_t kEndProcess = 0x4C;
+constexpr uint16_t kStandardError = 2;
+constexpr uint8_t kFailureStatus = 1;
+
+// The program segment prefix: the command tail's length and text.
+constexpr uint16_t kTailLengthAt = 0x80;
+constexpr uint16_t kTailAt = 0x81;
+constexpr size_t kLongestTail = 127;
+
+// The timer and the speaker: the tone of about 800 Hz, played for 144
+// ticks of the timer run 32 times faster than the clock.
+constexpr uint16_t kToneDivisor = 1492;
+constexpr uint16_t kFastDivisor = 65536 / 32;
+constexpr uint16_t kToneTicks = 144;
+constexpr uint8_t kTicksPerClockTick = 32;
+constexpr uint16_t kTimerControl = 0x43;
+constexpr uint16_t kTimerChannel0 = 0x40;
+constexpr uint16_t kTimerChannel2 = 0x42;
+constexpr uint16_t kSpeakerPort = 0x61;
+constexpr uint8_t kChannel0RateGenerator = 0x36;
+constexpr uint8_t kChannel2SquareWave = 0xB6;
+constexpr uint8_t kSpeakerOn = 0x03;
+
+// The live host, for the runtime's end when memory runs out.
+DosHost* live_host = nullptr;
+
+uint16_t DataSegment() { return runtime::DataSegment(); }
+uint32_t Near(const void* at) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)); }
+
+void OutByte(uint16_t port, uint8_t value) {
+  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+uint8_t InByte(uint16_t port) {
+  uint8_t value;
+  asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
+  return value;
+}
+uint16_t DisableInterrupts() {
+  uint16_t flags;
+  asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(flags) : : "memory");
+  return flags;
+}
+void RestoreInterrupts(uint16_t flags) {
+  asm volatile("pushw %0\n\tpopfw" : : "r"(flags) : "memory", "cc");
+}
+
+void SetTimerRate(uint16_t divisor) {
+  OutByte(kTimerControl, kChannel0RateGenerator);
+  OutByte(kTimerChannel0, LowByte(divisor));
+  OutByte(kTimerChannel0, HighByte(divisor));
+}
+
+Regs DosCall(uint16_t ax, Regs regs = {}) {
+  regs.ax = ax;
+  DosInterrupt(dos::kServiceVector, &regs);
+  return regs;
+}
+
+// A far address whose offset leaves room for `bytes` before the end of its
+// segment.
+FarPtr Normalised(FarPtr at) {
+  const uint32_t linear = at.Linear();
+  return FarPtr{static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 0xF)};
+}
+
+}  // namespace
+
+DosHost::DosHost() {
+  live_host = this;
+  ReadDosSettings();
+  TakeVectors();
+  display_.ReadStartState();
+}
+
+DosHost::~DosHost() {
+  EndProcess();
+  if (live_host == this) live_host = nullptr;
+}
+
+void DosHost::ReadDosSettings() {
+  const Regs version = DosCall(dos::CallAx(dos::kGetVersion));
+  const uint8_t major = LowByte(version.ax);
+  const uint8_t minor = HighByte(version.ax);
+  // "Fail" is an answer from DOS 3.1 on; before it, "ignore" is the one
+  // that goes on without asking.
+  const bool knows_fail = major > 3 || (major == 3 && minor >= 10);
+  SetCriticalErrorAnswer(knows_fail ? kAnswerFail : kAnswerIgnore);
+  break_on_ = LowByte(DosCall(dos::CallAx(kBreakSetting, 0)).dx) != 0;
+}
+
+void DosHost::TakeVectors() {
+  TakeVector(Vector::kCriticalError);
+  TakeVector(Vector::kControlC);
+  TakeVector(Vector::kBreak);
+  TakeVector(Vector::kTimer);
+}
+
+void DosHost::GiveBackVectors() {
+  GiveBackVector(Vector::kTimer);
+  GiveBackVector(Vector::kBreak);
+  GiveBackVector(Vector::kControlC);
+  GiveBackVector(Vector::kCriticalError);
+}
+
+// --- DOS and MSCDEX --------------------------------------------------------
+
+void DosHost::Intr(uint8_t vector, Regs& regs) {
+  Regs call = regs;
+  if (vector == dos::kServiceVector && HighByte(call.ax) == dos::kResizeMemoryBlock) {
+    // The program's memory block is the one it resizes.
+    call.es = runtime::PspSegment();
+  }
+  const uint16_t breaks_before = nameseek_dos_breaks_at_calls;
+  DosInterrupt(vector, &call);
+  if (vector == dos::kServiceVector && HighByte(regs.ax) == dos::kResizeMemoryBlock) {
+    call.es = regs.es;
+  }
+  regs = call;
+  if (nameseek_dos_breaks_at_calls != breaks_before) {
+    // DOS acted on a break at this call, where it would have ended the
+    // program: the program ends in its own way.
+    ClearBreak();
+    DiscardKeys();
+    EndProgram();
+  }
+}
+
+bool DosHost::RepeatFindNext(uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    Regs next;
+    next.ax = dos::CallAx(dos::kFindNext);
+    Intr(dos::kServiceVector, next);
+    if (next.flags & kCarryFlag) return false;
+  }
+  return true;
+}
+
+FarPtr DosHost::Allocate(size_t bytes) {
+  auto* block = new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]();
+  if (block == nullptr) EndOnFailure("not enough memory");
+  return FarPtr{DataSegment(), static_cast<uint16_t>(Near(block))};
+}
+
+std::optional<uint32_t> DosHost::InDataSegment(FarPtr at, size_t bytes) const {
+  const uint32_t base = uint32_t{DataSegment()} << 4;
+  const uint32_t linear = at.Linear();
+  if (linear < base || linear - base + bytes > 0x10000) return std::nullopt;
+  return linear - base;
+}
+
+void DosHost::ReadMemory(FarPtr at, std::span<uint8_t> out) {
+  if (out.empty()) return;
+  const FarPtr from = Normalised(at);
+  FarCopy(DataSegment(), Near(out.data()), from.segment, from.offset,
+          static_cast<uint32_t>(out.size()));
+}
+
+void DosHost::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const FarPtr to = Normalised(at);
+  FarCopy(to.segment, to.offset, DataSegment(), Near(bytes.data()),
+          static_cast<uint32_t>(bytes.size()));
+}
+
+std::string_view DosHost::ReadText(FarPtr at, size_t limit) {
+  if (const auto near = InDataSegment(at, limit)) {
+    const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(*near));
+    size_t n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    return std::string_view(text, n);
+  }
+  far_text_.resize(limit);
+  ReadMemory(at, std::span(reinterpret_cast<uint8_t*>(far_text_.data()), limit));
+  const size_t end = far_text_.find('\0');
+  return std::string_view(far_text_).substr(0, end);
+}
+
+std::string DosHost::CommandTail() {
+  uint8_t length = 0;
+  ReadMemory(FarPtr{runtime::PspSegment(), kTailLengthAt}, std::span(&length, 1));
+  std::string tail(std::min<size_t>(length, kLongestTail), '\0');
+  ReadMemory(FarPtr{runtime::PspSegment(), kTailAt},
+             std::span(reinterpret_cast<uint8_t*>(tail.data()), tail.size()));
+  return tail;
+}
+
+void DosHost::DisplayOutput(std::string_view bytes) {
+  for (const char byte : bytes) {
+    Regs out;
+    out.ax = dos::CallAx(dos::kDisplayOutput);
+    out.dx = static_cast<uint8_t>(byte);
+    Intr(dos::kServiceVector, out);
+  }
+}
+
+// --- The clock and the speaker ---------------------------------------------
+
+uint32_t DosHost::TickCount() { return ReadTickCount(); }
+
+bool DosHost::StartTone() {
+  const uint16_t flags = DisableInterrupts();
+  OutByte(kTimerControl, kChannel2SquareWave);
+  OutByte(kTimerChannel2, LowByte(kToneDivisor));
+  OutByte(kTimerChannel2, HighByte(kToneDivisor));
+  OutByte(kSpeakerPort, InByte(kSpeakerPort) | kSpeakerOn);
+  nameseek_dos_tone_left = kToneTicks;
+  nameseek_dos_ticks_to_chain = kTicksPerClockTick;
+  SetTimerRate(kFastDivisor);
+  RestoreInterrupts(flags);
+  return true;
+}
+
+void DosHost::WaitTickChanges(int changes) {
+  uint32_t last = TickCount();
+  while (changes > 0) {
+    const uint32_t now = TickCount();
+    if (now != last) {
+      last = now;
+      --changes;
+    }
+  }
+}
+
+void DosHost::WaitToneEnd() {
+  while (nameseek_dos_tone_left != 0) {
+  }
+}
+
+void DosHost::StopTone() {
+  const uint16_t flags = DisableInterrupts();
+  if (nameseek_dos_tone_left != 0) {
+    nameseek_dos_tone_left = 0;
+    OutByte(kSpeakerPort, InByte(kSpeakerPort) & ~kSpeakerOn);
+    SetTimerRate(0);
+    nameseek_dos_ticks_to_chain = 1;
+  }
+  RestoreInterrupts(flags);
+}
+
+// --- The display -----------------------------------------------------------
+
+void DosHost::PutCells(int row, int col, std::span<const Cell> cells) {
+  display_.PutCells(row, col, cells);
+}
+
+void DosHost::HideCursor() {
+  display_.HideCursor();
+  cursor_hidden_ = true;
+}
+
+void DosHost::RestoreCursor() {
+  display_.RestoreCursorShape();
+  cursor_hidden_ = false;
+}
+
+// --- The keyboard ----------------------------------------------------------
+
+bool DosHost::KeyWaiting() {
+  for (;;) {
+    Regs status;
+    status.ax = static_cast<uint16_t>(kKeyStatus << 8);
+    DosInterrupt(kKeyboardVector, &status);
+    if (status.flags & kZeroFlag) return false;
+    // Ctrl+Break leaves a word of 0 in the keyboard buffer; the break
+    // latch has it, and the keyboard input never shows it.
+    if (status.ax != 0) return true;
+    Regs drop;
+    drop.ax = static_cast<uint16_t>(kReadKey << 8);
+    DosInterrupt(kKeyboardVector, &drop);
+  }
+}
+
+std::string DosHost::TakeKey() {
+  if (!KeyWaiting()) return {};
+  Regs key;
+  key.ax = static_cast<uint16_t>(kReadKey << 8);
+  DosInterrupt(kKeyboardVector, &key);
+  const uint8_t code = LowByte(key.ax);
+  if (code == 0) return std::string{'\0', static_cast<char>(HighByte(key.ax))};
+  return std::string(1, static_cast<char>(code));
+}
+
+void DosHost::DiscardKeys() {
+  while (KeyWaiting()) {
+    Regs key;
+    key.ax = static_cast<uint16_t>(kReadKey << 8);
+    DosInterrupt(kKeyboardVector, &key);
+  }
+}
+
+bool DosHost::BreakLatched() { return nameseek_dos_break_latch != 0; }
+void DosHost::ClearBreak() { nameseek_dos_break_latch = 0; }
+
+// --- The end ---------------------------------------------------------------
+
+void DosHost::EndProcess() {
+  if (ended_) return;
+  ended_ = true;
+  StopTone();
+  GiveBackVectors();
+}
+
+void DosHost::EndOnFailure(std::string_view what) {
+  const std::string_view name = "nameseek: ";
+  const std::string_view line_end = "\r\n";
+  for (const std::string_view part : {name, what, line_end}) {
+    Regs write;
+    write.bx = kStandardError;
+    write.cx = static_cast<uint16_t>(part.size());
+    write.ds = DataSegment();
+    write.dx = static_cast<uint16_t>(Near(part.data()));
+    DosCall(dos::CallAx(kWriteHandle), write);
+  }
+  if (cursor_hidden_) RestoreCursor();
+  EndProcess();
+  DosCall(dos::CallAx(kEndProcess, kFailureStatus));
+  for (;;) {
+  }
+}
+
+}  // namespace nameseek::dos_host
+
+namespace nameseek::runtime {
+
+void EndOnRuntimeFailure(const char* what) {
+  if (dos_host::live_host != nullptr) dos_host::live_host->EndOnFailure(what);
+  // Before the host is made: nothing to give back.
+  Regs end;
+  end.ax = static_cast<uint16_t>(0x4C00 | 1);
+  DosInterrupt(dos::kServiceVector, &end);
+  for (;;) {
+  }
+}
+
+}  // namespace nameseek::runtime

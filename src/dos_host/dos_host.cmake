@@ -1,0 +1,43 @@
+# The DOS host and NAMESEEK.EXE, built when the target is DOS itself (the
+# dos preset): the program's libraries, the host, and the runtime of its
+# own; linked by ld.lld with the linker script of the runtime into an ELF
+# file, whose segments objcopy writes out as the flat EXE image.
+enable_language(ASM)
+
+set(runtime_dir ${CMAKE_SOURCE_DIR}/src/dos_host/runtime)
+nameseek_sources(runtime_sources dos_host/runtime)
+add_library(nameseek_dos_host_runtime STATIC ${runtime_sources})
+target_include_directories(nameseek_dos_host_runtime PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The memory functions must not be compiled into calls of themselves.
+set_source_files_properties(${runtime_dir}/memory_functions.cc PROPERTIES COMPILE_OPTIONS
+                            -fno-builtin)
+
+nameseek_sources(host_sources dos_host)
+add_library(nameseek_dos_host STATIC ${host_sources} ${CMAKE_SOURCE_DIR}/src/dos_host/real_mode.S)
+target_include_directories(nameseek_dos_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(nameseek_dos_host PUBLIC nameseek_dos_host_runtime nameseek_machine)
+
+find_program(NAMESEEK_LLD NAMES ld.lld ld.lld-14 REQUIRED)
+find_program(NAMESEEK_OBJCOPY NAMES objcopy REQUIRED)
+find_program(NAMESEEK_NM NAMES nm REQUIRED)
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${NAMESEEK_LLD} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+
+add_executable(nameseek ${CMAKE_SOURCE_DIR}/src/dos_host/main.cc ${runtime_dir}/start.S)
+set_target_properties(nameseek PROPERTIES SUFFIX .elf LINK_DEPENDS ${runtime_dir}/dos_exe.ld)
+target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_dos_host)
+# The two segments both start at offset 0, so their addresses overlap by
+# design; what is not used is dropped, and equal functions are folded.
+target_link_options(nameseek PRIVATE -m elf_i386 --no-check-sections -T ${runtime_dir}/dos_exe.ld
+                    --gc-sections --icf=all -Map=${CMAKE_BINARY_DIR}/nameseek.map)
+
+set(exe ${CMAKE_BINARY_DIR}/NAMESEEK.EXE)
+add_custom_command(
+  TARGET nameseek POST_BUILD
+  COMMAND ${NAMESEEK_OBJCOPY} -O binary $<TARGET_FILE:nameseek> ${exe}
+  COMMAND ${CMAKE_COMMAND} -DNM=${NAMESEEK_NM} -DELF=$<TARGET_FILE:nameseek> -DEXE=${exe} -P
+          ${CMAKE_SOURCE_DIR}/cmake/dos-size-report.cmake
+  VERBATIM)
+
+install(PROGRAMS ${exe} DESTINATION .)
+include(${CMAKE_SOURCE_DIR}/cmake/packaging.cmake)

@@ -1,0 +1,20 @@
+// The memory DOS gave the program, as the runtime sees it: the program
+// segment prefix, the data segment, and the offsets in the data segment
+// where the heap may lie.
+#pragma once
+
+#include <cstdint>
+
+namespace nameseek::runtime {
+
+// The segment of the program segment prefix, where the program's memory
+// block starts.
+uint16_t PspSegment();
+// The data segment: DS, ES and SS throughout the run.
+uint16_t DataSegment();
+// The offsets in the data segment that the heap may use: from the top of
+// the stack to the end of the program's memory block, within the segment.
+uint32_t HeapStart();
+uint32_t HeapEnd();
+
+}  // namespace nameseek::runtime
