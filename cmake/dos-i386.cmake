@@ -24,4 +24,4 @@ set(NAMESEEK_DOS_FLAGS
 set(CMAKE_CXX_FLAGS_INIT "${NAMESEEK_DOS_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
 # The size counts: the code has 64 KB.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG" CACHE STRING "Flags of the release build" FORCE)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dos_host/real_mode.h"
+#include "dos_host/runtime/program_heap.h"
 #include "dos_host/runtime/program_memory.h"
 #include "dos_host/runtime/runtime_failure.h"
 #include "machine/dos_interface.h"
@@ -163,6 +164,10 @@ FarPtr DosHost::Allocate(size_t bytes) {
   return FarPtr{DataSegment(), static_cast<uint16_t>(Near(block))};
 }
 
+bool DosHost::CanAllocate(size_t bytes) const {
+  return runtime::ProgramHeap().LargestFreeBlock() >= bytes;
+}
+
 std::optional<uint32_t> DosHost::InDataSegment(FarPtr at, size_t bytes) const {
   const uint32_t base = uint32_t{DataSegment()} << 4;
   const uint32_t linear = at.Linear();
@@ -246,6 +251,11 @@ void DosHost::WaitTickChanges(int changes) {
 void DosHost::WaitToneEnd() {
   while (nameseek_dos_tone_left != 0) {
   }
+}
+
+void DosHost::Idle() {
+  // Until the next interrupt: the timer's tick at the latest, or the key.
+  asm volatile("sti\n\thlt" : : : "memory");
 }
 
 void DosHost::StopTone() {

@@ -2,6 +2,24 @@
 # dos preset): the program's libraries, the host, and the runtime of its
 # own; linked by ld.lld with the linker script of the runtime into an ELF
 # file, whose segments objcopy writes out as the flat EXE image.
+if(NOT NAMESEEK_DOS)
+  # Elsewhere only the host's plain C++ pieces are built, for their unit
+  # tests: the heap, the 64-bit arithmetic and the display's bytes.
+  if(NAMESEEK_TESTS AND NOT WIN32)
+    set(dir ${CMAKE_SOURCE_DIR}/src/dos_host)
+    add_library(nameseek_dos_host_portable STATIC ${dir}/runtime/heap.cc
+                ${dir}/runtime/wide_arithmetic.cc ${dir}/display_bytes.cc)
+    target_include_directories(nameseek_dos_host_portable PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(nameseek_dos_host_portable PUBLIC nameseek_machine)
+    add_executable(dos_host_tests ${dir}/runtime/heap_test.cc ${dir}/runtime/wide_arithmetic_test.cc
+                   ${dir}/display_bytes_test.cc)
+    target_link_libraries(dos_host_tests PRIVATE nameseek_dos_host_portable GTest::gtest_main)
+    gtest_discover_tests(dos_host_tests TEST_PREFIX dos_host. DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES LABELS unit)
+  endif()
+  return()
+endif()
+
 enable_language(ASM)
 
 set(runtime_dir ${CMAKE_SOURCE_DIR}/src/dos_host/runtime)

@@ -28,17 +28,21 @@ class DosHost : public Machine {
   void Intr(uint8_t vector, Regs& regs) override;
   bool RepeatFindNext(uint32_t count) override;
   FarPtr Allocate(size_t bytes) override;
+  bool CanAllocate(size_t bytes) const override;
   void ReadMemory(FarPtr at, std::span<uint8_t> out) override;
   void WriteMemory(FarPtr at, std::span<const uint8_t> bytes) override;
   std::string_view ReadText(FarPtr at, size_t limit) override;
   std::string CommandTail() override;
   void DisplayOutput(std::string_view bytes) override;
   bool BreakOnServiceCalls() const override { return break_on_; }
+  // DOS writes names in its code page.
+  TextEncoding Encoding() const override { return TextEncoding::kCodePage437; }
 
   uint32_t TickCount() override;
   bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
+  void Idle() override;
 
   ScreenSize DisplaySize() const override { return display_.size(); }
   CursorPos StartCursor() const override { return display_.start_cursor(); }

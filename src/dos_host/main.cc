@@ -1,7 +1,7 @@
 // nameseek: finds files by a piece of their path, on DOS itself.
+#include "dos_host/dos_host.h"
 #include "driver/banner_texts.h"
 #include "driver/run.h"
-#include "dos_host/dos_host.h"
 
 namespace {
 
@@ -10,7 +10,9 @@ constexpr nameseek::HostTexts kDosTexts{"see README.TXT beside NAMESEEK.EXE", "\
 
 }  // namespace
 
-int main() {
+// A freestanding build gives main no special name: the start-up code
+// calls it by its C name.
+extern "C" int main() {
   nameseek::dos_host::DosHost host;
   const int status = nameseek::RunProgram(host, kDosTexts);
   host.EndProcess();

@@ -8,29 +8,15 @@
 #include <cstdlib>
 #include <new>
 
-#include "dos_host/runtime/heap.h"
-#include "dos_host/runtime/program_memory.h"
+#include "dos_host/runtime/program_heap.h"
 #include "dos_host/runtime/runtime_failure.h"
 
 using nameseek::runtime::EndOnRuntimeFailure;
+using nameseek::runtime::ProgramHeap;
 
 namespace {
 
 constexpr const char* kOutOfMemory = "not enough memory";
-
-// The heap, set up on first use: static constructors may allocate before
-// main runs.
-nameseek::runtime::Heap& ProgramHeap() {
-  static nameseek::runtime::Heap heap;
-  static bool ready = false;
-  if (!ready) {
-    const uint32_t start = nameseek::runtime::HeapStart();
-    heap.Reset(reinterpret_cast<void*>(static_cast<uintptr_t>(start)),
-               nameseek::runtime::HeapEnd() - start);
-    ready = true;
-  }
-  return heap;
-}
 
 void* AllocateOrEnd(size_t bytes) {
   void* block = ProgramHeap().Allocate(bytes);
@@ -54,6 +40,8 @@ void operator delete(void* block, size_t) noexcept { ProgramHeap().Free(block); 
 void operator delete[](void* block, size_t) noexcept { ProgramHeap().Free(block); }
 
 namespace std {
+
+const nothrow_t nothrow{};
 
 void __throw_bad_alloc() { EndOnRuntimeFailure(kOutOfMemory); }
 void __throw_bad_array_new_length() { EndOnRuntimeFailure(kOutOfMemory); }

@@ -17,8 +17,8 @@ void* Heap::Allocate(size_t bytes) {
   // The header and the bytes, rounded up to the boundary; the sum is
   // checked before it can wrap.
   if (bytes > bytes_) return nullptr;
-  uint32_t wanted = static_cast<uint32_t>((bytes + kHeaderBytes + kAlignment - 1) &
-                                          ~(kAlignment - 1));
+  uint32_t wanted =
+      static_cast<uint32_t>((bytes + kHeaderBytes + kAlignment - 1) & ~(kAlignment - 1));
   if (wanted < kHeaderBytes + kAlignment) wanted = kHeaderBytes + kAlignment;
   uint32_t* link = &first_free_;
   while (*link != kEnd) {

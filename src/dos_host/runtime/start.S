@@ -41,7 +41,6 @@ _start:
 
         // A 386 or later from here on.
         mov     %es, %bx
-        mov     %bx, __dos_psp_segment
         mov     %ds, %ax
         mov     %ax, %es
         mov     %ax, %cs:__dos_data_segment
@@ -55,6 +54,7 @@ _start:
         subl    %edi, %ecx
         xorb    %al, %al
         rep stosb
+        mov     %bx, __dos_psp_segment
         // The static constructors, in the order the linker put them.
         movl    $__init_array_start, %esi
 .Lnext_constructor:
