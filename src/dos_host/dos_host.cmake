@@ -41,6 +41,13 @@ find_program(NAMESEEK_NM NAMES nm REQUIRED)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${NAMESEEK_LLD} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
+# The program's end without exceptions (machine/no_unwind), in place of
+# the one that throws.
+if(TARGET nameseek_machine_no_unwind)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/machine/program_end.cc PROPERTY HEADER_FILE_ONLY ON)
+  target_link_libraries(nameseek_machine PUBLIC nameseek_machine_no_unwind)
+endif()
+
 add_executable(nameseek ${CMAKE_SOURCE_DIR}/src/dos_host/main.cc ${runtime_dir}/start.S)
 set_target_properties(nameseek PROPERTIES SUFFIX .elf LINK_DEPENDS ${runtime_dir}/dos_exe.ld)
 target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_dos_host)
