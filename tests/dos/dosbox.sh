@@ -6,13 +6,15 @@
 # a time limit; DOSBox's HOME is the work directory, so that it writes no
 # configuration of its own into the user's.
 #
-#   dos_session LIMIT COMMAND...
-# runs the commands in order as the lines of DOSBox's start-up batch file,
-# with echo off (so that nothing of the batch file reaches the screen), and
-# ends DOSBox after the last. A command's standard output goes to a file
-# only where the command redirects it (`NAMESEEK X D: > OUT.TXT`). Sets
-# $dos_status: 0, or 124 when DOSBox did not end within LIMIT seconds.
-# Needs $work; DOSBox's own messages go to $work/dosbox.log.
+#   dos_session LIMIT DIR COMMAND...
+# mounts DIR as drive C:, makes it the current drive, and runs the commands
+# in order from a batch file there, RUN.BAT, with echo off (so that nothing
+# of the batch file reaches the screen); then DOSBox ends. (DOSBox takes no
+# more than a few commands from its command line, and ignores the rest.) A
+# command's standard output goes to a file only where the command
+# redirects it (`NAMESEEK X D: > OUT.TXT`). Sets $dos_status: 0, or 124
+# when DOSBox did not end within LIMIT seconds. Needs $work; DOSBox's own
+# messages go to $work/dosbox.log.
 
 dos_conf() {  # file
   cat >"$1" <<'CONF'
@@ -60,18 +62,22 @@ ipx=false
 CONF
 }
 
-dos_session() {  # limit command...
-  local limit=$1
-  shift
+dos_session() {  # limit dir command...
+  local limit=$1 dir=$2
+  shift 2
   local conf="$work/dosbox.conf"
   [ -f "$conf" ] || dos_conf "$conf"
   mkdir -p "$work/dosbox-home"
-  local args=(-conf "$conf" -noconsole -c "@echo off")
-  local command
-  for command in "$@"; do args+=(-c "$command"); done
-  args+=(-c exit)
+  {
+    printf '@echo off\r\n'
+    printf '%s\r\n' "$@"
+    # A batch file started from another takes its place: DOSBox's start-up
+    # batch file never goes on after RUN.BAT, so RUN.BAT ends DOSBox.
+    printf 'exit\r\n'
+  } >"$dir/RUN.BAT"
   HOME="$work/dosbox-home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout -s KILL "$limit" dosbox "${args[@]}" </dev/null >>"$work/dosbox.log" 2>&1
+    timeout -s KILL "$limit" dosbox -conf "$conf" -noconsole -c "@echo off" \
+    -c "mount c $dir > NUL" -c "c:" -c "RUN.BAT" </dev/null >>"$work/dosbox.log" 2>&1
   dos_status=$?
   [ "$dos_status" = 137 ] && dos_status=124
   return 0

@@ -36,7 +36,9 @@ dos_drive_c() {  # name
 
 # dos_nameseek OUT ARGS...: the DOS command that runs the program with its
 # standard output in OUT, and the one that notes a nonzero exit status in
-# OUT's .ST file; for dos_session.
+# OUT's .ST file; for dos_session. (DOSBox's shell makes the file of an IF
+# line's redirection whether or not the condition holds: the file is empty
+# after an exit status of 0.)
 dos_nameseek() {  # out args...
   local out=$1
   shift
@@ -45,7 +47,7 @@ dos_nameseek() {  # out args...
 
 # exited_well NAME OUT: the run that wrote OUT ended with status 0.
 exited_well() {  # name out
-  if [ -e "${2%.*}.ST" ]; then
+  if [ -s "${2%.*}.ST" ]; then
     fail "$1: the exit status was not 0"
     return 1
   fi
@@ -111,7 +113,7 @@ dos_e2e_host_tree() {
   dated "$tree/LONG/zqlongname.text" "2024-03-14 09:12" 12
   mkdir -p "$zdir"
   dos_drive_c host-c
-  dos_commands=("mount c $c" "mount d $tree" "c:")
+  dos_commands=("mount d $tree")
   for i in "${!host_tree_cases[@]}"; do
     args=${host_tree_cases[$i]%%|*}
     dos_nameseek "OUT$i.TXT" "$args"
@@ -122,7 +124,7 @@ dos_e2e_host_tree() {
   dos_commands+=("SCREEN VER710.SCR" "ver set 5 0")
   dos_nameseek SCREEN.TXT zq d:
   dos_commands+=("SCREEN SEARCH.SCR")
-  dos_session 120 "${dos_commands[@]}"
+  dos_session 120 "$c" "${dos_commands[@]}"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the host tree's runs (status $dos_status)"
     return
@@ -208,9 +210,9 @@ dos_e2e_fat_image() {
   fi
   before=$(sha256sum <"$image")
   dos_drive_c fat-c
-  dos_commands=("mount c $c" "imgmount d $image -t floppy" "c:")
+  dos_commands=("imgmount d $image -t floppy")
   dos_nameseek FAT.TXT zq d:
-  dos_session 60 "${dos_commands[@]}"
+  dos_session 60 "$c" "${dos_commands[@]}"
   after=$(sha256sum <"$image")
   if [ "$dos_status" != 0 ] || ! exited_well "the FAT image" "$c/FAT.TXT"; then
     fail "DOSBox ran the FAT image's run (status $dos_status)"
@@ -260,13 +262,13 @@ dos_e2e_cdrom() {
     return
   fi
   dos_drive_c cd-c
-  dos_commands=("mount c $c" "imgmount d $iso -t iso" "c:" "KEYS 1579")
+  dos_commands=("imgmount d $iso -t iso" "KEYS 1579")
   dos_nameseek CDY.TXT zq
   dos_commands+=("SCREEN CDY.SCR" "KEYS 314E")
   dos_nameseek CDN.TXT zq
   dos_commands+=("SCREEN CDN.SCR" "KEYS 011B")
   dos_nameseek CDNAMED.TXT zq d:
-  dos_session 60 "${dos_commands[@]}"
+  dos_session 60 "$c" "${dos_commands[@]}"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the CD-ROM runs (status $dos_status)"
     return
@@ -324,7 +326,7 @@ dos_e2e_screens() {
   local tree="$work/small-tree"
   dated "$tree/ZQ.TXT" "2024-03-14 09:12" 1
   dos_drive_c screens-c
-  dos_commands=("mount c $c" "mount d $tree" "c:")
+  dos_commands=("mount d $tree")
   dos_nameseek USAGE.TXT
   dos_commands+=("SCREEN USAGE.SCR")
   dos_nameseek NODRIVE.TXT zq q:
@@ -337,7 +339,7 @@ dos_e2e_screens() {
     "ver set 1 0" "KEYS 1E41" "PROBE > NUL")
   dos_nameseek OLDDOS.TXT zq d:
   dos_commands+=("SCREEN OLDDOS.SCR" "ver set 5 0")
-  dos_session 60 "${dos_commands[@]//NAMESEEK.EXE/$dos_name}"
+  dos_session 60 "$c" "${dos_commands[@]//NAMESEEK.EXE/$dos_name}"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the screens' runs (status $dos_status)"
     return
@@ -370,7 +372,7 @@ dos_e2e_screens() {
   fi
 
   local probe_screen=A
-  if [ "$(cat "$c/BIG.TXT" 2>/dev/null)" = "Program too big" ] && [ ! -e "$c/BIG.ST" ] &&
+  if [ "$(cat "$c/BIG.TXT" 2>/dev/null)" = "Program too big" ] && [ ! -s "$c/BIG.ST" ] &&
     [ "$(screen_rows "$c/BIG.SCR" | sed -n 1,3p)" = "$probe_screen" ] &&
     [ "$(screen_cursor "$c/BIG.SCR")" = "3 5 hidden" ]; then
     pass "too little memory: \"Program too big\" without a line end, status 0, the screen untouched"
@@ -380,13 +382,13 @@ dos_e2e_screens() {
   fi
   # HOLDMEM 6512 leaves the program 6,503 paragraphs, its environment's
   # copy taken off: above the 6,499 it needs.
-  if ! grep -qa "Program too big" "$c/ENOUGH.TXT" && [ ! -e "$c/ENOUGH.ST" ]; then
+  if ! grep -qa "Program too big" "$c/ENOUGH.TXT" && [ ! -s "$c/ENOUGH.ST" ]; then
     pass "just enough memory: no \"Program too big\""
   else
     fail "just enough memory: '$(head -c 200 "$c/ENOUGH.TXT" | cat -A)'"
   fi
   # DOSBox's `ver set 1 0` reports DOS 1.00 to the version check.
-  if [ "$(cat "$c/OLDDOS.TXT" 2>/dev/null)" = "No DOS 2.0+" ] && [ ! -e "$c/OLDDOS.ST" ] &&
+  if [ "$(cat "$c/OLDDOS.TXT" 2>/dev/null)" = "No DOS 2.0+" ] && [ ! -s "$c/OLDDOS.ST" ] &&
     [ "$(screen_rows "$c/OLDDOS.SCR" | sed -n 1,3p)" = "$probe_screen" ]; then
     pass "DOS 1 (ver set 1 0): \"No DOS 2.0+\", status 0, the screen untouched"
   else

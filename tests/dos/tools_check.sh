@@ -13,8 +13,10 @@ check_dos_tools() {
   local dir="$work/tools-check"
   mkdir -p "$dir"
   cp "$tools"/*.COM "$dir/"
-  dos_session 60 "mount c $dir" "c:" "KEYS 1579 1C0D 3B00 011B" "PROBE > KEYS.TXT" \
-    "SCREEN KEYS.SCR" "HOLDMEM 6000 PROBE.COM > HELD.TXT" "KEYS 15" "PROBE > BADKEY.TXT"
+  dos_session 60 "$dir" "KEYS 1579 1C0D 3B00 011B" "PROBE > KEYS.TXT" \
+    "if errorlevel 1 echo nonzero> KEYS.ST" "SCREEN KEYS.SCR" \
+    "HOLDMEM 6000 PROBE.COM > HELD.TXT" "KEYS 15" "if errorlevel 1 echo nonzero> BADKEY.ST" \
+    "PROBE > BADKEY.TXT"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the tools' check (status $dos_status)"
     return
@@ -28,8 +30,8 @@ check_dos_tools() {
     fail "KEYS.COM: the program read '$out'"
   fi
   out=$(tr -d '\r' <"$dir/BADKEY.TXT" 2>/dev/null)
-  if [[ "$out" =~ ^[0-9A-F]{4}\ $ ]]; then
-    pass "KEYS.COM stuffs nothing from a word that is not a key"
+  if [[ "$out" =~ ^[0-9A-F]{4}\ $ ]] && [ -s "$dir/BADKEY.ST" ] && [ ! -s "$dir/KEYS.ST" ]; then
+    pass "KEYS.COM stuffs nothing from a word that is not a key, and says so by its exit status"
   else
     fail "KEYS.COM with a short word: the program read '$out'"
   fi

@@ -65,7 +65,7 @@ PYTHON
   local tree="$work/zip-tree"
   mkdir -p "$tree"
   dated "$tree/ZQZIP.TXT" "2024-03-14 09:12" 5
-  dos_session 60 "mount c $unpacked" "mount d $tree" "c:" "NAMESEEK ZQZIP D: > OUT.TXT"
+  dos_session 60 "$unpacked" "mount d $tree" "NAMESEEK ZQZIP D: > OUT.TXT"
   if [ -f "$unpacked/OUT.TXT" ] &&
     grep -qaxF $'D:\\ZQZIP.TXT a 03/14/2024 09:12          5\r' "$unpacked/OUT.TXT"; then
     pass "the NAMESEEK.EXE of the zip runs a search in DOSBox"
