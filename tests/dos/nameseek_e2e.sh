@@ -87,11 +87,15 @@ row_attributes() { screen_attributes "$1" | sed -n "$2p"; }
 # --- a host directory as a drive, against the Linux build --------------------
 
 # What DOSBox makes of the host tree, for the Linux build's output: the
-# read-only file without its r, the long name as DOSBox's ~1 name, the
-# deepest directory left out.
+# read-only file without its r; the long name as DOSBox's ~1 name; in the
+# chain of directories, DEEPDIR7's files listed (its pattern, 74
+# characters, is taken) but their own path of 79 refused to the attribute
+# query and the re-find, so that the line has no letters, no date and the
+# size 0; DEEPDIR8 (its pattern 83 characters) not entered.
 dosbox_view_of_host_tree() {  # in out
   sed -e 's/^\([A-Z]:\\ZQREAD\.TXT\) ra /\1 a /' \
     -e 's/^\([A-Z]:\\LONG\\\)ZQLONGNAME\.TEXT /\1ZQLONG~1.TEX /' \
+    -e 's/^\(.*\\DEEPDIR7\\ZQDEEP7\.TXT  \)a .*\r$/\1          0\r/' \
     -e '/\\DEEPDIR8\\/d' "$1" >"$2"
 }
 
@@ -134,10 +138,10 @@ dos_e2e_host_tree() {
     case=${host_tree_cases[$i]}
     args=${case%%|*}
     what=${case#*|}
-    local drives="D=$tree"
+    local drives="D=$tree" words
     [ "$args" = zq ] && drives="C=$c;D=$tree;Z=$zdir"
-    # shellcheck disable=SC2086
-    linux_stream "$work/linux$i" "$drives" $args
+    read -ra words <<<"$args"  # split, never expanded as a file pattern
+    linux_stream "$work/linux$i" "$drives" "${words[@]}"
     dosbox_view_of_host_tree "$work/linux$i" "$work/linux$i.dosbox"
     exited_well "$what" "$c/OUT$i.TXT" || continue
     if python3 "$dos_tests/same_stream.py" --sorted "$c/OUT$i.TXT" "$work/linux$i.dosbox" >"$work/diff$i"; then
@@ -151,8 +155,8 @@ dos_e2e_host_tree() {
   # What the three differences of a host directory look like on DOS.
   if grep -qaF 'D:\ZQREAD.TXT a 04/09/1991 05:00        413' "$c/OUT0.TXT" &&
     grep -qaF 'D:\LONG\ZQLONG~1.TEX  a ' "$c/OUT0.TXT" &&
-    grep -qaF 'DEEPDIR7\ZQDEEP7.TXT' "$c/OUT0.TXT" && ! grep -qaF 'DEEPDIR8' "$c/OUT0.TXT"; then
-    pass "DOSBox's host directory: no read-only bit, a ~1 name for a long name, paths to 70 characters"
+    grep -qaF 'DEEPDIR7\ZQDEEP7.TXT            0' "$c/OUT0.TXT" && ! grep -qaF 'DEEPDIR8' "$c/OUT0.TXT"; then
+    pass "DOSBox's host directory: no read-only bit, a ~1 name for a long name, paths to 74 characters"
   else
     fail "DOSBox's host directory no longer differs as the tests expect"
   fi
@@ -236,9 +240,16 @@ dos_e2e_fat_image() {
 dos_e2e_fat_image_on_linux() {  # image dos-output
   local mnt="$work/fat-mount"
   mkdir -p "$mnt"
-  if [ "$(id -u)" != 0 ] || ! grep -qw vfat /proc/filesystems ||
-    ! mount -o ro,loop,tz=UTC "$1" "$mnt" 2>"$work/mount.err"; then
-    skip "the FAT image on Linux: no loop device or vfat here ($(head -n 1 "$work/mount.err" 2>/dev/null))"
+  if [ "$(id -u)" != 0 ]; then
+    skip "the FAT image on Linux: loop-mounting it needs root"
+    return
+  fi
+  if ! grep -qw vfat /proc/filesystems; then
+    skip "the FAT image on Linux: this kernel has no vfat file system"
+    return
+  fi
+  if ! mount -o ro,loop,tz=UTC "$1" "$mnt" 2>"$work/mount.err"; then
+    skip "the FAT image on Linux: no loop mount here ($(head -n 1 "$work/mount.err"))"
     return
   fi
   linux_stream "$work/linux-fat" "D=$mnt" zq d:
@@ -332,8 +343,9 @@ dos_e2e_screens() {
   dos_nameseek NODRIVE.TXT zq q:
   dos_commands+=("SCREEN NODRIVE.SCR")
   # The start-up checks leave the screen as it was: PROBE.COM's, its
-  # cursor hidden.
-  dos_commands+=("KEYS 1E41" "PROBE > NUL" "HOLDMEM 6000 NAMESEEK.EXE zq d: > BIG.TXT"
+  # cursor hidden. HOLDMEM 6200 leaves the program some 6,190 paragraphs:
+  # enough for DOS to load it, fewer than the 6,499 it asks for.
+  dos_commands+=("KEYS 1E41" "PROBE > NUL" "HOLDMEM 6200 NAMESEEK.EXE zq d: > BIG.TXT"
     "if errorlevel 1 echo nonzero> BIG.ST" "SCREEN BIG.SCR"
     "HOLDMEM 6512 NAMESEEK.EXE zq d: > ENOUGH.TXT" "if errorlevel 1 echo nonzero> ENOUGH.ST"
     "ver set 1 0" "KEYS 1E41" "PROBE > NUL")
