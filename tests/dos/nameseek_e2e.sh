@@ -21,6 +21,11 @@
 #   line is checked for its form alone.
 # - DOSBox reports DOS 5.00; `ver set` changes what the version check sees.
 # - DOSBox has no network drives; its CD-ROM drive is the one remote drive.
+# - Ctrl+Break is not tried: DOSBox 0.74 cannot be made to send it. Its
+#   keyboard controller ignores the command that would put a key into its
+#   output buffer (D2h), and Ctrl+Pause typed into its window under Xvfb
+#   never reaches INT 1Bh. The break latch is tested on the scripted test
+#   machine.
 #
 #   run_nameseek_dos_e2e EXECUTABLE
 # Needs pass, fail, skip, $work, $tools, $linux_nameseek, dos_session and
@@ -86,6 +91,9 @@ row_attributes() { screen_attributes "$1" | sed -n "$2p"; }
 
 # --- a host directory as a drive, against the Linux build --------------------
 
+# tree_state DIR: every entry's name, size, time of last change and mode.
+tree_state() { (cd "$1" && find . -printf '%p %s %T@ %C@ %m\n' | sort); }
+
 # What DOSBox makes of the host tree, for the Linux build's output: the
 # read-only file without its r; the long name as DOSBox's ~1 name; in the
 # chain of directories, DEEPDIR7's files listed (its pattern, 74
@@ -128,10 +136,19 @@ dos_e2e_host_tree() {
   dos_commands+=("SCREEN VER710.SCR" "ver set 5 0")
   dos_nameseek SCREEN.TXT zq d:
   dos_commands+=("SCREEN SEARCH.SCR")
+  local before after
+  before=$(tree_state "$tree")
   dos_session 120 "$c" "${dos_commands[@]}"
+  after=$(tree_state "$tree")
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the host tree's runs (status $dos_status)"
     return
+  fi
+  if [ "$before" = "$after" ]; then
+    pass "the host tree is unchanged by the runs"
+  else
+    fail "the runs changed the host tree"
+    diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") >&2
   fi
 
   for i in "${!host_tree_cases[@]}"; do
