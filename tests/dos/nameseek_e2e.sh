@@ -233,6 +233,7 @@ dos_e2e_fat_image() {
   dos_drive_c fat-c
   dos_commands=("imgmount d $image -t floppy")
   dos_nameseek FAT.TXT zq d:
+  dos_commands+=("SCREEN FAT.SCR")
   dos_session 60 "$c" "${dos_commands[@]}"
   after=$(sha256sum <"$image")
   if [ "$dos_status" != 0 ] || ! exited_well "the FAT image" "$c/FAT.TXT"; then
@@ -241,6 +242,13 @@ dos_e2e_fat_image() {
   fi
   expect_output "the FAT image: attributes and dates as DOS keeps them, in directory order" \
     "$c/FAT.TXT" "${fat_image_hits[@]}" ""
+  # A real file system's size and free space, which DOS reads from it, as
+  # mtools reads them.
+  local size_line
+  size_line=$(fat_size_line "$image" D)
+  if expect_rows "the FAT image's size line" "$c/FAT.SCR" 3 "$size_line"; then
+    pass "the FAT image's size line: its clusters and free space, as mtools reads them"
+  fi
   if [ "$before" = "$after" ]; then
     pass "the FAT image is unchanged by the run"
   else

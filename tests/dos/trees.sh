@@ -94,3 +94,24 @@ make_cdrom_image() {  # file dir
   dated "$2/DISCDIR/ZQINNER.TXT" "2024-03-14 09:12" 8
   genisoimage -quiet -V NAMESEEK -o "$1" "$2"
 }
+
+# fat_size_line IMAGE LETTER: the size line that DOS gives the image as
+# drive LETTER, from what mtools reads of it: the total of its data
+# clusters (from the boot sector, by minfo) and its free bytes (by mdir).
+fat_size_line() {  # image letter
+  local free
+  free=$(mdir -i "$1" :: | sed -n 's/ bytes free//p' | tr -d ' ')
+  minfo -i "$1" :: | python3 -c '
+import re, sys
+info = sys.stdin.read()
+def field(name):
+    return int(re.search(re.escape(name) + r": (\d+)", info).group(1))
+sector, cluster = field("sector size"), field("cluster size")
+data = (field("small size") - field("reserved (boot) sectors")
+        - field("fats") * field("sectors per fat")
+        - (field("max available root directory slots") * 32 + sector - 1) // sector)
+total = data // cluster * cluster * sector
+letter, free = sys.argv[1], int(sys.argv[2])
+print(f"{total:13,} total bytes on drive {letter}:    {free:13,} bytes available")
+' "$2" "$free"
+}
