@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "machine/program_end.h"
 
 namespace nameseek {
 
@@ -62,7 +63,7 @@ class NumberFieldMask {
   constexpr explicit NumberFieldMask(std::string_view mask)
       : width_(static_cast<int>(mask.size())), grouping_(mask.find(',') != std::string_view::npos) {
     if (mask.empty() || mask.front() != '#' || mask.find_first_not_of("#,") != mask.npos) {
-      throw std::invalid_argument("not a single numeric field");
+      ProgramFault("not a single numeric field");
     }
   }
 

@@ -12,8 +12,7 @@
 namespace nameseek {
 namespace {
 
-// The main routine: it runs straight through and ends by throwing
-// ProgramEnd.
+// The main routine: it runs straight through and ends by EndProgram.
 [[noreturn]] void RunMainRoutine(Program& program, const HostTexts& host) {
   SetStartUpState(program.state, program.console.machine.TickCount(), host);
   ReadCommandLine(program);
@@ -26,22 +25,26 @@ namespace {
 
 int RunProgram(Machine& machine, const HostTexts& host) {
   Program program(machine);
-  try {
-    if (!PassStartUpChecks(machine)) {
-      // A failed check leaves the screen as it was.
-      machine.EndProcess();
-      return 0;
-    }
-    SetUpConsole(program.console);
-    RunMainRoutine(program, host);
-  } catch (const ProgramEnd&) {
-    // Every end of the run comes here, a break met at a service call of the
-    // start-up checks as well.
-  } catch (...) {
-    NormalEnd(program.console);
-    throw;
-  }
-  NormalEnd(program.console);
+  bool check_failed = false;
+  // Every end of the run comes to the normal end, a break met at a service
+  // call of the start-up checks as well; only a failed check leaves the
+  // screen as it was.
+  RunToEnd(
+      [&] {
+        if (!PassStartUpChecks(machine)) {
+          check_failed = true;
+          EndProgram();
+        }
+        SetUpConsole(program.console);
+        RunMainRoutine(program, host);
+      },
+      [&] {
+        if (check_failed) {
+          machine.EndProcess();
+        } else {
+          NormalEnd(program.console);
+        }
+      });
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "program/directory_table.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "machine/program_end.h"
 
 namespace nameseek {
 namespace {
@@ -80,7 +81,7 @@ void DirectoryTable::Clear() {
 
 void DirectoryTable::EnterSubdirectory(int64_t index) {
   if (slots_.empty() || slots_.back().index != index || slots_.back().path_end != kText) {
-    throw std::logic_error("a subdirectory is entered from the last slot, holding its name");
+    ProgramFault("a subdirectory is entered from the last slot, holding its name");
   }
   Kept& slot = slots_.back();
   path_.append(1, '\\').append(*slot.text);
