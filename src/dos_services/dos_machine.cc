@@ -70,9 +70,17 @@ DosMachine::~DosMachine() = default;
 
 // --- Memory ----------------------------------------------------------------
 
+size_t DosMachine::ParagraphsFor(size_t bytes) {
+  return std::max<size_t>(1, bytes / kParagraph + (bytes % kParagraph != 0));
+}
+
+bool DosMachine::CanAllocate(size_t bytes) const {
+  return ParagraphsFor(bytes) <= (kAllocationLimit - next_free_) / kParagraph;
+}
+
 FarPtr DosMachine::Allocate(size_t bytes) {
-  const size_t paragraphs = std::max<size_t>(1, (bytes + kParagraph - 1) / kParagraph);
-  if (paragraphs > (kAllocationLimit - next_free_) / kParagraph) throw std::bad_alloc();
+  if (!CanAllocate(bytes)) throw std::bad_alloc();
+  const size_t paragraphs = ParagraphsFor(bytes);
   const uint32_t start = next_free_;
   // Memory grows when it is written: what lies beyond reads as zeros.
   next_free_ += static_cast<uint32_t>(paragraphs * kParagraph);

@@ -31,6 +31,7 @@ class DosMachine : public Machine {
   void Intr(uint8_t vector, Regs& regs) override;
   bool RepeatFindNext(uint32_t count) override;
   FarPtr Allocate(size_t bytes) override;
+  bool CanAllocate(size_t bytes) const override;
   void ReadMemory(FarPtr at, std::span<uint8_t> out) override;
   void WriteMemory(FarPtr at, std::span<const uint8_t> bytes) override;
   std::string_view ReadText(FarPtr at, size_t limit) override;
@@ -69,6 +70,8 @@ class DosMachine : public Machine {
   void DirectoriesChanged();
 
  private:
+  // The paragraphs that a block of `bytes` takes: at least one.
+  static size_t ParagraphsFor(size_t bytes);
   // Acts on a latched break at a DOS service call when the machine has
   // BREAK ON: the latch is cleared, the keys typed ahead are dropped and
   // the program ends (ProgramEnd is thrown), as DOS ends a program at

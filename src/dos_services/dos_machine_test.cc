@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <new>
 
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
@@ -310,6 +312,23 @@ TEST_F(DosMachineTest, AllocatedBlocksAreParagraphAlignedZeroFilledAndApart) {
   EXPECT_EQ(back[3], 0);
   EXPECT_EQ(back[16], 0) << "the next block is untouched";
   EXPECT_THROW(m.Allocate(2 << 20), std::bad_alloc);
+}
+
+TEST_F(DosMachineTest, CanAllocateSaysWhetherAllocateFindsRoom) {
+  EXPECT_TRUE(m.CanAllocate(0));
+  EXPECT_TRUE(m.CanAllocate(64 << 10));
+  EXPECT_FALSE(m.CanAllocate(2 << 20));
+  EXPECT_FALSE(m.CanAllocate(SIZE_MAX)) << "no overflow on the way to paragraphs";
+  // Up to the last paragraph below the limit, and not one more.
+  size_t room = 64 << 10;
+  while (m.CanAllocate(room * 2)) room *= 2;
+  for (size_t step = room / 2; step >= 16; step /= 2) {
+    if (m.CanAllocate(room + step)) room += step;
+  }
+  EXPECT_FALSE(m.CanAllocate(room + 16));
+  m.Allocate(room);
+  EXPECT_FALSE(m.CanAllocate(1));
+  EXPECT_THROW(m.Allocate(1), std::bad_alloc);
 }
 
 TEST_F(DosMachineTest, TextsEndAtTheirNulAtTheLimitOrWhereMemoryEnds) {

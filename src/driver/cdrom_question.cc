@@ -1,8 +1,5 @@
 #include "driver/cdrom_question.h"
 
-#include <chrono>
-#include <thread>
-
 #include "code_page/code_page.h"
 #include "console/keyboard.h"
 
@@ -12,7 +9,6 @@ namespace {
 // The last row the question may start above: it assumes a 25-row screen.
 constexpr int64_t kLastCounterRow = 23;
 constexpr int kQuestionRow = 24;
-constexpr auto kKeyPollPause = std::chrono::milliseconds(10);
 
 // Puts the cursor where the output stream has got to, when the stream has
 // gone below it.
@@ -25,10 +21,11 @@ void PlaceBelowStreamOutput(Screen& screen, int64_t output_row_counter) {
   }
 }
 
-// Polls until a key is waiting, with no time-out, then reads it.
-std::string WaitForKey(Keyboard& keyboard) {
-  while (!keyboard.KeyWaiting()) std::this_thread::sleep_for(kKeyPollPause);
-  return keyboard.ReadKey();
+// Polls until a key is waiting, with no time-out, the machine idling
+// between two polls, then reads it.
+std::string WaitForKey(Console& console) {
+  while (!console.keyboard.KeyWaiting()) console.machine.Idle();
+  return console.keyboard.ReadKey();
 }
 
 }  // namespace
@@ -45,7 +42,7 @@ bool AskCdromQuestion(Program& program, const std::string& drive) {
   screen.Write(" will take several minutes.");
   screen.EndLine();
   screen.Write("        Attempt search anyway? (Y/N) ");
-  const std::string answer = UpperCase(WaitForKey(console.keyboard));
+  const std::string answer = UpperCase(WaitForKey(console));
   screen.Write(answer);
   screen.EndLine();
   screen.SetColours(7, 0);

@@ -73,5 +73,20 @@ TEST_F(CdromQuestionTest, BeepsThenAsksInYellowAndReturnsToGrey) {
   EXPECT_EQ(machine.standard_output(), "");
 }
 
+TEST_F(CdromQuestionTest, IdlesUntilAKeyComes) {
+  machine.OnIdle([this] {
+    if (machine.idle_calls() == 3) machine.PushKey("n");
+  });
+  EXPECT_FALSE(AskCdromQuestion(program, "D:"));
+  EXPECT_EQ(machine.idle_calls(), 3);
+  EXPECT_EQ(machine.RowTextTrimmed(machine.display_cursor().row - 1), std::string(kPrompt) + "N");
+}
+
+TEST_F(CdromQuestionTest, AKeyWaitingAlreadyIsTakenWithoutIdling) {
+  machine.PushKey("Y");
+  EXPECT_TRUE(AskCdromQuestion(program, "D:"));
+  EXPECT_EQ(machine.idle_calls(), 0);
+}
+
 }  // namespace
 }  // namespace nameseek

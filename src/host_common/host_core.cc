@@ -1,7 +1,9 @@
 #include "host_common/host_core.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <utility>
 
 #include "machine/program_end.h"
@@ -115,6 +117,8 @@ void HostCore::SetCursor(CursorPos pos) {
   screen_->SetCursor(pos);
   FlushScreen();
 }
+
+void HostCore::Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
 void HostCore::HideCursor() {
   Stdout().Flush();

@@ -43,6 +43,10 @@ class HostCore : public DosMachine {
   CursorPos StartCursor() const final { return start_cursor_; }
   // Every host has BREAK ON: a break ends the run at the next DOS call.
   bool BreakOnServiceCalls() const final { return true; }
+  // Names, terminals and consoles speak UTF-8 on every host.
+  TextEncoding Encoding() const final { return TextEncoding::kUtf8; }
+  // A key is polled for every 10 ms.
+  void Idle() final;
   // The display operations, on the host's screen. Standard output is
   // flushed first, so that what the program wrote before them comes first.
   void PutCells(int row, int col, std::span<const Cell> cells) final;

@@ -1,9 +1,10 @@
 // The machine the program runs on: DOS, MSCDEX, the BIOS, the text
 // display, the keyboard, the speaker and the clock.
 //
-// The program reaches the machine only through this interface. Three
+// The program reaches the machine only through this interface. Four
 // machines implement it: the scripted test machine (src/test_machine), the
-// Linux host (src/linux_host) and the Windows host (src/windows_host). The
+// Linux host (src/linux_host), the Windows host (src/windows_host) and DOS
+// itself (src/dos_host), which answers on the real services. The
 // DOS services that all three share (the REG block rules, the DTA, the
 // find services) are written once in DosMachine
 // (dos_services/dos_machine.h); what both hosts share besides is written
@@ -20,6 +21,7 @@
 #include "machine/cell.h"
 #include "machine/far_ptr.h"
 #include "machine/regs.h"
+#include "machine/text_encoding.h"
 
 namespace nameseek {
 
@@ -55,8 +57,13 @@ class Machine {
   virtual bool RepeatFindNext(uint32_t count) = 0;
 
   // Reserves `bytes` of the program's data area, zero-filled, for the whole
-  // run. DTAs and the buffers that DOS calls point at live there.
+  // run. DTAs and the buffers that DOS calls point at live there. The
+  // program asks for the fixed records of the run at its start (the
+  // start-up's memory check leaves room for them) and for a buffer that
+  // grows only after CanAllocate has said yes.
   virtual FarPtr Allocate(size_t bytes) = 0;
+  // True when Allocate(bytes) would find room in the data area.
+  virtual bool CanAllocate(size_t bytes) const = 0;
   virtual void ReadMemory(FarPtr at, std::span<uint8_t> out) = 0;
   virtual void WriteMemory(FarPtr at, std::span<const uint8_t> bytes) = 0;
   // The bytes from `at` up to the first 0 byte, at most `limit` of them, as
@@ -77,6 +84,13 @@ class Machine {
   // ends the program (DOS's BREAK ON).
   virtual bool BreakOnServiceCalls() const = 0;
 
+  // How the machine writes its texts: every name, the command tail, every
+  // key and every byte to standard output is in this encoding, and the
+  // display's cells hold its characters (for code page 437, a byte below 80h
+  // as itself and one above as kRawByte + byte, see cell.h). The program
+  // takes its texts apart by it (code_page/code_page.h).
+  virtual TextEncoding Encoding() const = 0;
+
   // --- BIOS: clock and speaker ---------------------------------------------
 
   // The tick count at 0040:006Ch: ticks since midnight, about 18.2 a second.
@@ -89,6 +103,11 @@ class Machine {
   virtual void WaitTickChanges(int changes) = 0;
   // Returns once a tone still sounding has finished.
   virtual void WaitToneEnd() = 0;
+  // The program has nothing to do until a key comes (it calls this between
+  // two KeyWaiting() tests): gives the processor away for a short while,
+  // at most about a tick, and returns; returning sooner, when a key may
+  // have come, is right too. The tick count and the keys are left alone.
+  virtual void Idle() = 0;
 
   // --- BIOS: text display --------------------------------------------------
 
@@ -116,8 +135,9 @@ class Machine {
 
   // True when a key is waiting in the keyboard input. Nothing waits.
   virtual bool KeyWaiting() = 0;
-  // Takes the waiting key: its bytes (one, or a UTF-8 character's
-  // sequence), or 0 and the scan code for an extended key. Empty when no key
+  // Takes the waiting key: its bytes (one byte, or where the machine's texts
+  // are UTF-8 one character's sequence), or 0 and the scan code for an
+  // extended key. Empty when no key
   // is waiting.
   virtual std::string TakeKey() = 0;
   // Drops every waiting key.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <span>
 
 #include "machine/dos_interface.h"
@@ -141,11 +140,8 @@ bool FindOperations::PutPattern(std::string_view pattern, std::string_view suffi
     // The machine frees nothing, so the buffer at least doubles: a walk
     // ever deeper costs a few buffers, not one a level.
     const size_t grown = std::max(bytes, pattern_buffer_bytes_ * 2);
-    try {
-      pattern_buffer_ = machine_.Allocate(grown);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    if (!machine_.CanAllocate(grown)) return false;
+    pattern_buffer_ = machine_.Allocate(grown);
     pattern_buffer_bytes_ = grown;
   }
   // Put together first, so that memory is written once.

@@ -147,6 +147,11 @@ void TestMachine::WaitTickChanges(int changes) {
 
 void TestMachine::WaitToneEnd() { events_.push_back("wait-tone-end"); }
 
+void TestMachine::Idle() {
+  ++idle_calls_;
+  if (on_idle_) on_idle_();
+}
+
 void TestMachine::PutCells(int row, int col, std::span<const Cell> cells) {
   if (row < 1 || row > size_.rows || col < 1 ||
       static_cast<size_t>(col - 1) + cells.size() > static_cast<size_t>(size_.cols)) {

@@ -84,6 +84,9 @@ class TestMachine : public DosMachine {
 
   // Keys and break.
   void PushKey(std::string key);
+  // Called at every Idle (to script a key that comes while the program
+  // waits for one).
+  void OnIdle(std::function<void()> hook) { on_idle_ = std::move(hook); }
   void PressBreak() { break_latch_ = true; }
 
   // The clock. After the day's last tick, 1800AFh, the count starts again
@@ -91,6 +94,10 @@ class TestMachine : public DosMachine {
   // it by n.
   void SetTicks(uint32_t ticks) { ticks_ = ticks; }
   void AdvanceTicks(uint32_t ticks);
+
+  // The encoding of the machine's texts: UTF-8 unless told otherwise; code
+  // page 437 to be DOS.
+  void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
 
   // Whether a tone started can sound (a terminal is the screen); it can
   // unless told otherwise.
@@ -103,6 +110,8 @@ class TestMachine : public DosMachine {
 
   const std::string& standard_output() const { return stdout_; }
   int beeps() const { return beeps_; }
+  // How many times the program has idled.
+  int idle_calls() const { return idle_calls_; }
   // Everything that happened, in order, one word each: "tone",
   // "wait-ticks", "wait-tone-end", "hide-cursor", "restore-cursor",
   // "end-process", "discard-keys", "clear", "scroll", "stdout".
@@ -121,10 +130,12 @@ class TestMachine : public DosMachine {
 
   std::string CommandTail() override { return command_tail_; }
   bool BreakOnServiceCalls() const override { return break_on_services_; }
+  TextEncoding Encoding() const override { return encoding_; }
   uint32_t TickCount() override { return ticks_; }
   bool StartTone() override;
   void WaitTickChanges(int changes) override;
   void WaitToneEnd() override;
+  void Idle() override;
   ScreenSize DisplaySize() const override { return size_; }
   std::optional<DisplayChange> TakeDisplayChange() override;
   CursorPos StartCursor() const override { return start_cursor_; }
@@ -173,6 +184,9 @@ class TestMachine : public DosMachine {
   bool break_latch_ = false;
   uint32_t ticks_ = 0;
   std::function<void()> on_stdout_;
+  std::function<void()> on_idle_;
+  int idle_calls_ = 0;
+  TextEncoding encoding_ = TextEncoding::kUtf8;
   std::string stdout_;
   int beeps_ = 0;
   bool tone_sounds_ = true;
