@@ -12,6 +12,53 @@
 namespace nameseek {
 namespace {
 
+// Written only when it changes, so that the hosts' own threads, which read
+// it, never see it written.
+TextEncoding encoding_in_use = TextEncoding::kUtf8;
+
+bool InCodePage437() { return encoding_in_use == TextEncoding::kCodePage437; }
+
+// The capital of one of the seven letters in code page 437; every other
+// byte as it is.
+uint8_t Cp437Capital(uint8_t b) {
+  switch (b) {
+    case 0x81:  // ü
+      return 0x9A;
+    case 0x82:  // é
+      return 0x90;
+    case 0x84:  // ä
+      return 0x8E;
+    case 0x86:  // å
+      return 0x8F;
+    case 0x87:  // ç
+      return 0x80;
+    case 0x94:  // ö
+      return 0x99;
+    case 0xA4:  // ñ
+      return 0xA5;
+    default:
+      return b;
+  }
+}
+
+bool UpperCaseCp437(char* text, size_t size) {
+  bool changed = false;
+  for (size_t i = 0; i < size; ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    const uint8_t capital = Cp437Capital(b);
+    changed |= capital != b;
+    text[i] = static_cast<char>(capital);
+  }
+  return changed;
+}
+
+bool HoldsCp437UpperCasing(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return Cp437Capital(b) != b;
+  });
+}
+
 // The second bytes of ü é ä å ç ö ñ (all U+00C0 to U+00FF, lead byte C3h);
 // their capitals lie 20h below in the same two-byte form.
 constexpr uint8_t kLatin1Lead = 0xC3;
@@ -116,6 +163,12 @@ char32_t Cp437Glyph(uint8_t b) {
 
 }  // namespace
 
+void UseEncoding(TextEncoding encoding) {
+  if (encoding_in_use != encoding) encoding_in_use = encoding;
+}
+
+TextEncoding EncodingInUse() { return encoding_in_use; }
+
 // a to z first, a word at a time (no byte of a multi-byte sequence is one
 // of them), the last word overlapping the one before it (written twice
 // alike; in place, its bytes done already are no longer small letters);
@@ -147,7 +200,8 @@ bool CopyUpperCased(std::string_view text, char* out) {
     }
   }
   bool changed = letters != 0;
-  if (high & kHighBits) changed |= UpperCaseLatin1(out, size);
+  if (high & kHighBits)
+    changed |= InCodePage437() ? UpperCaseCp437(out, size) : UpperCaseLatin1(out, size);
   return changed;
 }
 
@@ -195,6 +249,7 @@ bool IsUpperCased(std::string_view text) {
       if (at + 8 == text.size()) break;
     }
   }
+  if (InCodePage437()) return !HoldsCp437UpperCasing(text);
   return !latin1 || !HoldsLatin1UpperCasing(text);
 }
 
@@ -203,6 +258,10 @@ char32_t DecodeCharacter(std::string_view text, size_t& pos) {
   if (lead < 0x80) {
     ++pos;
     return lead;
+  }
+  if (InCodePage437()) {
+    ++pos;
+    return RawByte(lead);
   }
   char32_t ch = 0;
   if (utf8::DecodeSequence(text, pos, ch, /*surrogates=*/false)) return ch;
@@ -240,6 +299,7 @@ bool IsControlCharacter(char32_t ch) {
 }
 
 std::string_view WithControlsAsShown(std::string_view text, std::string& scratch) {
+  if (InCodePage437()) return text;
   // Only a text holding one of these bytes (C2h leads the C1 controls) can
   // hold a control character; most hold none and are passed on untouched.
   const bool may_hold_control = std::any_of(text.begin(), text.end(), [](char c) {

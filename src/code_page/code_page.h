@@ -1,6 +1,7 @@
-// The host's code page: UTF-8. Texts are byte strings; this is where they
-// are taken apart into characters, upper-cased by the shared rule, and
-// given the cells and glyphs they take on the text screen.
+// The machine's code page: UTF-8 on the hosts, code page 437 on DOS. Texts
+// are byte strings; this is where they are taken apart into characters,
+// upper-cased by the shared rule, and given the cells and glyphs they take
+// on the text screen.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "machine/text_encoding.h"
+
 namespace nameseek {
 
+// The encoding that every function below reads its texts in: UTF-8 until
+// the program's console says what its machine's is.
+void UseEncoding(TextEncoding encoding);
+TextEncoding EncodingInUse();
+
 // Upper-cases by the shared rule: a to z, and the seven letters
-// ü é ä å ç ö ñ to Ü É Ä Å Ç Ö Ñ. Every other character, and every byte that
-// is not part of valid UTF-8, is left as it is.
+// ü é ä å ç ö ñ to Ü É Ä Å Ç Ö Ñ (in code page 437 the bytes 81h, 82h, 84h,
+// 86h, 87h, 94h, A4h to 9Ah, 90h, 8Eh, 8Fh, 80h, 99h, A5h). Every other
+// character, and every byte that is not part of valid UTF-8, is left as it
+// is.
 std::string UpperCase(std::string_view text);
 void UpperCaseInPlace(std::string& text);
 // Upper-cases the `size` bytes at `text` in place; true when a byte changed.
@@ -34,7 +44,8 @@ bool IsUpperCased(std::string_view text);
 // Decodes the character that starts at `pos` and moves `pos` past it. A
 // byte that does not start a valid UTF-8 sequence (bad lead byte, missing
 // continuation, overlong form, surrogate, above U+10FFFF) decodes alone as
-// kRawByte + byte (see cell.h).
+// kRawByte + byte (see cell.h). In code page 437 every byte is a character:
+// one below 80h is itself, one above kRawByte + byte.
 char32_t DecodeCharacter(std::string_view text, size_t& pos);
 
 // Appends the UTF-8 form of `ch` (a raw byte as the byte itself).
@@ -63,7 +74,9 @@ bool IsControlCharacter(char32_t ch);
 // screen shows it: codes 0 to 31 and 127 as their code page 437 glyphs, the
 // C1 controls as kControlMark; every other byte, a byte that is not UTF-8
 // too, as it is. Gives `text` itself when it holds none, otherwise
-// `scratch`, which then holds the result.
+// `scratch`, which then holds the result. In code page 437 each byte is
+// its own glyph already (and DOS names hold no code below 32): `text`
+// itself.
 std::string_view WithControlsAsShown(std::string_view text, std::string& scratch);
 
 }  // namespace nameseek

@@ -231,5 +231,64 @@ TEST(IsControlCharacterTest, C0DeleteAndC1) {
   }
 }
 
+// The code page of DOS: one byte a character.
+class CodePage437Test : public ::testing::Test {
+ protected:
+  void SetUp() override { UseEncoding(TextEncoding::kCodePage437); }
+  void TearDown() override { UseEncoding(TextEncoding::kUtf8); }
+};
+
+TEST_F(CodePage437Test, TheSevenLettersAreTheirBytes) {
+  EXPECT_EQ(EncodingInUse(), TextEncoding::kCodePage437);
+  // Every byte against the rule: a to z, and the seven.
+  const std::string capitals = "\x9A\x90\x8E\x8F\x80\x99\xA5";
+  const std::string smalls = "\x81\x82\x84\x86\x87\x94\xA4";
+  for (int b = 0; b < 256; ++b) {
+    const std::string text(1, static_cast<char>(b));
+    std::string expected = text;
+    if (b >= 'a' && b <= 'z') expected[0] = static_cast<char>(b - 0x20);
+    const size_t at = smalls.find(static_cast<char>(b));
+    if (at != std::string::npos) expected[0] = capitals[at];
+    ASSERT_EQ(UpperCase(text), expected) << b;
+    ASSERT_EQ(IsUpperCased(text), expected == text) << b;
+  }
+  // Eight bytes at a time, and the UTF-8 letters' bytes left as they are.
+  EXPECT_EQ(UpperCase("c:\\m\x84rz\\k\x81hl.txt"), "C:\\M\x8ERZ\\K\x9AHL.TXT");
+  EXPECT_EQ(UpperCase("\xC3\xBC\xC3\xA9"), "\xC3\xBC\xC3\xA9");
+  std::string text =
+      "\x87"
+      "abcdefgh"
+      "\xA4";
+  EXPECT_TRUE(UpperCaseBytes(text.data(), text.size()));
+  EXPECT_EQ(text,
+            "\x80"
+            "ABCDEFGH"
+            "\xA5");
+  EXPECT_FALSE(IsUpperCased("ABCDEFGH\x94"));
+  EXPECT_TRUE(IsUpperCased("ABCDEFGH\x99\xC3\xBC"));
+}
+
+TEST_F(CodePage437Test, EveryByteIsOneCharacterWithItsGlyph) {
+  const std::string text = "A\xC3\xBC\x81\x7F";
+  std::vector<char32_t> decoded;
+  for (size_t pos = 0; pos < text.size();) decoded.push_back(DecodeCharacter(text, pos));
+  EXPECT_EQ(decoded,
+            (std::vector<char32_t>{U'A', kRawByte + 0xC3, kRawByte + 0xBC, kRawByte + 0x81, 0x7F}));
+  std::vector<char32_t> glyphs;
+  for (char32_t ch : decoded) glyphs.push_back(GlyphOf(ch));
+  EXPECT_EQ(glyphs, (std::vector<char32_t>{U'A', U'├', U'╝', U'ü', U'⌂'}));
+  for (char32_t ch : decoded) EXPECT_EQ(CellWidth(ch), 1);
+}
+
+TEST_F(CodePage437Test, TheStreamGetsTheBytesThemselves) {
+  // C2h 85h would be a C1 control in UTF-8; here it is ┬ à.
+  std::string scratch;
+  for (const std::string text : {"\xC2\x85", "\x7F", "K\x84SE"}) {
+    const std::string_view shown = WithControlsAsShown(text, scratch);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(shown.data(), text.data());
+  }
+}
+
 }  // namespace
 }  // namespace nameseek

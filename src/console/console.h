@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "code_page/code_page.h"
 #include "console/keyboard.h"
 #include "console/output_stream.h"
 #include "console/screen.h"
@@ -13,7 +14,11 @@
 namespace nameseek {
 
 struct Console {
-  explicit Console(Machine& m) : machine(m), screen(m), out(m), keyboard(m) {}
+  // The program's texts are taken apart in the machine's encoding from now
+  // on.
+  explicit Console(Machine& m) : machine(m), screen(m), out(m), keyboard(m) {
+    UseEncoding(m.Encoding());
+  }
 
   // The software-interrupt call on the REG block.
   void Intr(uint8_t vector) { machine.Intr(vector, regs); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "code_page/code_page.h"
 #include "driver/driver_test_support.h"
 #include "test_machine/case_name_test_util.h"
 
@@ -86,6 +87,20 @@ TEST_F(CdromQuestionTest, AKeyWaitingAlreadyIsTakenWithoutIdling) {
   machine.PushKey("Y");
   EXPECT_TRUE(AskCdromQuestion(program, "D:"));
   EXPECT_EQ(machine.idle_calls(), 0);
+}
+
+// On DOS a key is one code page 437 byte: a small ä (84h) is upper-cased
+// to its capital (8Eh) and shown with that glyph; it is not Y.
+TEST_F(CdromQuestionTest, ACodePageKeyIsUpperCasedByItsByte) {
+  machine.SetEncoding(TextEncoding::kCodePage437);
+  UseEncoding(TextEncoding::kCodePage437);
+  machine.PushKey("\x84");
+  const bool searched = AskCdromQuestion(program, "D:");
+  UseEncoding(TextEncoding::kUtf8);
+  EXPECT_FALSE(searched);
+  const int row = machine.display_cursor().row - 1;
+  EXPECT_EQ(machine.CellAt(row, 38).ch, kRawByte + 0x8E);
+  EXPECT_EQ(GlyphOf(machine.CellAt(row, 38).ch), U'Ä');
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page/code_page.h"
 #include "driver/driver_test_support.h"
 
 namespace nameseek {
@@ -166,6 +167,30 @@ TEST_F(RunProgramTest, AnyOtherFailureStillEndsNormallyAndIsPassedOn) {
   machine.OnStandardOutput([] { throw std::runtime_error("standard output failed"); });
   EXPECT_THROW(RunProgram(machine), std::runtime_error);
   ExpectEndedCleanly();
+}
+
+// DOS writes names in code page 437: the small ä typed on the command line
+// (84h) is upper-cased to the capital of the name on the disk (8Eh), and
+// the name goes to the stream as its bytes.
+TEST_F(RunProgramTest, OnACodePageMachineTextsAreItsBytes) {
+  machine.SetEncoding(TextEncoding::kCodePage437);
+  machine.AddFile(3, "M\x8ERZ.TXT", 0x20, kDate, kTime, 7);
+  machine.SetCommandTail(" m\x84rz c:");
+  EXPECT_EQ(RunProgram(machine), 0);
+  UseEncoding(TextEncoding::kUtf8);
+  EXPECT_EQ(machine.standard_output(),
+            "C:\\M\x8ERZ.TXT a 04/09/1991 05:00          7\r\n"
+            "\r\n"
+            "Complete in  0:00\r\n");
+  EXPECT_EQ(machine.RowTextTrimmed(5), "Searching C: for M\x8ERZ");
+  ExpectEndedCleanly();
+}
+
+TEST_F(RunProgramTest, OnAUtf8MachineTheSameByteIsNoLetter) {
+  machine.AddFile(3, "M\x8ERZ.TXT", 0x20, kDate, kTime, 7);
+  machine.SetCommandTail(" m\x84rz c:");
+  EXPECT_EQ(RunProgram(machine), 0);
+  EXPECT_EQ(machine.standard_output(), "\r\nComplete in  0:00\r\n");
 }
 
 }  // namespace
