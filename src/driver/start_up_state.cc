@@ -1,14 +1,9 @@
 #include "driver/start_up_state.h"
 
 namespace nameseek {
-namespace {
 
-// Seconds per tick of the BIOS clock (about 18.2065 ticks a second).
-constexpr double kSecondsPerTick = 0.05492549321979919;
-
-}  // namespace
-
-float TimeOfDay(uint32_t ticks) { return static_cast<float>(ticks * kSecondsPerTick); }
+// About 18.2065 ticks a second.
+DaySeconds TimeOfDay(uint32_t ticks) { return DaySeconds::OfTicks(ticks); }
 
 void SetStartUpState(State& state, uint32_t ticks, const HostTexts& host) {
   state.attribute_letters = {"r", "h", "s", "v", "d", "a"};

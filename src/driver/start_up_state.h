@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "driver/banner_texts.h"
+#include "program/day_seconds.h"
 #include "program/state.h"
 
 namespace nameseek {
 
 // Seconds since midnight at BIOS tick count `ticks`, in single precision.
-float TimeOfDay(uint32_t ticks);
+DaySeconds TimeOfDay(uint32_t ticks);
 
 // Fills `state` in start-up order; the start time is the time of day at
 // tick count `ticks`, the texts of the host those of `host`.

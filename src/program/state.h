@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "machine/drive_number.h"
 #include "machine/machine.h"
+#include "program/day_seconds.h"
 #include "program/directory_table.h"
 #include "program/file_list.h"
 #include "program/find_operations.h"
@@ -26,7 +27,7 @@ struct State {
   // to directory.
   FileList file_list;
   // Time of day at start-up, seconds since midnight.
-  float start_time = 0;
+  DaySeconds start_time;
   std::string program_name;
   std::string author_name;
   std::string version;
