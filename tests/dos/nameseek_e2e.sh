@@ -213,12 +213,19 @@ dos_e2e_host_tree() {
 
 # --- a FAT image: what a host directory cannot show --------------------------
 
+# The hit line of ZQÄÖ.TXT as DOSBox lets it be: its FAT driver lists the
+# name, but refuses a find pattern that holds a byte above 7Fh (error 3),
+# so the attribute query and the re-find of the hit line fail, and the
+# line has no letters, no date and the size 0. (MS-DOS takes such names.)
+fat_accented_hit=$'D:\\ZQ\x8e\x99.TXT           0'
+
 # The image's hits, in its directory's order: hidden and system files are
 # not listed, hidden and system directories not entered, the read-only
 # file shows r, the file without its archive bit no letter at all.
 fat_image_hits=(
   'D:\ZQPLAIN.TXT a 01/01/1980 00:00          1'
   'D:\ZQREAD.TXT ra 04/09/1991 05:00        413'
+  "$fat_accented_hit"
   'D:\SUB\ZQLATE.TXT   12/31/2107 23:58          5'
   'D:\SUB\INNER\ZQNOTE.TXT  a 02/29/2020 23:59          7'
 )
@@ -234,6 +241,8 @@ dos_e2e_fat_image() {
   dos_commands=("imgmount d $image -t floppy")
   dos_nameseek FAT.TXT zq d:
   dos_commands+=("SCREEN FAT.SCR")
+  # ä and ö typed as DOS has them, the bytes 84h and 94h of code page 437.
+  dos_nameseek ACCENTS.TXT $'zq\x84\x94' d:
   dos_session 60 "$c" "${dos_commands[@]}"
   after=$(sha256sum <"$image")
   if [ "$dos_status" != 0 ] || ! exited_well "the FAT image" "$c/FAT.TXT"; then
@@ -242,6 +251,9 @@ dos_e2e_fat_image() {
   fi
   expect_output "the FAT image: attributes and dates as DOS keeps them, in directory order" \
     "$c/FAT.TXT" "${fat_image_hits[@]}" ""
+  exited_well "code page letters" "$c/ACCENTS.TXT" &&
+    expect_output "code page letters: the search text upper-cased as code page 437 has it, the name written as its bytes" \
+      "$c/ACCENTS.TXT" "$fat_accented_hit" ""
   # A real file system's size and free space, which DOS reads from it, as
   # mtools reads them.
   local size_line
@@ -261,7 +273,9 @@ dos_e2e_fat_image() {
 # hidden, system and archive bits (Linux's vfat shows none of them), so it
 # lists the hidden and system files and the files in the hidden and system
 # directories, and gives every file an a. Those lines are taken out, and
-# the a put back, before the streams are compared.
+# the a put back, before the streams are compared; it writes names in
+# UTF-8, where DOS writes the code page's bytes; and its hit line of
+# ZQÄÖ.TXT is made DOSBox's (above).
 dos_e2e_fat_image_on_linux() {  # image dos-output
   local mnt="$work/fat-mount"
   mkdir -p "$mnt"
@@ -273,14 +287,15 @@ dos_e2e_fat_image_on_linux() {  # image dos-output
     skip "the FAT image on Linux: this kernel has no vfat file system"
     return
   fi
-  if ! mount -o ro,loop,tz=UTC "$1" "$mnt" 2>"$work/mount.err"; then
+  if ! mount -o ro,loop,tz=UTC,codepage=437,iocharset=utf8 "$1" "$mnt" 2>"$work/mount.err"; then
     skip "the FAT image on Linux: no loop mount here ($(head -n 1 "$work/mount.err"))"
     return
   fi
   linux_stream "$work/linux-fat" "D=$mnt" zq d:
   umount "$mnt"
   grep -avE 'ZQHIDDEN|ZQSYSTEM|ZQBOTH|HIDDIR|SYSDIR' "$work/linux-fat" |
-    sed -e 's/^\(D:\\SUB\\ZQLATE\.TXT  \)a /\1 /' >"$work/linux-fat.dos"
+    sed -e 's/^\(D:\\SUB\\ZQLATE\.TXT  \)a /\1 /' -e 's/^\(D:\\ZQÄÖ\.TXT \)a .*\r$/\1          0\r/' |
+    iconv -f UTF-8 -t CP437 >"$work/linux-fat.dos"
   if python3 "$dos_tests/same_stream.py" "$2" "$work/linux-fat.dos" >"$work/diff-fat"; then
     pass "the FAT image: DOS and Linux (without the bits Linux cannot see) agree"
   else

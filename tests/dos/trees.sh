@@ -10,8 +10,10 @@
 #                        directory that holds the text but no file, and a
 #                        chain of directories to DOS's own path length
 #   make_fat_image FILE  a 1.44 MB FAT12 floppy image made with mkfs.fat and
-#                        mtools, with hidden, system and read-only entries
-#                        and DOS dates
+#                        mtools, with hidden, system and read-only entries,
+#                        DOS dates, and a name of code page letters (ZQÄÖ,
+#                        which mtools writes as the bytes 8Eh 99h of code
+#                        pages 437 and 850)
 #   make_cdrom_image FILE DIR  an ISO 9660 image of a small tree (DIR)
 
 # dated FILE DATE SIZE: a file of SIZE bytes (sparse), its directories made,
@@ -80,6 +82,7 @@ make_fat_image() {  # file
     fat_file "$image" ZQREAD.TXT "1991-04-09 05:00:00" 413 +r &&
     fat_file "$image" ZQHIDDEN.TXT "2001-01-01 01:01:00" 3 +h &&
     fat_file "$image" ZQSYSTEM.TXT "2002-02-02 02:02:00" 4 +s &&
+    fat_file "$image" "ZQÄÖ.TXT" "2024-03-14 09:12:00" 2 - &&
     fat_file "$image" SUB/ZQLATE.TXT "2107-12-31 23:58:00" 5 - &&
     fat_file "$image" SUB/INNER/ZQBOTH.TXT "2010-10-10 10:10:00" 6 "+r +h" &&
     fat_file "$image" SUB/INNER/ZQNOTE.TXT "2020-02-29 23:59:58" 7 - &&
