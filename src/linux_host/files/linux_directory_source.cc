@@ -315,12 +315,19 @@ std::optional<EntryDetails> LinuxDirectorySource::ReadDetails(int drive, std::st
   if (fd < 0) return std::nullopt;
   path_.assign(host_name);
   struct stat st;
-  if (fstatat(fd, path_.c_str(), &st, 0) != 0) return std::nullopt;
+  const int looked = fstatat(fd, path_.c_str(), &st, 0);
+  if (answered_) answered_();
+  if (looked != 0) return std::nullopt;
   if ((attribute & kAttrArchive) != 0 && !S_ISREG(st.st_mode)) {
     // No longer a regular file (replaced since it was listed).
     attribute = static_cast<uint8_t>((attribute & ~kAttrArchive) | kAttrSystem);
   }
   return reader_.DetailsOf(st);
+}
+
+void LinuxDirectorySource::NoteEachAnswer(std::function<void()> answered) {
+  reader_.NoteEachAnswer(answered);
+  answered_ = std::move(answered);
 }
 
 }  // namespace nameseek

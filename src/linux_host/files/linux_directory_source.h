@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,10 @@ class LinuxDirectorySource : public DirectorySource {
   // The upper-cased search text of the run: the read-ahead reads the
   // details of the files whose DOS paths hold it with their listings.
   void ReadDetailsAheadFor(std::string search_text);
+  // Calls `answered` each time a question asked of a file system on the
+  // walk's own thread (the read-ahead's are not) returns: a reader process
+  // tells the run so that its file system is answering.
+  void NoteEachAnswer(std::function<void()> answered);
   // How many descriptors the read-ahead holds open now.
   size_t ReadAheadDescriptors() const;
 
@@ -153,6 +158,7 @@ class LinuxDirectorySource : public DirectorySource {
   int details_drive_ = 0;
   std::string details_dir_;
   std::string search_text_;
+  std::function<void()> answered_;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
 };

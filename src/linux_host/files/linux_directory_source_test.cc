@@ -220,6 +220,26 @@ TEST_F(LinuxDirectorySourceTest, ReadsDetailsOfAnEntry) {
   EXPECT_FALSE(source_.ReadDetails(kDrive + 1, "", "readme.txt", attribute).has_value());
 }
 
+// Each question to the file system is noted as it returns, whatever its
+// answer: what a reader process tells the run while its server answers.
+TEST_F(LinuxDirectorySourceTest, NotesEachAnswerOfTheFileSystem) {
+  MakeFile("a.txt");
+  MakeLink("a.txt", "to-a");
+  MakeLink("nowhere", "dangling");
+  int answers = 0;
+  source_.NoteEachAnswer([&answers] { ++answers; });
+  DirectoryListing listing;
+  ASSERT_TRUE(source_.ReadDirectory(kDrive, "", listing));
+  // At least one read of the directory, and a look through each link.
+  EXPECT_GE(answers, 3);
+  for (const char* name : {"a.txt", "gone.txt"}) {
+    const int before = answers;
+    uint8_t attribute = kAttrArchive;
+    source_.ReadDetails(kDrive, "", name, attribute);
+    EXPECT_EQ(answers, before + 1) << name;
+  }
+}
+
 TEST_F(LinuxDirectorySourceTest, DetailsFollowTheDirectoryAsked) {
   MakeDirectory("a");
   MakeDirectory("b");

@@ -90,6 +90,7 @@ bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_v
   for (;;) {
     ssize_t got = getdents64(fd, buffer_.get(), buffer_bytes_);
     if (got < 0 && errno == EINTR) continue;
+    Answered();
     if (got < 0) return false;
     if (got == 0) return true;
     const struct dirent64* last = nullptr;
@@ -115,6 +116,7 @@ bool ListingReader::LeadsOntoAHold(int fd, const DriveLayout& layout, std::strin
   if (layout.mounts_that_may_hold.empty()) return false;
   char text[PATH_MAX];
   const ssize_t length = readlinkat(fd, name, text, sizeof text);
+  Answered();
   if (length <= 0 || static_cast<size_t>(length) >= sizeof text) return false;
   link_dir_ = layout.root;
   if (!dir.empty()) (link_dir_ += '/') += dir;
@@ -149,13 +151,17 @@ void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view
         struct stat st;
         bool link = type == DT_LNK;
         if (!link) {
-          if (fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone
+          const int looked = fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW);
+          Answered();
+          if (looked != 0) return;  // gone
           link = S_ISLNK(st.st_mode);
         }
         if (link) {
           // A target that may never answer is not looked at: passed over.
           if (LeadsOntoAHold(fd, layout, dir, name.data())) return;
-          if (fstatat(fd, name.data(), &st, 0) != 0) return;  // dangling
+          const int followed = fstatat(fd, name.data(), &st, 0);
+          Answered();
+          if (followed != 0) return;  // dangling
         }
         if (S_ISREG(st.st_mode)) {
           attribute |= kAttrArchive;

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos_services/directory_listing.h"
@@ -63,6 +65,10 @@ class ListingReader {
   // The details of a file from its stat.
   EntryDetails DetailsOf(const struct stat& st);
 
+  // Calls `answered` each time a question of a Read to the file system
+  // returns, whatever its answer (empty: calls nothing).
+  void NoteEachAnswer(std::function<void()> answered) { answered_ = std::move(answered); }
+
  private:
   bool ReadEntries(int fd, const DriveLayout& layout, std::string_view dir, DirectoryListing& out);
   void AddEntry(int fd, const DriveLayout& layout, std::string_view dir, std::string_view name,
@@ -72,7 +78,13 @@ class ListingReader {
   bool LeadsOntoAHold(int fd, const DriveLayout& layout, std::string_view dir, const char* name);
   bool IsMountPoint(const DriveLayout& layout, std::string_view dir, std::string_view name);
 
+  // A question to the file system has returned.
+  void Answered() {
+    if (answered_) answered_();
+  }
+
   DosTimeCache times_;
+  std::function<void()> answered_;
   size_t buffer_bytes_;
   std::unique_ptr<char[]> buffer_;  // the getdents buffer, reused for every directory
   std::string path_;                // scratch: a host path

@@ -47,9 +47,36 @@ void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& 
   }
 }
 
+// The reader's signs of life to the run while it works on a request: one
+// once a question to its file system has returned, unless one was sent (or
+// the request came) less than kReaderSignsOfLifeEvery before.
+class SignsOfLife {
+ public:
+  explicit SignsOfLife(int socket) : socket_(socket) {}
+
+  // A request came, or a reply went: the run knows the reader answers.
+  void Heard() { last_ns_ = MonotonicNanos(); }
+  // A question to the file system returned.
+  void Answered() {
+    const int64_t now = MonotonicNanos();
+    if (now - last_ns_ < kEveryNs) return;
+    last_ns_ = now;
+    // A run that has gone is seen when the reply is sent.
+    SendSignOfLife(socket_);
+  }
+
+ private:
+  static constexpr int64_t kEveryNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(kReaderSignsOfLifeEvery).count();
+  int socket_;
+  int64_t last_ns_ = 0;
+};
+
 // The reader's side: answers each request until the run closes the socket.
 void Serve(int socket, const ReaderProcess::Drive& drive) {
+  SignsOfLife signs(socket);
   LinuxDirectorySource source;
+  source.NoteEachAnswer([&signs] { signs.Answered(); });
   source.SetDrive(drive.drive, drive.root);
   source.SetMountPoints(drive.drive, drive.mount_points);
   source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);
@@ -60,6 +87,7 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
   for (;;) {
     if (ReceiveMessage(socket, Patience{}, bytes) != Received::kMessage) return;
     if (!DecodeRequest(bytes, request)) return;
+    signs.Heard();
     std::string reply;
     if (request.kind == ReaderRequest::Kind::kDirectory) {
       listing.Clear();

@@ -2,13 +2,16 @@
 // and network file systems: a server that stops leaves the kernel waiting
 // for its answer, where no signal reaches, not even SIGKILL). Its
 // directories are read by a process of its own, which hands the walk each
-// listing and each entry's details over a socket. The walk waits for it
-// until the run is to end, or for kReaderSilence at most for one answer
-// (a server that stopped: the rest of the drive is not read); then the
-// reader is left where it is held: it
-// is no child of the run's (see linux_host/process/detached_process.h) and
-// ends by itself once its file system answers and it finds its socket
-// closed.
+// listing and each entry's details over a socket, and while it works on a
+// request tells the walk each time its file system has answered a
+// question (a sign of life, sent by the very thread that asked, so that it
+// shows the server answering, not only the reader alive). The walk waits
+// until the run is to end, or until the reader has been silent for
+// kReaderSilence of the run's running time (a server that stopped: the
+// rest of the drive is not read); then the reader is left where it is
+// held: it is no child of the run's (see
+// linux_host/process/detached_process.h) and ends by itself once its file
+// system answers and it finds its socket closed.
 #pragma once
 
 #include <chrono>
@@ -23,11 +26,15 @@
 
 namespace nameseek {
 
-// How long the walk waits for one answer of a reader before it takes the
-// reader's file system for one that stopped answering: several times the
-// deadline of a question to a drive, since a big listing over a slow but
-// live link may take seconds.
+// How long a reader with a request in hand may keep silent before the
+// walk takes its file system for one that stopped answering: several times
+// the deadline of a question to a drive, since one answer of a server over
+// a slow but live link (a big directory's part) may take seconds.
 inline constexpr std::chrono::seconds kReaderSilence{10};
+// How often at most a reader tells the walk that its file system answered:
+// a server that answers each question within kReaderSilence less this is
+// never taken for one that stopped, however many questions a request asks.
+inline constexpr std::chrono::milliseconds kReaderSignsOfLifeEvery{250};
 
 class ReaderProcess {
  public:
@@ -65,8 +72,8 @@ class ReaderProcess {
   // True once the reader has been left (or never started).
   bool left() const { return !socket_; }
   // True when the reader could not be had, ended before its walk did or
-  // did not answer within kReaderSilence (not because the run is to end):
-  // the drive's list is short.
+  // kept silent for kReaderSilence (not because the run is to end): the
+  // drive's list is short.
   bool went() const { return went_; }
 
  private:
