@@ -45,6 +45,55 @@ dated_file() {
   touch -d @1710407550 "$1"
 }
 
+# FUSE servers of the tests' own: a C file beside the scripts, built with
+# libfuse3 and mounted in the work directory.
+fuse_pids=()
+fuse_mounts=()
+# fuse_build NAME: builds $here/NAME.c into $work/NAME; ends the test as
+# skipped where FUSE or the means to build it are missing, as failed where
+# the build fails.
+fuse_build() {
+  local missing=""
+  [ -c /dev/fuse ] || missing="/dev/fuse"
+  [ -z "$missing" ] && ! command -v fusermount3 >/dev/null && missing="fusermount3"
+  [ -z "$missing" ] && ! command -v cc >/dev/null && missing="a C compiler"
+  [ -z "$missing" ] && ! pkg-config --exists fuse3 2>/dev/null && missing="libfuse3-dev"
+  [ -n "$missing" ] && e2e_skip "the FUSE server $1 needs $missing"
+  # shellcheck disable=SC2046 # pkg-config's words are separate arguments
+  if ! cc -O1 -o "$work/$1" "$here/$1.c" $(pkg-config --cflags --libs fuse3); then
+    fail "the FUSE server $1 could not be built"
+    exit 1
+  fi
+}
+# fuse_mount NAME MOUNT [ARGS...]: runs $work/NAME ARGS on directory MOUNT
+# (made here), its standard error in MOUNT.err; ends the test as skipped
+# when it cannot mount. fuse_unmount_all (in the caller's trap) ends them.
+fuse_mount() {
+  local name=$1 mount=$2
+  shift 2
+  mkdir -p "$mount"
+  "$work/$name" "$@" -f "$mount" 2>"$mount.err" &
+  fuse_pids+=($!)
+  fuse_mounts+=("$mount")
+  for _ in $(seq 1 100); do
+    mountpoint -q "$mount" && return
+    sleep 0.05
+  done
+  e2e_skip "the FUSE server $name could not mount: $(head -c 300 "$mount.err")"
+}
+fuse_unmount_all() {
+  local mount pid
+  for mount in "${fuse_mounts[@]}"; do
+    fusermount3 -u "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null
+  done
+  for pid in "${fuse_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  fuse_pids=()
+  fuse_mounts=()
+}
+
 # e2e_finish NAME: the tally; the status is 0 when no check failed.
 e2e_finish() {
   if [ "$faults" = 0 ]; then

@@ -16,42 +16,9 @@ set -u
 here=$(dirname "$(realpath "$0")")
 . "$here/e2e_common.sh"
 e2e_start long-names "$@"
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then
-    fusermount3 -u "$work/mnt" 2>/dev/null || umount -l "$work/mnt" 2>/dev/null
-    kill "$server_pid" 2>/dev/null
-    wait "$server_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-missing=""
-[ -c /dev/fuse ] || missing="/dev/fuse"
-[ -z "$missing" ] && ! command -v fusermount3 >/dev/null && missing="fusermount3"
-[ -z "$missing" ] && ! command -v cc >/dev/null && missing="a C compiler"
-[ -z "$missing" ] && ! pkg-config --exists fuse3 2>/dev/null && missing="libfuse3-dev"
-if [ -n "$missing" ]; then
-  e2e_skip "the long names of a FUSE file system need $missing"
-fi
-
-# shellcheck disable=SC2046 # pkg-config's words are separate arguments
-if ! cc -O1 -o "$work/long_names_fs" "$here/long_names_fs.c" $(pkg-config --cflags --libs fuse3); then
-  fail "the FUSE server could not be built"
-  e2e_finish "long names"
-  exit
-fi
-mkdir "$work/mnt"
-"$work/long_names_fs" -f "$work/mnt" 2>"$work/server.err" &
-server_pid=$!
-for _ in $(seq 1 100); do
-  mountpoint -q "$work/mnt" && break
-  sleep 0.05
-done
-if ! mountpoint -q "$work/mnt"; then
-  e2e_skip "the FUSE server could not mount: $(head -c 300 "$work/server.err")"
-fi
+trap 'fuse_unmount_all; rm -rf "$work"' EXIT
+fuse_build long_names_fs
+fuse_mount long_names_fs "$work/mnt"
 
 NAMESEEK_DRIVES="C=$work/mnt" timeout 60 setsid -w "$bin" zq c: </dev/null >"$work/out" 2>"$work/err"
 status=$?
