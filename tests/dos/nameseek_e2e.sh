@@ -382,6 +382,8 @@ dos_e2e_screens() {
   dos_commands+=("SCREEN USAGE.SCR")
   dos_nameseek NODRIVE.TXT zq q:
   dos_commands+=("SCREEN NODRIVE.SCR")
+  # Standard output not redirected: DOS writes it to the console.
+  dos_commands+=("NAMESEEK zq d:" "SCREEN CONSOLE.SCR")
   # The start-up checks leave the screen as it was: PROBE.COM's, its
   # cursor hidden. HOLDMEM 6200 leaves the program some 6,190 paragraphs:
   # enough for DOS to load it, fewer than the 6,499 it asks for.
@@ -421,6 +423,17 @@ dos_e2e_screens() {
   else
     fail "an inaccessible drive letter"
     screen_rows "$c/NODRIVE.SCR" | sed -n 1,5p >&2
+  fi
+
+  # The stream's lines start where the last screen write left the cursor,
+  # below the search line, and move DOS's cursor alone.
+  if expect_rows "standard output on the console" "$c/CONSOLE.SCR" 4 "" "Searching D: for ZQ" \
+    'D:\ZQ.TXT a 03/14/2024 09:12          1' "" &&
+    screen_rows "$c/CONSOLE.SCR" | sed -n 8p | grep -qE '^Complete in [ 0-9]{2}:[0-9]{2}$' &&
+    [ "$(screen_cursor "$c/CONSOLE.SCR")" = "9 1 shown" ]; then
+    pass "standard output on the console: its lines below the search line"
+  else
+    screen_rows "$c/CONSOLE.SCR" | sed -n 1,10p >&2
   fi
 
   local probe_screen=A
