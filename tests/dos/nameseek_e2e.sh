@@ -317,7 +317,9 @@ dos_e2e_cdrom() {
   dos_nameseek CDY.TXT zq
   dos_commands+=("SCREEN CDY.SCR" "KEYS 314E")
   dos_nameseek CDN.TXT zq
-  dos_commands+=("SCREEN CDN.SCR" "KEYS 011B")
+  dos_commands+=("SCREEN CDN.SCR" "KEYS 3B00")
+  dos_nameseek CDF1.TXT zq
+  dos_commands+=("SCREEN CDF1.SCR" "KEYS 011B")
   dos_nameseek CDNAMED.TXT zq d:
   dos_session 60 "$c" "${dos_commands[@]}"
   if [ "$dos_status" != 0 ]; then
@@ -335,21 +337,28 @@ dos_e2e_cdrom() {
   exited_well "the CD-ROM question, N" "$c/CDN.TXT" &&
     expect_output "the CD-ROM question answered with N: the drive is not searched" "$c/CDN.TXT" \
       "" "Checking local drive C:" "" "" "" "Checking local drive Z:" ""
+  exited_well "the CD-ROM question, F1" "$c/CDF1.TXT" &&
+    expect_output "the CD-ROM question answered with F1: the drive is not searched" "$c/CDF1.TXT" \
+      "" "Checking local drive C:" "" "" "" "Checking local drive Z:" ""
   exited_well "a named CD-ROM drive" "$c/CDNAMED.TXT" &&
     expect_output "a named CD-ROM drive is searched without the question" "$c/CDNAMED.TXT" \
       "" 'D:\ZQDISC.TXT a 03/14/2024 09:12          7' \
       'D:\DISCDIR\ZQINNER.TXT  a 03/14/2024 09:12          8' ""
 
   # The question stands below the stream's three counted rows of C: (the
-  # cursor was on row 8, below the search line): rows 13 and 14, yellow.
-  local answer screen
-  for answer in Y N; do
+  # cursor was on row 8, below the search line): rows 13 and 14, yellow,
+  # the key echoed in upper case; F1, an extended key, as its two bytes,
+  # 0 (a blank) and 3Bh (;).
+  local answer screen echoed attributes
+  for answer in Y N F1; do
     screen="$c/CD$answer.SCR"
+    echoed=$answer attributes="0E*38 07*42"
+    [ "$answer" = F1 ] && echoed=" ;" attributes="0E*39 07*41"
     if expect_rows "the CD-ROM question ($answer)" "$screen" 6 "" "Searching for ZQ" "" "" "" "" "" \
       "Searching CD-ROM drive D: will take several minutes." \
-      "        Attempt search anyway? (Y/N) $answer" &&
+      "        Attempt search anyway? (Y/N) $echoed" &&
       [[ "$(row_attributes "$screen" 13)" == "0E*52 07*28" ]] &&
-      [[ "$(row_attributes "$screen" 14)" == "0E*38 07*42" ]]; then
+      [[ "$(row_attributes "$screen" 14)" == "$attributes" ]]; then
       pass "the CD-ROM question ($answer): its rows, yellow, the key echoed"
     else
       fail "the CD-ROM question ($answer) on the screen"
