@@ -214,6 +214,7 @@ int LinuxDirectorySource::OpenDirectory(Drive& drive, std::string_view dir, int 
       if (start.fd < 0) start = AnchorFor(drive, dir);
       fd = start.fd >= 0 ? opener_.Open(start.fd, start.rest, flags) : -1;
     }
+    Answered();
     if (fd >= 0 || errno != EMFILE) return fd;
     if (!GiveBackDescriptor()) throw DescriptorsExhausted();
   }
@@ -316,7 +317,7 @@ std::optional<EntryDetails> LinuxDirectorySource::ReadDetails(int drive, std::st
   path_.assign(host_name);
   struct stat st;
   const int looked = fstatat(fd, path_.c_str(), &st, 0);
-  if (answered_) answered_();
+  Answered();
   if (looked != 0) return std::nullopt;
   if ((attribute & kAttrArchive) != 0 && !S_ISREG(st.st_mode)) {
     // No longer a regular file (replaced since it was listed).

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -137,6 +138,13 @@ class LinuxDirectorySource : public DirectorySource {
   void Walking(int drive);
   // Reads directory `dir` on the walk's own thread.
   bool ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out);
+  // A question to a file system on the walk's own thread has returned.
+  void Answered() {
+    if (!answered_) return;
+    const int error = errno;  // what the question's caller looks at next
+    answered_();
+    errno = error;
+  }
   // Notes what the root's file system says of directory ends.
   void NoteRootFileSystem(Drive& drive, int root_fd);
   void KeepForDetails(int drive, std::string_view dir, int fd);

@@ -230,8 +230,8 @@ TEST_F(LinuxDirectorySourceTest, NotesEachAnswerOfTheFileSystem) {
   source_.NoteEachAnswer([&answers] { ++answers; });
   DirectoryListing listing;
   ASSERT_TRUE(source_.ReadDirectory(kDrive, "", listing));
-  // At least one read of the directory, and a look through each link.
-  EXPECT_GE(answers, 3);
+  // The open, at least one read of the directory, a look through each link.
+  EXPECT_GE(answers, 4);
   for (const char* name : {"a.txt", "gone.txt"}) {
     const int before = answers;
     uint8_t attribute = kAttrArchive;

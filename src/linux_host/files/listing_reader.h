@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,7 +81,10 @@ class ListingReader {
 
   // A question to the file system has returned.
   void Answered() {
-    if (answered_) answered_();
+    if (!answered_) return;
+    const int error = errno;  // what the question's caller looks at next
+    answered_();
+    errno = error;
   }
 
   DosTimeCache times_;
