@@ -86,6 +86,23 @@ expect_rows() {  # name screen first text...
   return 1
 }
 
+# same_vectors NAME BEFORE AFTER: the interrupt vectors that VECTORS.COM
+# wrote before the runs are those it wrote after them.
+same_vectors() {  # name before after
+  local changed
+  changed=$(python3 - "$2" "$3" <<'PYTHON'
+import struct, sys
+before, after = (struct.unpack("<256I", open(p, "rb").read()) for p in sys.argv[1:])
+print(" ".join(f"{n:02X}h" for n in range(256) if before[n] != after[n]))
+PYTHON
+  )
+  if [ $? = 0 ] && [ -z "$changed" ]; then
+    pass "$1: every interrupt vector is given back"
+  else
+    fail "$1: vectors left changed: ${changed:-the tables cannot be read}"
+  fi
+}
+
 # row_attributes SCREEN ROW: that row's attributes, as screen_cells.py gives.
 row_attributes() { screen_attributes "$1" | sed -n "$2p"; }
 
@@ -313,7 +330,7 @@ dos_e2e_cdrom() {
     return
   fi
   dos_drive_c cd-c
-  dos_commands=("imgmount d $iso -t iso" "KEYS 1579")
+  dos_commands=("imgmount d $iso -t iso" "VECTORS BEFORE.VEC" "KEYS 1579")
   dos_nameseek CDY.TXT zq
   dos_commands+=("SCREEN CDY.SCR" "KEYS 314E")
   dos_nameseek CDN.TXT zq
@@ -321,6 +338,7 @@ dos_e2e_cdrom() {
   dos_nameseek CDF1.TXT zq
   dos_commands+=("SCREEN CDF1.SCR" "KEYS 011B")
   dos_nameseek CDNAMED.TXT zq d:
+  dos_commands+=("VECTORS AFTER.VEC")
   dos_session 60 "$c" "${dos_commands[@]}"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the CD-ROM runs (status $dos_status)"
@@ -344,6 +362,8 @@ dos_e2e_cdrom() {
     expect_output "a named CD-ROM drive is searched without the question" "$c/CDNAMED.TXT" \
       "" 'D:\ZQDISC.TXT a 03/14/2024 09:12          7' \
       'D:\DISCDIR\ZQINNER.TXT  a 03/14/2024 09:12          8' ""
+  # The questions sounded the beep through the timer and read keys.
+  same_vectors "after the CD-ROM runs" "$c/BEFORE.VEC" "$c/AFTER.VEC"
 
   # The question stands below the stream's three counted rows of C: (the
   # cursor was on row 8, below the search line): rows 13 and 14, yellow,
@@ -386,7 +406,7 @@ dos_e2e_screens() {
   local tree="$work/small-tree"
   dated "$tree/ZQ.TXT" "2024-03-14 09:12" 1
   dos_drive_c screens-c
-  dos_commands=("mount d $tree")
+  dos_commands=("mount d $tree" "VECTORS BEFORE.VEC")
   dos_nameseek USAGE.TXT
   dos_commands+=("SCREEN USAGE.SCR")
   dos_nameseek NODRIVE.TXT zq q:
@@ -401,7 +421,7 @@ dos_e2e_screens() {
     "HOLDMEM 6512 NAMESEEK.EXE zq d: > ENOUGH.TXT" "if errorlevel 1 echo nonzero> ENOUGH.ST"
     "ver set 1 0" "KEYS 1E41" "PROBE > NUL")
   dos_nameseek OLDDOS.TXT zq d:
-  dos_commands+=("SCREEN OLDDOS.SCR" "ver set 5 0")
+  dos_commands+=("SCREEN OLDDOS.SCR" "ver set 5 0" "VECTORS AFTER.VEC")
   dos_session 60 "$c" "${dos_commands[@]//NAMESEEK.EXE/$dos_name}"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the screens' runs (status $dos_status)"
@@ -444,6 +464,10 @@ dos_e2e_screens() {
   else
     screen_rows "$c/CONSOLE.SCR" | sed -n 1,10p >&2
   fi
+
+  # The usage screen's end, the drive error's, the start-up checks'.
+  same_vectors "after the usage screen, the drive error and the start-up checks" \
+    "$c/BEFORE.VEC" "$c/AFTER.VEC"
 
   local probe_screen=A
   if [ "$(cat "$c/BIG.TXT" 2>/dev/null)" = "Program too big" ] && [ ! -s "$c/BIG.ST" ] &&

@@ -2,11 +2,13 @@
 # Sourced by the DOS tests: builds the tests' own DOS tools (tools/*.S) into
 # .COM programs with clang's integrated assembler and ld.lld: KEYS.COM puts
 # keys into the BIOS keyboard buffer, SCREEN.COM writes the text screen to
-# a file, HOLDMEM.COM runs a program with little memory left.
+# a file, HOLDMEM.COM runs a program with little memory left, VECTORS.COM
+# writes the interrupt vector table to a file, PROBE.COM shows what the
+# others did.
 #
 #   build_dos_tools DIRECTORY
-# puts KEYS.COM, SCREEN.COM and HOLDMEM.COM into DIRECTORY; fails, naming
-# the tool, when one does not build.
+# puts them into DIRECTORY; fails, naming the tool, when one does not
+# build.
 
 build_dos_tools() {  # directory
   local into=$1 source name

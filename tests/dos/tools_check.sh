@@ -4,7 +4,8 @@
 # for one of NAMESEEK.EXE: the keys that KEYS.COM stuffs are waiting for the
 # program run after it, in order; SCREEN.COM reads the cells, the cursor and
 # its shape that the program left; HOLDMEM.COM leaves the program the
-# memory it was asked to (less the copy of the environment).
+# memory it was asked to (less the copy of the environment); VECTORS.COM
+# writes the same vector table twice in a row.
 #
 #   check_dos_tools
 # Needs pass, fail, $work, $tools and dos_session.
@@ -16,7 +17,7 @@ check_dos_tools() {
   dos_session 60 "$dir" "KEYS 1579 1C0D 3B00 011B" "PROBE > KEYS.TXT" \
     "if errorlevel 1 echo nonzero> KEYS.ST" "SCREEN KEYS.SCR" \
     "HOLDMEM 6000 PROBE.COM > HELD.TXT" "KEYS 15" "if errorlevel 1 echo nonzero> BADKEY.ST" \
-    "PROBE > BADKEY.TXT"
+    "PROBE > BADKEY.TXT" "VECTORS V1.VEC" "VECTORS V2.VEC"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the tools' check (status $dos_status)"
     return
@@ -52,5 +53,11 @@ check_dos_tools() {
     pass "HOLDMEM.COM leaves the program the memory asked for ($((16#$held)) of 6000 paragraphs)"
   else
     fail "HOLDMEM.COM: the program had '$held' paragraphs (hex), not about 6000"
+  fi
+
+  if [ "$(stat -c %s "$dir/V1.VEC" 2>/dev/null)" = 1024 ] && cmp -s "$dir/V1.VEC" "$dir/V2.VEC"; then
+    pass "VECTORS.COM writes the 256 interrupt vectors, the same twice in a row"
+  else
+    fail "VECTORS.COM: the tables of two runs in a row differ or are not 1024 bytes"
   fi
 }
