@@ -61,4 +61,8 @@ def main():
         sys.exit(__doc__)
 
 
-main()
+try:
+    main()
+except BrokenPipeError:
+    # A reader that has seen what it wanted (grep -q) stops reading.
+    sys.stderr.close()
