@@ -365,6 +365,23 @@ dos_e2e_cdrom() {
   # The questions sounded the beep through the timer and read keys.
   same_vectors "after the CD-ROM runs" "$c/BEFORE.VEC" "$c/AFTER.VEC"
 
+  # The Linux build with the disc's tree as its CD-ROM drive, the key typed
+  # into a pseudo-terminal: the same streams.
+  local zdir="$work/cd-z" answer key
+  mkdir -p "$zdir"
+  for answer in Y N; do
+    key=$(printf '%s' "$answer" | tr YN yn)
+    NAMESEEK_DRIVES="C=$c;D:cdrom=$work/disc;Z=$zdir" TERM=xterm python3 "$dos_tests/../e2e/pty_session.py" \
+      --exit-status --stdout "$work/linux-cd$answer" --timeout 60 \
+      "wait:Attempt search anyway" "type:$key" -- "$linux_nameseek" zq >/dev/null
+    if python3 "$dos_tests/same_stream.py" "$c/CD$answer.TXT" "$work/linux-cd$answer" >"$work/diff-cd"; then
+      pass "the CD-ROM question answered with $key: DOS and Linux agree"
+    else
+      fail "the CD-ROM question answered with $key: DOS and Linux differ"
+      cat "$work/diff-cd" >&2
+    fi
+  done
+
   # The question stands below the stream's three counted rows of C: (the
   # cursor was on row 8, below the search line): rows 13 and 14, yellow,
   # the key echoed in upper case; F1, an extended key, as its two bytes,
