@@ -49,7 +49,9 @@ SECTIONS
   {
     *(.rodata .rodata.*)
   }
-  .data : AT(HEADER_BYTES + __code_bytes + SIZEOF(.rodata))
+  /* The image of the data segment is its bytes from offset 0, so each
+     section's place in the file follows from its offset in the segment. */
+  .data : AT(HEADER_BYTES + __code_bytes + ADDR(.data))
   {
     . = ALIGN(4);
     __init_array_start = .;
@@ -59,7 +61,7 @@ SECTIONS
     *(.data .data.*)
     . = ALIGN(16);
   }
-  __data_image_bytes = SIZEOF(.rodata) + SIZEOF(.data);
+  __data_image_bytes = ADDR(.data) + SIZEOF(.data);
   __file_bytes = HEADER_BYTES + __code_bytes + __data_image_bytes;
 
   .bss (NOLOAD) : AT(__file_bytes)
