@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "dos_host/far_memory.h"
 #include "dos_host/real_mode.h"
 #include "dos_host/runtime/program_heap.h"
 #include "dos_host/runtime/program_memory.h"
@@ -48,7 +49,6 @@ constexpr uint8_t kSpeakerOn = 0x03;
 DosHost* live_host = nullptr;
 
 uint16_t DataSegment() { return runtime::DataSegment(); }
-uint32_t Near(const void* at) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)); }
 
 void OutByte(uint16_t port, uint8_t value) {
   asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
@@ -77,13 +77,6 @@ Regs DosCall(uint16_t ax, Regs regs = {}) {
   regs.ax = ax;
   DosInterrupt(dos::kServiceVector, &regs);
   return regs;
-}
-
-// A far address whose offset leaves room for `bytes` before the end of its
-// segment.
-FarPtr Normalised(FarPtr at) {
-  const uint32_t linear = at.Linear();
-  return FarPtr{static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 0xF)};
 }
 
 }  // namespace
@@ -116,9 +109,11 @@ void DosHost::TakeVectors() {
   TakeVector(Vector::kControlC);
   TakeVector(Vector::kBreak);
   TakeVector(Vector::kTimer);
+  if (runtime::LimitsLifted()) TakeVector(Vector::kProtectionFault);
 }
 
 void DosHost::GiveBackVectors() {
+  GiveBackVector(Vector::kProtectionFault);
   GiveBackVector(Vector::kTimer);
   GiveBackVector(Vector::kBreak);
   GiveBackVector(Vector::kControlC);
@@ -160,8 +155,8 @@ bool DosHost::RepeatFindNext(uint32_t count) {
 
 FarPtr DosHost::Allocate(size_t bytes) {
   auto* block = new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]();
-  if (block == nullptr) EndOnFailure("not enough memory");
-  return FarPtr{DataSegment(), static_cast<uint16_t>(Near(block))};
+  if (block == nullptr) EndOnFailure(runtime::OutOfMemoryMessage());
+  return FarPtrOf(block);
 }
 
 bool DosHost::CanAllocate(size_t bytes) const {
@@ -171,22 +166,22 @@ bool DosHost::CanAllocate(size_t bytes) const {
 std::optional<uint32_t> DosHost::InDataSegment(FarPtr at, size_t bytes) const {
   const uint32_t base = uint32_t{DataSegment()} << 4;
   const uint32_t linear = at.Linear();
-  if (linear < base || linear - base + bytes > 0x10000) return std::nullopt;
+  if (linear < base || linear - base + bytes > runtime::HeapEnd()) return std::nullopt;
   return linear - base;
 }
 
 void DosHost::ReadMemory(FarPtr at, std::span<uint8_t> out) {
   if (out.empty()) return;
   const FarPtr from = Normalised(at);
-  FarCopy(DataSegment(), Near(out.data()), from.segment, from.offset,
-          static_cast<uint32_t>(out.size()));
+  const FarPtr to = FarPtrOf(out.data());
+  FarCopy(to.segment, to.offset, from.segment, from.offset, static_cast<uint32_t>(out.size()));
 }
 
 void DosHost::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   const FarPtr to = Normalised(at);
-  FarCopy(to.segment, to.offset, DataSegment(), Near(bytes.data()),
-          static_cast<uint32_t>(bytes.size()));
+  const FarPtr from = FarPtrOf(bytes.data());
+  FarCopy(to.segment, to.offset, from.segment, from.offset, static_cast<uint32_t>(bytes.size()));
 }
 
 std::string_view DosHost::ReadText(FarPtr at, size_t limit) {
@@ -339,8 +334,9 @@ void DosHost::EndOnFailure(std::string_view what) {
     Regs write;
     write.bx = kStandardError;
     write.cx = static_cast<uint16_t>(part.size());
-    write.ds = DataSegment();
-    write.dx = static_cast<uint16_t>(Near(part.data()));
+    const FarPtr text = FarPtrOf(part.data());
+    write.ds = text.segment;
+    write.dx = text.offset;
     DosCall(dos::CallAx(kWriteHandle), write);
   }
   if (cursor_hidden_) RestoreCursor();

@@ -141,6 +141,8 @@ vector_table:
         .byte   0x23, 0
         .word   0, 0, critical_error_handler
         .byte   0x24, 0
+        .word   0, 0, protection_fault_handler
+        .byte   0x0D, 0
 
 // void TakeVector(uint32_t entry): makes the program's handler of entry
 // `entry` of the table the vector's handler, keeping the previous one.
@@ -266,6 +268,23 @@ timer_handler:
         pop     %ax
         pop     %ds
         iret
+
+// INT 0Dh: in real mode both IRQ 5 and the general protection fault come
+// here. A fault means that the data segments' limit of 4 GB was set back
+// by someone who entered protected mode since: it is lifted again and the
+// faulting instruction runs once more. IRQ 5, which the interrupt
+// controller has in service, goes on to its handler.
+protection_fault_handler:
+        push    %ax
+        movb    $0x0B, %al
+        outb    %al, $0x20
+        inb     $0x20, %al
+        testb   $0x20, %al
+        pop     %ax
+        jnz     1f
+        calll   EnterUnrealMode
+        iret
+1:      ljmpw   *%cs:vector_table + 32
 
         .p2align 2
 interrupt_target:

@@ -11,12 +11,12 @@ namespace nameseek::dos_host {
 
 // The entries of the table of vectors that the program takes.
 enum class Vector : uint32_t {
-  kTimer = 0,          // INT 08h: the beep's tone
-  kBreak = 1,          // INT 1Bh: Ctrl+Break from the BIOS
-  kControlC = 2,       // INT 23h: DOS acting on Ctrl+C or Ctrl+Break
-  kCriticalError = 3,  // INT 24h: answered without asking
+  kTimer = 0,            // INT 08h: the beep's tone
+  kBreak = 1,            // INT 1Bh: Ctrl+Break from the BIOS
+  kControlC = 2,         // INT 23h: DOS acting on Ctrl+C or Ctrl+Break
+  kCriticalError = 3,    // INT 24h: answered without asking
+  kProtectionFault = 4,  // INT 0Dh: the data segments' limit lifted again
 };
-inline constexpr uint32_t kVectorCount = 4;
 
 // What the critical-error handler answers.
 inline constexpr uint32_t kAnswerIgnore = 0;

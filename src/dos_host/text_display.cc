@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos_host/display_bytes.h"
+#include "dos_host/far_memory.h"
 #include "dos_host/real_mode.h"
 #include "machine/regs.h"
 
@@ -27,18 +28,11 @@ constexpr uint16_t kLastRowAt = 0x0084;
 // The widest row the host writes in one piece.
 constexpr int kWidestRow = 132;
 
-uint16_t DataSegment() {
-  uint16_t ds;
-  asm("movw %%ds, %0" : "=r"(ds));
-  return ds;
-}
-
-uint32_t Near(const void* at) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at)); }
-
 template <typename T>
 T ReadBiosData(uint16_t offset) {
   T value{};
-  FarCopy(DataSegment(), Near(&value), kBiosData, offset, sizeof value);
+  const FarPtr to = FarPtrOf(&value);
+  FarCopy(to.segment, to.offset, kBiosData, offset, sizeof value);
   return value;
 }
 
@@ -76,7 +70,8 @@ void TextDisplay::PutCells(int row, int col, std::span<const Cell> cells) {
   uint16_t words[kWidestRow];
   const size_t n = std::min(cells.size(), static_cast<size_t>(kWidestRow));
   for (size_t i = 0; i < n; ++i) words[i] = CellWord(DisplayByteOf(cells[i].ch), cells[i].attr);
-  FarCopy(segment_, OffsetOf(row, col), DataSegment(), Near(words),
+  const FarPtr from = FarPtrOf(words);
+  FarCopy(segment_, OffsetOf(row, col), from.segment, from.offset,
           static_cast<uint32_t>(n * sizeof words[0]));
 }
 

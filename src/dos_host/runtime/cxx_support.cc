@@ -9,6 +9,7 @@
 #include <new>
 
 #include "dos_host/runtime/program_heap.h"
+#include "dos_host/runtime/program_memory.h"
 #include "dos_host/runtime/runtime_failure.h"
 
 using nameseek::runtime::EndOnRuntimeFailure;
@@ -16,11 +17,9 @@ using nameseek::runtime::ProgramHeap;
 
 namespace {
 
-constexpr const char* kOutOfMemory = "not enough memory";
-
 void* AllocateOrEnd(size_t bytes) {
   void* block = ProgramHeap().Allocate(bytes);
-  if (block == nullptr) EndOnRuntimeFailure(kOutOfMemory);
+  if (block == nullptr) EndOnRuntimeFailure(nameseek::runtime::OutOfMemoryMessage());
   return block;
 }
 
@@ -43,8 +42,10 @@ namespace std {
 
 const nothrow_t nothrow{};
 
-void __throw_bad_alloc() { EndOnRuntimeFailure(kOutOfMemory); }
-void __throw_bad_array_new_length() { EndOnRuntimeFailure(kOutOfMemory); }
+void __throw_bad_alloc() { EndOnRuntimeFailure(nameseek::runtime::OutOfMemoryMessage()); }
+void __throw_bad_array_new_length() {
+  EndOnRuntimeFailure(nameseek::runtime::OutOfMemoryMessage());
+}
 void __throw_length_error(const char* what) { EndOnRuntimeFailure(what); }
 void __throw_logic_error(const char* what) { EndOnRuntimeFailure(what); }
 void __throw_out_of_range(const char* what) { EndOnRuntimeFailure(what); }

@@ -1,8 +1,9 @@
 // The C library's memory and string functions that the compiler and the
 // C++ library call, for the program on DOS. Data pointers are offsets in
 // DS, and ES equals DS throughout the run, so the string instructions
-// reach them directly. This file is compiled without builtins, so that
-// none of these loops is turned into a call to itself.
+// reach them directly, with 32-bit addresses: the heap may reach beyond
+// the segment's first 64 KB. This file is compiled without builtins, so
+// that none of these loops is turned into a call to itself.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,7 +11,7 @@ extern "C" {
 
 void* memcpy(void* to, const void* from, size_t n) {
   void* d = to;
-  asm volatile("rep movsb" : "+D"(d), "+S"(from), "+c"(n) : : "memory");
+  asm volatile("rep movsb (%%esi), %%es:(%%edi)" : "+D"(d), "+S"(from), "+c"(n) : : "memory");
   return to;
 }
 
@@ -21,13 +22,16 @@ void* memmove(void* to, const void* from, size_t n) {
   // Overlapping with the target above: copy from the end down.
   d += n - 1;
   s += n - 1;
-  asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+  asm volatile("std\n\trep movsb (%%esi), %%es:(%%edi)\n\tcld"
+               : "+D"(d), "+S"(s), "+c"(n)
+               :
+               : "memory");
   return to;
 }
 
 void* memset(void* to, int value, size_t n) {
   void* d = to;
-  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+  asm volatile("rep stosb %%al, %%es:(%%edi)" : "+D"(d), "+c"(n) : "a"(value) : "memory");
   return to;
 }
 

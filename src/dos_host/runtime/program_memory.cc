@@ -3,6 +3,7 @@
 extern "C" {
 // Set by the start-up code.
 extern uint16_t __dos_psp_segment;
+extern uint8_t __dos_unreal_mode;
 // Where the linker script put the top of the stack.
 extern char __heap_start[];
 }
@@ -30,6 +31,8 @@ uint16_t ReadFarWord(uint16_t segment, uint16_t offset) {
 
 uint16_t PspSegment() { return __dos_psp_segment; }
 
+bool LimitsLifted() { return __dos_unreal_mode != 0; }
+
 uint16_t DataSegment() {
   uint16_t ds;
   asm("movw %%ds, %0" : "=r"(ds));
@@ -43,8 +46,15 @@ uint32_t HeapEnd() {
   const uint16_t ds = DataSegment();
   if (top <= ds) return HeapStart();
   const uint32_t paragraphs = top - ds;
-  const uint32_t end = paragraphs >= kSegmentEnd / 16 ? kSegmentEnd : paragraphs * 16;
+  uint32_t end = paragraphs * 16;
+  if (!LimitsLifted() && end > kSegmentEnd) end = kSegmentEnd;
   return end < HeapStart() ? HeapStart() : end;
+}
+
+const char* OutOfMemoryMessage() {
+  return LimitsLifted() ? "not enough memory"
+                        : "not enough memory (in virtual 8086 mode, as under EMM386, "
+                          "the heap keeps to one 64 KB segment)";
 }
 
 }  // namespace nameseek::runtime

@@ -1,8 +1,17 @@
 // The program's start on DOS: the first instructions DOS runs of
 // NAMESEEK.EXE. It checks for a 386 with 8086 instructions only (the
 // compiled code is 386 code in a 16-bit segment), sets up the data
-// segment and the stack, zeroes .bss, runs the static constructors, calls
-// main and ends through INT 21h function 4Ch with main's status.
+// segment and the stack, zeroes .bss, lifts the 64 KB limit of the data
+// segments where the processor is in real mode (not in virtual 8086 mode,
+// as under EMM386), runs the static constructors, calls main and ends
+// through INT 21h function 4Ch with main's status.
+//
+// The lifted limit ("unreal mode"): the compiled code addresses data with
+// 32-bit offsets, so that the heap reaches past the data segment's first
+// 64 KB into the rest of the program's memory block. Protected mode is
+// entered only for as long as it takes to load DS, ES, FS and GS from a
+// descriptor of 4 GB; back in real mode the segments keep that limit while
+// their bases follow the real-mode values loaded into them.
 //
 // At entry DOS has set CS and IP, SS and SP from the header that the
 // linker script writes: SS is the data segment, and DS and ES hold the
@@ -55,6 +64,19 @@ _start:
         xorb    %al, %al
         rep stosb
         mov     %bx, __dos_psp_segment
+        // In virtual 8086 mode the processor reports protected mode, and
+        // the limits stay: the heap keeps to the data segment.
+        smsw    %ax
+        testb   $1, %al
+        jnz     .Lkeep_limits
+        xorl    %eax, %eax
+        movw    %ds, %ax
+        shll    $4, %eax
+        addl    $unreal_gdt, %eax
+        movl    %eax, unreal_gdtr + 2
+        calll   EnterUnrealMode
+        movb    $1, __dos_unreal_mode
+.Lkeep_limits:
         // The static constructors, in the order the linker put them.
         movl    $__init_array_start, %esi
 .Lnext_constructor:
@@ -77,6 +99,44 @@ _start:
         mov     $0x4C00, %ax
         int     $0x21
 
+// void EnterUnrealMode(void): gives DS, ES, FS and GS the limit of 4 GB,
+// keeping their values. Called at the start, and again by the handler of
+// a general protection fault, in case a program or driver called since
+// (one that entered protected mode itself) has set the limits back.
+        .globl  EnterUnrealMode
+EnterUnrealMode:
+        pushfw
+        pushl   %eax
+        pushl   %ebx
+        push    %ds
+        push    %es
+        push    %fs
+        push    %gs
+        cli
+        movw    %cs:__dos_data_segment, %ax
+        movw    %ax, %ds
+        lgdtl   unreal_gdtr
+        movl    %cr0, %eax
+        orb     $1, %al
+        movl    %eax, %cr0
+        jmp     1f
+1:      movw    $8, %bx
+        movw    %bx, %ds
+        movw    %bx, %es
+        movw    %bx, %fs
+        movw    %bx, %gs
+        andb    $0xFE, %al
+        movl    %eax, %cr0
+        jmp     2f
+2:      pop     %gs
+        pop     %fs
+        pop     %es
+        pop     %ds
+        popl    %ebx
+        popl    %eax
+        popfw
+        retl
+
         // The data segment, where the interrupt handlers find it: they
         // start with only CS known.
         .globl  __dos_data_segment
@@ -88,7 +148,22 @@ __dos_data_segment:
 __needs_386_message:
         .ascii  "Needs a 386 or later\r\n$"
 
+        // The descriptor table of the switch: the null descriptor, then
+        // data, base 0, limit 4 GB (pages), writable.
+        .data
+        .p2align 3
+unreal_gdt:
+        .quad   0
+        .word   0xFFFF, 0x0000
+        .byte   0x00, 0x92, 0x8F, 0x00
+unreal_gdtr:
+        .word   15
+        .long   0
+
         .bss
+        .globl  __dos_unreal_mode
+__dos_unreal_mode:
+        .byte   0
         .globl  __dos_psp_segment
         .p2align 1
 __dos_psp_segment:
