@@ -24,9 +24,11 @@ math(EXPR segment "65536")
 math(EXPR code_room "${segment} - ${code}")
 math(EXPR bss "${bss_end} - ${bss_start}")
 math(EXPR stack "${stack_top} - ${bss_end}")
-# The heap ends 16 bytes below the segment's end.
+# In virtual 8086 mode the heap ends 16 bytes below the segment's end; in
+# real mode it goes on to the end of the memory block.
 math(EXPR heap "${segment} - 16 - ${stack_top}")
 message(STATUS "NAMESEEK.EXE: ${exe_bytes} bytes")
 message(STATUS "  code segment: ${code} bytes of code, ${code_room} bytes left")
 message(STATUS "  data segment: ${data} bytes of constants and data, ${bss} of .bss, "
-               "${stack} of stack; heap up to ${heap} bytes as memory allows")
+               "${stack} of stack; the heap from there, ${heap} bytes within the segment "
+               "(in virtual 8086 mode), the whole memory block beyond it in real mode")
