@@ -33,7 +33,8 @@ set_source_files_properties(${runtime_dir}/memory_functions.cc PROPERTIES COMPIL
 nameseek_sources(host_sources dos_host)
 add_library(nameseek_dos_host STATIC ${host_sources} ${CMAKE_SOURCE_DIR}/src/dos_host/real_mode.S)
 target_include_directories(nameseek_dos_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(nameseek_dos_host PUBLIC nameseek_dos_host_runtime nameseek_machine)
+nameseek_layer_libraries(host_layers dos_host)
+target_link_libraries(nameseek_dos_host PUBLIC ${host_layers})
 
 find_program(NAMESEEK_LLD NAMES ld.lld ld.lld-14 REQUIRED)
 find_program(NAMESEEK_OBJCOPY NAMES objcopy REQUIRED)
@@ -50,7 +51,8 @@ endif()
 
 add_executable(nameseek ${CMAKE_SOURCE_DIR}/src/dos_host/main.cc ${runtime_dir}/start.S)
 set_target_properties(nameseek PROPERTIES SUFFIX .elf LINK_DEPENDS ${runtime_dir}/dos_exe.ld)
-target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_dos_host)
+nameseek_layer_libraries(entry_point dos_host:main)
+target_link_libraries(nameseek PRIVATE ${entry_point})
 # The two segments both start at offset 0, so their addresses overlap by
 # design; what is not used is dropped, and equal functions are folded.
 target_link_options(nameseek PRIVATE -m elf_i386 --no-check-sections -T ${runtime_dir}/dos_exe.ld

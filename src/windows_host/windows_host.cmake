@@ -13,19 +13,14 @@ endif()
 
 # Its UTF-16 conversions, its console side, its files side, and the machine
 # that joins them.
-nameseek_module(windows_host/io DEPS nameseek_code_page)
-nameseek_module(windows_host/console
-                DEPS nameseek_windows_host_io nameseek_host_common nameseek_code_page nameseek_machine)
-nameseek_module(windows_host/files
-                DEPS nameseek_windows_host_io nameseek_host_common nameseek_dos_services
-                nameseek_machine TEST_DEPS nameseek_windows_host_test_util)
-nameseek_module(windows_host
-                DEPS nameseek_windows_host_io nameseek_windows_host_console nameseek_windows_host_files
-                nameseek_host_common nameseek_dos_services nameseek_machine
-                TEST_DEPS nameseek_windows_host_test_util)
+nameseek_module(windows_host/io)
+nameseek_module(windows_host/console)
+nameseek_module(windows_host/files TEST_DEPS nameseek_windows_host_test_util)
+nameseek_module(windows_host TEST_DEPS nameseek_windows_host_test_util)
 
 add_executable(nameseek ${CMAKE_SOURCE_DIR}/src/windows_host/main.cc)
-target_link_libraries(nameseek PRIVATE nameseek_driver nameseek_windows_host)
+nameseek_layer_libraries(entry_point windows_host:main)
+target_link_libraries(nameseek PRIVATE ${entry_point})
 # The zip's folder holds nameseek.exe beside its README and licence.
 install(TARGETS nameseek RUNTIME DESTINATION .)
 include(${CMAKE_SOURCE_DIR}/cmake/packaging.cmake)
