@@ -1,7 +1,5 @@
 #include "console/output_stream.h"
 
-#include <cctype>
-
 #include "code_page/code_page.h"
 
 namespace nameseek {
@@ -10,12 +8,14 @@ namespace {
 constexpr std::string_view kConsoleDevice = "cons:";
 constexpr int kConsoleStream = 1;
 
+// A to Z as a to z; device names are ASCII, and no locale or library is
+// needed for them.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

@@ -62,12 +62,12 @@ TEST_F(OutputStreamTest, NoLineWidth) {
 }
 
 TEST_F(OutputStreamTest, DeviceNameMatchedWithoutRegardToCase) {
-  for (const char* name : {"cons:", "CONS:", "Cons:"}) {
+  for (const char* name : {"cons:", "CONS:", "Cons:", "cOnS:"}) {
     OutputStream s(machine);
     s.Open(name, 1);
     EXPECT_TRUE(s.is_open()) << name;
   }
-  for (const char* name : {"cons", "con:", "cons:x", ""}) {
+  for (const char* name : {"cons", "con:", "cons:x", "", "\xC3ons:", "cons\x1A"}) {
     OutputStream s(machine);
     s.Open(name, 1);
     EXPECT_FALSE(s.is_open()) << name;
