@@ -266,6 +266,13 @@ TEST_F(CodePage437Test, TheSevenLettersAreTheirBytes) {
             "\xA5");
   EXPECT_FALSE(IsUpperCased("ABCDEFGH\x94"));
   EXPECT_TRUE(IsUpperCased("ABCDEFGH\x99\xC3\xBC"));
+  // A path that grows from its upper-cased parent, as the walk's do.
+  std::string upper = "C:\\\x8E";
+  UpdateUpperCase("c:\\\x8E\\k\x84se\x81", 4, upper);
+  EXPECT_EQ(upper, "C:\\\x8E\\K\x8ESE\x9A");
+  std::string out;
+  AssignUpperCase("\xA4", out);
+  EXPECT_EQ(out, "\xA5");
 }
 
 TEST_F(CodePage437Test, EveryByteIsOneCharacterWithItsGlyph) {
