@@ -169,6 +169,32 @@ TEST_F(RunProgramTest, AnyOtherFailureStillEndsNormallyAndIsPassedOn) {
   ExpectEndedCleanly();
 }
 
+// E: is the CD-ROM drive (MSCDEX's, remote to DOS): searched only after a
+// Y, which may come while the question waits.
+TEST_F(RunProgramTest, TheCdromDriveIsSearchedOnlyAfterAYes) {
+  const struct {
+    const char* key;
+    std::string stream;
+  } cases[] = {
+      {"n", "\r\n"},
+      {"y", "\r\n\r\nChecking CD-ROM drive E:\r\nE:\\README a 04/09/1991 05:00         10\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    TestMachine machine;
+    machine.AddDrive(5, SmallDrive(kRemoteDevice));
+    machine.AddFile(5, "README", 0x20, kDate, kTime, 10);
+    machine.SetMscdex(MscdexAnswer{0xFF, 1, 4});
+    machine.SetCommandTail(" read");
+    machine.OnIdle([&machine, &c] {
+      if (machine.idle_calls() == 2) machine.PushKey(c.key);
+    });
+    EXPECT_EQ(RunProgram(machine), 0) << c.key;
+    EXPECT_EQ(machine.standard_output(), c.stream + "Complete in  0:00\r\n") << c.key;
+    EXPECT_EQ(machine.idle_calls(), 2) << c.key;
+    EXPECT_TRUE(machine.process_ended()) << c.key;
+  }
+}
+
 // DOS writes names in code page 437: the small ä typed on the command line
 // (84h) is upper-cased to the capital of the name on the disk (8Eh), and
 // the name goes to the stream as its bytes.
