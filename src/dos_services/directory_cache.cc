@@ -342,16 +342,28 @@ std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(const Fin
   }
   const std::string_view path = pattern.path();
   const size_t same = CommonPrefixLength(path, upper_path_);
+  // Level k is named by the pattern when its name ends within the part the
+  // pattern shares with the path, followed by a "\" in the pattern. The
+  // levels named form the top of the path: a level's name ends before the
+  // next one's, and within the shared part the path holds a "\" after
+  // each name but the last. So the deepest is found by halving, and a
+  // deep path costs its depth's logarithm here, not the depth.
+  const auto named = [&](size_t depth) {
+    const Level& level = path_[depth];
+    return level.plain && level.upper_end <= same && level.upper_end < path.size() &&
+           path[level.upper_end] == '\\';
+  };
   // The final name is never a directory of the path.
   const size_t most = std::min(path_.size() - 1, pattern.size() - 1);
-  size_t depth = 0;
-  while (depth < most) {
-    const Level& next = path_[depth + 1];
-    if (!next.plain || next.upper_end > same || next.upper_end >= path.size() ||
-        path[next.upper_end] != '\\') {
-      break;
+  size_t depth = 0;          // named, as the root always is
+  size_t beyond = most + 1;  // not named, or past the most
+  while (beyond - depth > 1) {
+    const size_t middle = depth + (beyond - depth) / 2;
+    if (named(middle)) {
+      depth = middle;
+    } else {
+      beyond = middle;
     }
-    ++depth;
   }
   last = DeepestAnswer{pattern.version(), pattern.drive(),
                        PathStart{depth, path_[depth].backslash_names_above}};

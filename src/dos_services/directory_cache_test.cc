@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "dos_services/find_pattern.h"
 #include "machine/dta.h"
 #include "test_machine/dos_calls.h"
 #include "test_machine/test_machine.h"
@@ -211,6 +213,85 @@ TEST_F(WalkCostTest, AScanOfADirectoryThatLeftThePathStillReadsItsDetails) {
   ASSERT_TRUE(DosFindNext(m, regs, dta));
   EXPECT_EQ(ReadDta(m, dta).size, 103u);
   EXPECT_EQ(m.directory_reads(), 4);
+}
+
+// Directories by their host paths, each holding one subdirectory: a chain.
+class ChainSource : public DirectorySource {
+ public:
+  // Level i below the root has host name hosts[i] and DOS name dos[i].
+  ChainSource(std::vector<std::string> hosts, std::vector<std::string> dos) {
+    std::string path;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      below_[path] = {hosts[i], dos[i]};
+      path += (path.empty() ? "" : "/") + hosts[i];
+    }
+  }
+  bool ReadDirectory(int, std::string_view dir, DirectoryListing& out) override {
+    const auto it = below_.find(std::string(dir));
+    if (it != below_.end()) out.Add(it->second.first, it->second.second, kAttrDirectory);
+    out.Add("file", "FILE", kAttrArchive);
+    return true;
+  }
+  std::optional<EntryDetails> ReadDetails(int, std::string_view, std::string_view,
+                                          uint8_t&) override {
+    return std::nullopt;
+  }
+
+ private:
+  std::map<std::string, std::pair<std::string, std::string>> below_;
+};
+
+// The deepest directory of the path that a pattern names, as a look at the
+// levels one by one from the root finds it: each leading component the
+// level's DOS name, none past the path, the final name never, and no level
+// whose name holds "\" (never one component).
+size_t DeepestNamedOneByOne(const std::vector<std::string>& dos, const FindPattern& pattern) {
+  size_t depth = 0;
+  while (depth < dos.size() && depth + 1 < pattern.size() &&
+         dos[depth].find('\\') == std::string::npos && pattern.component(depth) == dos[depth]) {
+    ++depth;
+  }
+  return depth;
+}
+
+// The directory a find starts from is found by halving the path: its
+// answer must be that of the look at every level, for patterns that follow
+// the path to each depth, part from it within a name or at a name's end,
+// or go on below it.
+TEST(DirectoryCacheTest, DeepestOnPathAgreesWithALookAtEveryLevel) {
+  // Names that begin one another ("L1", "L12"); in the second chain one
+  // level's name holds "\\".
+  for (const int backslash_at : {-1, 120}) {
+    std::vector<std::string> dos;
+    for (int i = 0; i < 150; ++i) {
+      dos.push_back(i == backslash_at ? "X\\Y" : Numbered("L", i % 7 == 0 ? i / 7 : i));
+    }
+    ChainSource source(dos, dos);
+    DirectoryCache cache(source);
+    std::shared_ptr<CachedDirectory> dir = cache.Root(3);
+    ASSERT_TRUE(dir);
+    for (size_t i = 0; i < dos.size(); ++i) {
+      dir = cache.Child(dir, 0);
+      ASSERT_TRUE(dir) << i;
+    }
+    std::vector<std::string> patterns = {"", "*.*", "L0", "L0\\*.*", "L\\*.*", "L0\\L1"};
+    std::string path;
+    for (size_t i = 0; i < dos.size(); ++i) {
+      path += (i ? "\\" : "") + dos[i];
+      patterns.push_back(path);                 // the level itself as the final name
+      patterns.push_back(path + "\\*.*");       // its files
+      patterns.push_back(path + "\\SUB\\*.*");  // below it, off the path
+      patterns.push_back(path + "9\\*.*");      // a name the level's begins
+      patterns.push_back(path.substr(0, path.size() - 1) + "\\*.*");  // one the level's ends
+    }
+    for (const std::string& text : patterns) {
+      const FindPattern pattern(3, text);
+      const auto start = cache.DeepestOnPath(pattern);
+      ASSERT_TRUE(start) << text;
+      EXPECT_EQ(start->components, DeepestNamedOneByOne(dos, pattern)) << text;
+    }
+    EXPECT_FALSE(cache.DeepestOnPath(FindPattern(4, "L0\\*.*"))) << "another drive";
+  }
 }
 
 TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
