@@ -15,6 +15,12 @@ namespace nameseek {
 inline size_t CommonPrefixLength(std::string_view a, std::string_view b) {
   const size_t most = a.size() < b.size() ? a.size() : b.size();
   size_t at = 0;
+  // A long text (the path of a deep directory) goes by blocks, which the
+  // library compares many bytes at a step, up to the block that differs.
+  constexpr size_t kBlock = 512;
+  while (at + kBlock <= most && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) {
+    at += kBlock;
+  }
   for (; at + 8 <= most; at += 8) {
     uint64_t x, y;
     std::memcpy(&x, a.data() + at, 8);
