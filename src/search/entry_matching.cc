@@ -150,6 +150,17 @@ bool HoldsControlCharacter(std::string_view path) {
     return (from_one & ~from_ten & ~word & (kEveryByte * 0x80)) != 0;
   };
   size_t at = 0;
+  // Four words a step, with one branch: a deep directory's path is long.
+  constexpr size_t kStep = 4 * sizeof(uint64_t);
+  for (; at + kStep <= path.size(); at += kStep) {
+    bool any = false;
+    for (size_t k = 0; k < kStep; k += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, path.data() + at + k, sizeof word);
+      any |= in_range(word);
+    }
+    if (any) return true;
+  }
   for (; at + 8 <= path.size(); at += 8) {
     uint64_t word;
     std::memcpy(&word, path.data() + at, sizeof word);

@@ -180,11 +180,12 @@ TEST(EntryMatchingTest, HoldsControlCharacter) {
   EXPECT_FALSE(HoldsControlCharacter("C:\\caf\xC3\xA9"));
   EXPECT_TRUE(HoldsControlCharacter(std::string("C:\\\x01")));
   EXPECT_TRUE(HoldsControlCharacter(std::string("\x09")));
-  // Every code at every place of a path long enough to be looked at a word
-  // at a time.
+  // Every code at every place of a path long enough to be looked at
+  // several words at a time, then a word, then a byte at a time.
+  constexpr size_t kLength = 75;
   for (int code = 0; code < 256; ++code) {
-    for (size_t at = 0; at < 20; ++at) {
-      std::string path(20, 'x');
+    for (size_t at = 0; at < kLength; ++at) {
+      std::string path(kLength, 'x');
       path[at] = static_cast<char>(code);
       EXPECT_EQ(HoldsControlCharacter(path), code >= 1 && code <= 9) << code << " at " << at;
     }
