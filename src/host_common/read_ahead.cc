@@ -585,7 +585,9 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
   Node* node = drive == drive_ && root_ != nullptr ? Expect(dir) : nullptr;
   if (node == nullptr) {
     // Not where the read-ahead expected the walk: it starts again there.
-    DropAll();
+    // Below a path too long to read ahead under, it waits to start again
+    // at every directory, with nothing to drop.
+    if (!(start_pending_ && root_ == nullptr && drive == drive_)) DropAll();
     drive_ = drive;
     start_pending_ = true;
     return std::nullopt;
@@ -798,6 +800,9 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
   if (current_ != nullptr && !current_->expanded && current_->path == dir) {
     node = current_;
   } else if (start_pending_ && root_ == nullptr) {
+    // Nothing would be read below it: no node is made, which would cost
+    // the path's length again at every level of a deep chain.
+    if (dir.size() > kLongestPathReadBelow) return;
     node = StartAt(drive, reads, dir);
     if (node == nullptr) return;
   } else {
