@@ -812,10 +812,18 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
   const size_t subdirectories = SubdirectoryCount(listing);
   node->expanded = subdirectories == 0;
   if (node->expanded || !ReserveNodes(subdirectories)) return;
-  std::shared_ptr<Held> held = Hold(*node->reads, handle);
-  if (held == nullptr) {
-    live_nodes_ -= subdirectories;
-    return;
+  // The walk enters the first subdirectory as soon as it is done with this
+  // directory, sooner than a worker would have read it: it reads that one
+  // itself, and the workers read the others. So the walk never waits for a
+  // directory it could have read in less time (on a chain of directories,
+  // one below the other, it reads every one).
+  std::shared_ptr<Held> held;
+  if (subdirectories > 1) {
+    held = Hold(*node->reads, handle);
+    if (held == nullptr) {
+      live_nodes_ -= subdirectories;
+      return;
+    }
   }
   node->expanded = true;
   std::vector<Node*> children;
@@ -823,6 +831,9 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
   MakeChildren(*node, listing, held, walk_spares_, children, queued);
   held.reset();
   node->children = std::move(children);
+  // The first stays queued, in no worker's heap, for the walk to take over.
+  node->children.front()->opened_from.reset();
+  queued.erase(queued.begin());
   if (queued.empty()) return;
   {
     std::lock_guard<BriefLock> lock(mutex_);
