@@ -526,38 +526,43 @@ many_files() {  # dir count
   (cd "$1" && seq -f 'F%04g.TXT' 1 "$2" | xargs touch -d "2024-03-14 09:12 UTC")
 }
 
-# A directory of 300 files, whose names the file list holds at once, is
-# searched as on Linux; one of 6,000 leaves too little room in the DOS
-# build's 64 KB data segment, and the run ends in its own way: its message
-# on the screen, the cursor shown, every vector given back.
+# Directories of 300 and 6,000 files, whose names the file list holds at
+# once, are searched as on Linux; with DOS's memory held back to some
+# 112 KB (HOLDMEM 7000), the 6,000 names find too little room and the run
+# ends in its own way: its message on the screen, the cursor shown, every
+# vector given back.
 dos_e2e_big_directories() {
-  local some="$work/some-files" many="$work/many-files"
+  local some="$work/some-files" many="$work/many-files" tree
   many_files "$some/SOME" 300
   many_files "$many/MANY" 6000
   dos_drive_c big-c
   dos_commands=("mount d $some" "mount e $many" "VECTORS BEFORE.VEC")
   dos_nameseek SOME.TXT f02 d:
   dos_nameseek MANY.TXT f02 e:
-  dos_commands+=("SCREEN MANY.SCR" "VECTORS AFTER.VEC")
+  dos_commands+=("HOLDMEM 7000 $dos_name f02 e: > HELD.TXT" "SCREEN HELD.SCR" "VECTORS AFTER.VEC")
   dos_session 120 "$c" "${dos_commands[@]}"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the big directories' runs (status $dos_status)"
     return
   fi
-  linux_stream "$work/linux-some" "D=$some" f02 d:
-  if exited_well "a directory of 300 files" "$c/SOME.TXT" &&
-    python3 "$dos_tests/same_stream.py" --sorted "$c/SOME.TXT" "$work/linux-some" >"$work/diff-some"; then
-    pass "a directory of 300 files: DOS and Linux agree"
+  for tree in SOME MANY; do
+    local drive=D count=300
+    [ "$tree" = MANY ] && drive=E count=6,000 && linux_stream "$work/linux-$tree" "E=$many" f02 e:
+    [ "$tree" = SOME ] && linux_stream "$work/linux-$tree" "D=$some" f02 d:
+    if exited_well "a directory of $count files" "$c/$tree.TXT" &&
+      python3 "$dos_tests/same_stream.py" --sorted "$c/$tree.TXT" "$work/linux-$tree" >"$work/diff-$tree"; then
+      pass "a directory of $count files: DOS and Linux agree"
+    else
+      fail "a directory of $count files: DOS and Linux differ"
+      cat "$work/diff-$tree" >&2
+    fi
+  done
+  if screen_rows "$c/HELD.SCR" | grep -qx 'nameseek: not enough memory' &&
+    ! grep -qa 'Complete in' "$c/HELD.TXT" && [ "$(screen_cursor "$c/HELD.SCR")" = "7 1 shown" ]; then
+    pass "6,000 files in 112 KB: the DOS build's own message, the cursor shown"
   else
-    fail "a directory of 300 files: DOS and Linux differ"
-    cat "$work/diff-some" >&2
-  fi
-  if screen_rows "$c/MANY.SCR" | grep -qx 'nameseek: not enough memory' &&
-    ! grep -qa 'Complete in' "$c/MANY.TXT" && [ "$(screen_cursor "$c/MANY.SCR")" = "7 1 shown" ]; then
-    pass "a directory of 6,000 files: the DOS build's own message, the cursor shown"
-  else
-    fail "a directory of 6,000 files: no orderly end"
-    screen_rows "$c/MANY.SCR" | sed -n 1,8p >&2
+    fail "6,000 files in 112 KB: no orderly end"
+    screen_rows "$c/HELD.SCR" | sed -n 1,8p >&2
   fi
   same_vectors "after the end for want of memory" "$c/BEFORE.VEC" "$c/AFTER.VEC"
 }
