@@ -350,12 +350,12 @@ void DosHost::EndOnFailure(std::string_view what) {
 
 namespace nameseek::runtime {
 
+using dos_host::DosCall;
+
 void EndOnRuntimeFailure(const char* what) {
   if (dos_host::live_host != nullptr) dos_host::live_host->EndOnFailure(what);
   // Before the host is made: nothing to give back.
-  Regs end;
-  end.ax = static_cast<uint16_t>(0x4C00 | 1);
-  DosInterrupt(dos::kServiceVector, &end);
+  DosCall(dos::CallAx(dos_host::kEndProcess, dos_host::kFailureStatus));
   for (;;) {
   }
 }
