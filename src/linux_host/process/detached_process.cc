@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <vector>
 
 namespace nameseek {
@@ -55,26 +56,44 @@ void DefaultSignals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The processes started that have not been reaped: forks happen on one
+// thread at a time, but the tests start them from several.
+std::mutex started_lock;
+std::vector<pid_t> started;
+
 }  // namespace
 
+size_t ReapEndedDetached() {
+  const std::lock_guard<std::mutex> hold(started_lock);
+  std::erase_if(started, [](pid_t pid) {
+    pid_t reaped;
+    do {
+      reaped = waitpid(pid, nullptr, WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    // Ended and reaped, or (ECHILD) reaped by someone else.
+    return reaped != 0;
+  });
+  return started.size();
+}
+
 bool StartDetached(std::span<const int> keep, const std::function<void()>& body) {
-  const pid_t middle = fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
+  ReapEndedDetached();
+  // The list grows before the fork: the child's copy is never looked at,
+  // and no allocation after the fork can fail the parent's bookkeeping.
+  const std::lock_guard<std::mutex> hold(started_lock);
+  started.reserve(started.size() + 1);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
     // Before anything else: the run's handlers would act on its terminal.
     DefaultSignals();
-    const pid_t detached = fork();
-    if (detached != 0) _exit(detached < 0 ? 1 : 0);
     setsid();
     KeepOnly(keep);
     body();
     _exit(0);
   }
-  int status = 0;
-  while (waitpid(middle, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  started.push_back(pid);
+  return true;
 }
 
 }  // namespace nameseek

@@ -45,7 +45,7 @@ char StateOf(pid_t pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '-' : text[close + 2];
 }
 
-TEST(DetachedProcessTest, IsNoChildOfOursKeepsOnlyItsDescriptorsAndEndsWhenReleased) {
+TEST(DetachedProcessTest, KeepsOnlyItsDescriptorsAndIsReapedOnceItEnds) {
   int report[2], release[2], other[2];
   ASSERT_EQ(pipe(report), 0);
   ASSERT_EQ(pipe(release), 0);
@@ -73,20 +73,21 @@ TEST(DetachedProcessTest, IsNoChildOfOursKeepsOnlyItsDescriptorsAndEndsWhenRelea
                    kept),
             6)
       << line;
-  EXPECT_NE(parent, getpid());
+  EXPECT_EQ(parent, getpid());
   EXPECT_EQ(own_session, 1);
   EXPECT_STREQ(out, "/dev/null");
   EXPECT_EQ(std::string(fds).find(std::to_string(other_in.get()) + ","), std::string::npos) << fds;
   EXPECT_EQ(std::string(fds), "0,1,2," + std::string(kept) + ",") << fds;
-  // Nothing for the run to reap, now or later.
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
+  // Still held: not reaped, and no wait for it.
+  EXPECT_EQ(ReapEndedDetached(), 1u);
+  EXPECT_EQ(StateOf(pid), 'S');
   release_out.Reset();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (StateOf(pid) != '-' && StateOf(pid) != 'Z' && std::chrono::steady_clock::now() < until) {
+  while (ReapEndedDetached() > 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_TRUE(StateOf(pid) == '-' || StateOf(pid) == 'Z');
+  // Ended and reaped: no zombie is left of it.
+  EXPECT_EQ(StateOf(pid), '-');
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 
