@@ -6,6 +6,7 @@
 // so long.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "linux_host/io/descriptors_exhausted.h"
 #include "linux_host/process/answer_in_process.h"
 #include "linux_host/process/message_channel.h"
 
@@ -24,14 +26,22 @@ namespace nameseek {
 // slow link; much longer, and it is taken for gone.
 inline constexpr std::chrono::milliseconds kDriveAnswerDeadline{2000};
 
-// The answer of `question`, or nothing when it has not come within
-// `deadline`, or once `give_up` (when given) tells that the run is to end.
-// The answer travels as its bytes: T is a plain value.
+// How a question of AskWithin fared, and its answer.
 template <typename T>
-std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<T()> question,
-                              GiveUp give_up = nullptr) {
+struct AskedWithin {
+  Asked asked = Asked::kLate;
+  std::optional<T> value;  // when kAnswered
+  int error = 0;           // kNoAsker: the cause (errno)
+};
+
+// The answer of `question` within `deadline`, or how it failed (see
+// AskInProcess). The answer travels as its bytes: T is a plain value.
+template <typename T>
+AskedWithin<T> AskWithin(std::chrono::milliseconds deadline, std::function<T()> question,
+                         GiveUp give_up = nullptr, WhenNoAsker when_no_asker = WhenNoAsker::kSayWhy,
+                         const std::function<bool()>& give_back = nullptr) {
   static_assert(std::is_trivially_copyable_v<T>);
-  const std::optional<ReceivedAnswer> answer = AnswerInProcess(
+  const AskOutcome outcome = AskInProcess(
       deadline,
       [&question] {
         const T value = question();
@@ -39,11 +49,33 @@ std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<
         bytes.bytes.assign(reinterpret_cast<const char*>(&value), sizeof value);
         return bytes;
       },
-      give_up);
-  if (!answer || answer->bytes.size() != sizeof(T)) return std::nullopt;
+      give_up, when_no_asker, give_back);
+  AskedWithin<T> result;
+  result.asked = outcome.asked;
+  result.error = outcome.error;
+  if (!outcome) return result;
+  if (outcome.answer.bytes.size() != sizeof(T)) {
+    result.asked = Asked::kLate;  // an asker that ended halfway said nothing
+    return result;
+  }
   T value;
-  std::memcpy(&value, answer->bytes.data(), sizeof value);
-  return value;
+  std::memcpy(&value, outcome.answer.bytes.data(), sizeof value);
+  result.value = value;
+  return result;
+}
+
+// The answer of `question`, or nothing when it has not come within
+// `deadline`, once `give_up` (when given) tells that the run is to end, or
+// when no process could be had to ask it. Throws DescriptorsExhausted when
+// the two descriptors to ask through cannot be had.
+template <typename T>
+std::optional<T> AnswerWithin(std::chrono::milliseconds deadline, std::function<T()> question,
+                              GiveUp give_up = nullptr) {
+  AskedWithin<T> asked = AskWithin<T>(deadline, std::move(question), give_up);
+  if (asked.asked == Asked::kNoAsker && (asked.error == EMFILE || asked.error == ENFILE)) {
+    throw DescriptorsExhausted();
+  }
+  return asked.value;
 }
 
 }  // namespace nameseek

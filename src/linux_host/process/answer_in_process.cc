@@ -9,14 +9,37 @@
 #include "linux_host/process/detached_process.h"
 
 namespace nameseek {
+namespace {
 
-std::optional<ReceivedAnswer> AnswerInProcess(std::chrono::milliseconds deadline,
-                                              const std::function<ProcessAnswer()>& question,
-                                              GiveUp give_up) {
+// The question asked in the run's own process.
+AskOutcome AskedHere(const std::function<ProcessAnswer()>& question) {
+  ProcessAnswer here = question();
+  AskOutcome outcome;
+  outcome.asked = Asked::kAnswered;
+  outcome.answer.bytes = std::move(here.bytes);
+  outcome.answer.fd.Reset(here.fd);
+  return outcome;
+}
+
+AskOutcome NoAsker(int error, const std::function<ProcessAnswer()>& question,
+                   WhenNoAsker when_no_asker) {
+  if (when_no_asker == WhenNoAsker::kAskHere) return AskedHere(question);
+  AskOutcome outcome;
+  outcome.asked = Asked::kNoAsker;
+  outcome.error = error;
+  return outcome;
+}
+
+}  // namespace
+
+AskOutcome AskInProcess(std::chrono::milliseconds deadline,
+                        const std::function<ProcessAnswer()>& question, GiveUp give_up,
+                        WhenNoAsker when_no_asker, const std::function<bool()>& give_back) {
   int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    if (errno == EMFILE || errno == ENFILE) throw DescriptorsExhausted();
-    return std::nullopt;
+  while (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    const int error = errno;
+    if (error == EMFILE && give_back && give_back()) continue;
+    return NoAsker(error, question, when_no_asker);
   }
   UniqueFd ours(ends[0]);
   UniqueFd theirs(ends[1]);
@@ -26,16 +49,40 @@ std::optional<ReceivedAnswer> AnswerInProcess(std::chrono::milliseconds deadline
     const ProcessAnswer answer = question();
     SendMessage(answer_fd, answer.bytes, answer.fd);
   });
+  const int fork_error = errno;
   // Only the asker holds its end now: should it end without a word, the
   // read here sees the end at once.
   theirs.Reset();
-  if (!started) return std::nullopt;
-  ReceivedAnswer answer;
-  if (ReceiveMessage(ours.get(), Patience{deadline, give_up}, answer.bytes, &answer.fd) !=
-      Received::kMessage) {
-    return std::nullopt;
+  if (!started) {
+    ours.Reset();
+    return NoAsker(fork_error, question, when_no_asker);
   }
-  return answer;
+  AskOutcome outcome;
+  switch (ReceiveMessage(ours.get(), Patience{deadline, give_up}, outcome.answer.bytes,
+                         &outcome.answer.fd)) {
+    case Received::kMessage:
+      outcome.asked = Asked::kAnswered;
+      break;
+    case Received::kGivenUp:
+      outcome.asked = Asked::kGivenUp;
+      break;
+    case Received::kLate:
+    case Received::kBroken:
+      outcome.asked = Asked::kLate;
+      break;
+  }
+  return outcome;
+}
+
+std::optional<ReceivedAnswer> AnswerInProcess(std::chrono::milliseconds deadline,
+                                              const std::function<ProcessAnswer()>& question,
+                                              GiveUp give_up) {
+  AskOutcome outcome = AskInProcess(deadline, question, give_up);
+  if (outcome.asked == Asked::kNoAsker && (outcome.error == EMFILE || outcome.error == ENFILE)) {
+    throw DescriptorsExhausted();
+  }
+  if (!outcome) return std::nullopt;
+  return std::move(outcome.answer);
 }
 
 }  // namespace nameseek

@@ -1,16 +1,24 @@
 #include "linux_host/process/answer_in_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "linux_host/io/descriptors_exhausted.h"
+#include "linux_host/process/detached_process.h"
 
 namespace nameseek {
 namespace {
@@ -49,9 +57,94 @@ TEST(AnswerInProcessTest, AnAnswerLateOrGivenUpIsNotWaitedFor) {
   began = Clock::now();
   EXPECT_FALSE(AnswerInProcess(milliseconds(5000), slow, [] { return true; }));
   EXPECT_LT(Clock::now() - began, milliseconds(1500));
-  // The askers are no children of ours: nothing to reap, now or when they end.
+  // Once they have ended, the askers left waiting are reaped: nothing is
+  // left of them.
+  const auto until = Clock::now() + milliseconds(10000);
+  while (ReapEndedDetached() > 0 && Clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(ReapEndedDetached(), 0u);
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The processes of ours that are zombies now.
+int OurZombies() {
+  int zombies = 0;
+  DIR* proc = opendir("/proc");
+  while (const dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z' &&
+        parent == getpid()) {
+      ++zombies;
+    }
+  }
+  if (proc != nullptr) closedir(proc);
+  return zombies;
+}
+
+TEST(AnswerInProcessTest, AnAskerThatAnsweredIsReapedBeforeTheNextIsStarted) {
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(AnswerInProcess(milliseconds(5000), [] { return ProcessAnswer{"yes"}; }));
+    // The one that just answered may not have ended yet; none before it is
+    // left.
+    EXPECT_LE(OurZombies(), 1);
+  }
+}
+
+// The lowest descriptor limit that lets nothing more be opened now.
+class NoMoreDescriptors {
+ public:
+  NoMoreDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    int highest = 2;
+    for (int fd = 3; fd < 4096; ++fd) {
+      if (fcntl(fd, F_GETFD) != -1) highest = fd;
+    }
+    rlimit low = saved_;
+    low.rlim_cur = static_cast<rlim_t>(highest + 4);
+    setrlimit(RLIMIT_NOFILE, &low);
+    // Every number below the limit taken, the gaps too.
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filled_.push_back(fd);
+  }
+  ~NoMoreDescriptors() {
+    for (const int fd : filled_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> filled_;
+};
+
+TEST(AnswerInProcessTest, WithNoAskerToBeHadSaysWhyOrAsksHere) {
+  int given_back = 0;
+  const auto give_back = [&given_back] { return ++given_back < 3; };
+  const auto question = [] { return ProcessAnswer{std::to_string(getpid())}; };
+  {
+    const NoMoreDescriptors limit;
+    const AskOutcome why =
+        AskInProcess(milliseconds(5000), question, nullptr, WhenNoAsker::kSayWhy, give_back);
+    EXPECT_EQ(why.asked, Asked::kNoAsker);
+    EXPECT_EQ(why.error, EMFILE);
+    // Asked for descriptors until there were none to give.
+    EXPECT_EQ(given_back, 3);
+    const AskOutcome here =
+        AskInProcess(milliseconds(5000), question, nullptr, WhenNoAsker::kAskHere);
+    ASSERT_EQ(here.asked, Asked::kAnswered);
+    EXPECT_EQ(here.answer.bytes, std::to_string(getpid()));
+    EXPECT_THROW(AnswerInProcess(milliseconds(5000), question), DescriptorsExhausted);
+  }
+  // A descriptor given back is a socket pair had: the asker answers.
+  const AskOutcome asked = AskInProcess(milliseconds(5000), question);
+  ASSERT_EQ(asked.asked, Asked::kAnswered);
+  EXPECT_NE(asked.answer.bytes, std::to_string(getpid()));
 }
 
 TEST(AnswerInProcessTest, AnAskerThatEndsWithoutAWordIsNoAnswerAtOnce) {
