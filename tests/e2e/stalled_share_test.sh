@@ -264,7 +264,7 @@ inside() {
     fail "a share that stops with nobody at the terminal: the run did not end within 40 s"
   elif [ $status = 1 ] && [ "$elapsed" -lt 15000 ] &&
     [ "$(grep -ac '^N:\\ZQ-M' "$work/i.out")" = 3000 ] && grep -aq '^Complete in' "$work/i.out" &&
-    grep -aq "nameseek: drive N: ($share) could not be read to its end: its list is short" "$work/i.err"; then
+    grep -aq "nameseek: drive N: ($share) stopped answering: its list is short" "$work/i.err"; then
     pass "a share that stops with nobody at the terminal: the run ends ${elapsed} ms later, completes, says its list is short, status 1"
   else
     fail "a share that stops with nobody at the terminal: status $status after $elapsed ms," \

@@ -184,6 +184,13 @@ void LinuxDirectorySource::SetRootDescriptor(int drive, std::shared_ptr<const Un
   if (open_drive_ == drive) open_path_.Clear();
 }
 
+void LinuxDirectorySource::CloseWhatTheWalkHolds() {
+  if (read_ahead_) read_ahead_->Clear();
+  open_path_.Clear();
+  open_drive_ = 0;
+  CloseDetails();
+}
+
 bool LinuxDirectorySource::GiveBackDescriptor() {
   if (read_ahead_ && read_ahead_->GiveBackDescriptors()) return true;
   if (open_path_.GiveBackOne()) return true;

@@ -94,6 +94,13 @@ class LinuxDirectorySource : public DirectorySource {
   void NoteEachAnswer(std::function<void()> answered);
   // How many descriptors the read-ahead holds open now.
   size_t ReadAheadDescriptors() const;
+  // Closes every directory the walk and the read-ahead hold open (the
+  // drives' roots stay): the walk of the drive read last is over, and
+  // another's, read elsewhere, needs descriptors of its own.
+  void CloseWhatTheWalkHolds();
+  // One descriptor given back when descriptors run short; false when
+  // nothing is left to give.
+  bool GiveBackDescriptor();
 
   // For the tests: opens directories as a host without openat2 does (and
   // reads nothing ahead, which would open each directory from the root).
@@ -131,9 +138,6 @@ class LinuxDirectorySource : public DirectorySource {
   OpenPath::Start AnchorFor(Drive& drive, std::string_view dir);
   // Opens the drive's root itself, by its path.
   int OpenRoot(const Drive& drive, int flags);
-  // One descriptor given back when descriptors run short; false when
-  // nothing is left to give.
-  bool GiveBackDescriptor();
   // Switches the open path to drive `drive`.
   void Walking(int drive);
   // Reads directory `dir` on the walk's own thread.

@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_common/walk_threads.h"
@@ -57,7 +59,30 @@ struct HostDrive {
   bool lost = false;
   // Whether the run has been told that the drive, silent, is not searched.
   bool silence_noted = false;
+  // Not 0 once a question could not be asked of the drive for want of a
+  // process (or a socket pair) to ask it in: the errno of the attempt. The
+  // drive is then not searched, and the run says why.
+  int unasked = 0;
+  // The drive's size, once asked (both of DOS's free-space calls answer
+  // from it).
+  std::optional<std::optional<FileSystemSize>> size;
 };
+
+// How a drive's question is asked when no process can be had for it: a
+// disk's file system in the run's own process, one that may hold its
+// caller not at all.
+WhenNoAsker NoAskerFor(bool may_hold) {
+  return may_hold ? WhenNoAsker::kSayWhy : WhenNoAsker::kAskHere;
+}
+
+// Below the least the run needs: it ends as it would for its walk.
+void ThrowIfShortOfDescriptors(int error) {
+  if (error == EMFILE || error == ENFILE) throw DescriptorsExhausted();
+}
+
+std::string DriveText(const HostDrive& drive) {
+  return std::string("drive ") + static_cast<char>('@' + drive.drive) + ": (" + drive.root + ")";
+}
 
 // The identity as bytes, for a question asked in a process of its own.
 std::string Encoded(const std::optional<DirectoryIdentity>& identity) {
@@ -157,32 +182,63 @@ class MappedDrives : public LinuxDrives {
   void NoteIfTheReaderWent(const ReaderProcess& reader, int drive) {
     if (!reader.went() || reader_went_noted_) return;
     reader_went_noted_ = true;
-    some_list_short_ = true;
     const HostDrive* found = Find(drive);
-    notes_.push_back(std::string("drive ") + static_cast<char>('@' + found->drive) + ": (" +
-                     found->root + ") could not be read to its end: its list is short");
+    if (reader.start_error() != 0) {
+      NoteUnasked(*found, "read", reader.start_error());
+    } else if (reader.silent()) {
+      NoteStoppedAnswering(*found);
+    } else {
+      some_list_short_ = true;
+      notes_.push_back(DriveText(*found) + " could not be read to its end: its list is short");
+    }
+  }
+
+  // A drive whose server stopped answering after the survey, at whatever
+  // moment: the same words, and the run fails.
+  void NoteStoppedAnswering(const HostDrive& drive) {
+    some_list_short_ = true;
+    notes_.push_back(DriveText(drive) + " stopped answering: its list is short");
+  }
+
+  // A drive that could not be asked or read for want of a process (or a
+  // socket pair) to do it in: said with the cause, and the run fails.
+  void NoteUnasked(const HostDrive& drive, const char* what, int error) {
+    some_list_short_ = true;
+    notes_.push_back(DriveText(drive) + " was not searched: no process could be started to " +
+                     what + " it (" + strerror(error) + ")");
+  }
+
+  // The descriptors of another drive's walk, given back one at a time when
+  // a question needs a socket pair.
+  std::function<bool()> GiveBack() {
+    return [this] { return directories_.GiveBackDescriptor(); };
   }
 
   // Opens the drive's root once, now: for a file system that may hold
   // its caller, by a process of its own, with the deadline.
   void OpenRoot(HostDrive& drive) {
-    if (drive.silent) return;
+    if (drive.silent || drive.unasked != 0) return;
     UniqueFd fd;
     if (drive.read_apart) {
       const std::string root = drive.root;
-      std::optional<ReceivedAnswer> answer = AnswerInProcess(
+      AskOutcome outcome = AskInProcess(
           kDriveAnswerDeadline,
           [&root] {
             const int opened = OpenRootPath(root);
             return ProcessAnswer{opened >= 0 ? Encoded(IdentityOf(opened)) : "", opened};
           },
           give_up_);
-      if (!answer) {
+      if (outcome.asked == Asked::kNoAsker) {
+        ThrowIfShortOfDescriptors(outcome.error);
+        drive.unasked = outcome.error;
+        return;
+      }
+      if (!outcome) {
         drive.silent = true;
         return;
       }
-      fd = std::move(answer->fd);
-      drive.surveyed = DecodedIdentity(answer->bytes);
+      fd = std::move(outcome.answer.fd);
+      drive.surveyed = DecodedIdentity(outcome.answer.bytes);
     } else {
       fd.Reset(OpenRootPath(drive.root));
       if (fd) drive.surveyed = IdentityOf(fd.get());
@@ -205,17 +261,37 @@ class MappedDrives : public LinuxDrives {
       const DirectoryIdentity surveyed = *found->surveyed;
       bool still = false;
       if (found->read_apart) {
-        still = AnswerWithin<bool>(
-                    kDriveAnswerDeadline, [&] { return StillLeadsTo(root, surveyed); }, give_up_)
-                    .value_or(false);
+        // The last drive's walk is over: what it holds is given back
+        // before this one's questions need descriptors.
+        directories_.CloseWhatTheWalkHolds();
+        const AskedWithin<bool> asked = AskWithin<bool>(
+            kDriveAnswerDeadline, [&] { return StillLeadsTo(root, surveyed); }, give_up_,
+            WhenNoAsker::kSayWhy, GiveBack());
+        switch (asked.asked) {
+          case Asked::kAnswered:
+            still = *asked.value;
+            break;
+          case Asked::kLate:
+            found->lost = true;
+            NoteStoppedAnswering(*found);
+            return true;
+          case Asked::kGivenUp:
+            found->lost = true;  // the run is to end: nothing to say of the drive
+            return true;
+          case Asked::kNoAsker:
+            ThrowIfShortOfDescriptors(asked.error);
+            found->lost = true;
+            NoteUnasked(*found, "ask", asked.error);
+            return true;
+        }
       } else {
         still = StillLeadsTo(root, surveyed);
       }
       found->lost = !still;
       if (found->lost) {
         notes_.push_back(
-            std::string("drive ") + static_cast<char>('@' + found->drive) + ": (" + root +
-            ") is no longer the directory the drive map was made with: " + "not searched");
+            DriveText(*found) +
+            " is no longer the directory the drive map was made with: " + "not searched");
       }
     }
     return found->lost;
@@ -229,6 +305,7 @@ class MappedDrives : public LinuxDrives {
     if (!reader_ || reader_drive_ != found->drive) {
       reader_.reset();
       reader_went_noted_ = false;
+      directories_.CloseWhatTheWalkHolds();
       reader_ = std::make_unique<ReaderProcess>(
           ReaderProcess::Drive{found->drive, found->root, found->mount_points,
                                found->mounts_that_may_hold,
@@ -246,9 +323,8 @@ class MappedDrives : public LinuxDrives {
     if (drive.silence_noted) return;
     drive.silence_noted = true;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kDriveAnswerDeadline);
-    notes_.push_back(std::string("drive ") + static_cast<char>('@' + drive.drive) + ": (" +
-                     drive.root + ") did not answer within " + std::to_string(seconds.count()) +
-                     " seconds: not searched");
+    notes_.push_back(DriveText(drive) + " did not answer within " +
+                     std::to_string(seconds.count()) + " seconds: not searched");
   }
 
   // A drive that does not answer in time is a drive that is not ready:
@@ -259,19 +335,52 @@ class MappedDrives : public LinuxDrives {
   std::optional<DriveSpace> SpaceOf(int drive, DriveSpace (*geometry)(const FileSystemSize&)) {
     HostDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
-    std::optional<std::optional<FileSystemSize>> size;
-    if (!found->silent) {
-      const std::string root = found->root;
-      size = AnswerWithin<std::optional<FileSystemSize>>(
-          kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); }, give_up_);
-      if (!size) found->silent = true;
+    if (!found->silent && found->unasked == 0 && !found->size) AskSize(*found);
+    if (found->unasked != 0) {
+      if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
+      NoteUnaskedOnce(*found);
+      return std::nullopt;
     }
+    const std::optional<std::optional<FileSystemSize>>& size = found->size;
     if (!size) {
       if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
       NoteSilence(*found);
       return std::nullopt;
     }
     return *size ? geometry(**size) : UnreadableDriveGeometry();
+  }
+
+  // Asks the drive's size, once: in a process of its own, with the
+  // deadline; for a disk's file system, here when no process can be had.
+  void AskSize(HostDrive& drive) {
+    const std::string root = drive.root;
+    const AskedWithin<std::optional<FileSystemSize>> asked =
+        AskWithin<std::optional<FileSystemSize>>(
+            kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); }, give_up_,
+            NoAskerFor(drive.read_apart));
+    switch (asked.asked) {
+      case Asked::kAnswered:
+        drive.size = asked.value;
+        break;
+      case Asked::kNoAsker:
+        ThrowIfShortOfDescriptors(asked.error);
+        drive.unasked = asked.error;
+        break;
+      case Asked::kLate:
+        drive.silent = true;
+        break;
+      case Asked::kGivenUp:
+        // The run is to end: passed over, with nothing to say of it.
+        drive.silent = true;
+        drive.silence_noted = true;
+        break;
+    }
+  }
+
+  void NoteUnaskedOnce(HostDrive& drive) {
+    if (drive.silence_noted) return;
+    drive.silence_noted = true;
+    NoteUnasked(drive, "ask", drive.unasked);
   }
 
   GiveUp give_up_;
@@ -316,13 +425,22 @@ std::optional<ResolvedPath> Decoded(const std::string& bytes) {
 
 // The directory an entry names, with links resolved; refuses one that is
 // missing or not a directory. A path whose file system does not answer in
-// time is taken as it stands, its drive silent.
-std::string ResolvedDirectory(const DriveMapEntry& entry, GiveUp give_up, bool& silent) {
+// time is taken as it stands, its drive silent; one that cannot be asked
+// for want of a process, its drive unasked.
+std::string ResolvedDirectory(const DriveMapEntry& entry, const std::vector<Mount>& mounts,
+                              GiveUp give_up, HostDrive& drive) {
   const std::string path = entry.path;
-  const std::optional<ReceivedAnswer> answer = AnswerInProcess(
-      kDriveAnswerDeadline, [&path] { return ProcessAnswer{Encoded(Resolve(path))}; }, give_up);
-  const std::optional<ResolvedPath> resolved = answer ? Decoded(answer->bytes) : std::nullopt;
-  silent = !resolved;
+  const Mount* mount = MountHolding(mounts, LexicallyNormal(path));
+  const AskOutcome outcome = AskInProcess(
+      kDriveAnswerDeadline, [&path] { return ProcessAnswer{Encoded(Resolve(path))}; }, give_up,
+      NoAskerFor(mount != nullptr && MayHoldItsCaller(mount->type)));
+  if (outcome.asked == Asked::kNoAsker) {
+    ThrowIfShortOfDescriptors(outcome.error);
+    drive.unasked = outcome.error;
+  }
+  const std::optional<ResolvedPath> resolved =
+      outcome ? Decoded(outcome.answer.bytes) : std::nullopt;
+  drive.silent = !resolved && drive.unasked == 0;
   if (!resolved) return LexicallyNormal(entry.path);
   if (resolved->error == ENOTDIR) {
     throw DriveMapError(DriveMapMessage(entry.text, "\"" + entry.path + "\" is not a directory"));
@@ -348,7 +466,7 @@ std::unique_ptr<LinuxDrives> LinuxDrives::FromDriveMap(std::string_view map, Giv
   for (const DriveMapEntry& entry : entries) {
     HostDrive drive;
     drive.drive = entry.drive;
-    drive.root = ResolvedDirectory(entry, give_up, drive.silent);
+    drive.root = ResolvedDirectory(entry, mounts, give_up, drive);
     drive.kind = entry.kind ? *entry.kind : KindOfFileSystemHolding(mounts, drive.root);
     drives.push_back(std::move(drive));
   }
@@ -359,18 +477,30 @@ std::unique_ptr<LinuxDrives> LinuxDrives::FromMountTable(GiveUp give_up) {
   const std::vector<Mount> mounts = ReadMountTable();
   std::vector<HostDrive> drives;
   // A mount that did not answer whether it is a directory is asked
-  // nothing more: the deadline is met once a drive.
+  // nothing more: the deadline is met once a drive. One that could not be
+  // asked for want of a process is not searched, and the run says why.
   std::vector<std::string> silent;
-  const auto is_directory = [&silent, give_up](const std::string& path) {
-    const std::optional<bool> answer = AnswerWithin<bool>(
-        kDriveAnswerDeadline, [&path] { return IsDirectoryOrUnknown(path); }, give_up);
-    if (!answer) silent.push_back(path);
-    return answer.value_or(true);
+  std::vector<std::pair<std::string, int>> unasked;
+  const auto is_directory = [&](const std::string& path) {
+    const Mount* mount = MountHolding(mounts, path);
+    const AskedWithin<bool> asked = AskWithin<bool>(
+        kDriveAnswerDeadline, [&path] { return IsDirectoryOrUnknown(path); }, give_up,
+        NoAskerFor(mount != nullptr && MayHoldItsCaller(mount->type)));
+    if (asked.asked == Asked::kNoAsker) {
+      ThrowIfShortOfDescriptors(asked.error);
+      unasked.emplace_back(path, asked.error);
+    } else if (!asked.value) {
+      silent.push_back(path);
+    }
+    return asked.value.value_or(true);
   };
   int letter = kDriveC;
   for (MountedDrive& mounted : MountedDrives(mounts, is_directory)) {
     const bool quiet = std::find(silent.begin(), silent.end(), mounted.path) != silent.end();
     HostDrive drive;
+    for (const auto& [path, error] : unasked) {
+      if (path == mounted.path) drive.unasked = error;
+    }
     drive.drive = letter++;
     drive.root = std::move(mounted.path);
     drive.kind = mounted.kind;

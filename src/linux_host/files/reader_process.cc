@@ -121,6 +121,8 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     if (errno == EMFILE || errno == ENFILE) throw DescriptorsExhausted();
+    went_ = true;
+    start_error_ = errno;
     return;
   }
   UniqueFd ours(ends[0]);
@@ -132,6 +134,7 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
     socket_ = std::move(ours);
   } else {
     went_ = true;
+    start_error_ = errno;
   }
 }
 
@@ -147,6 +150,7 @@ bool ReaderProcess::Ask(const std::string& bytes) {
   // Gone, silent too long, or held while the run is to end: left where it
   // is.
   if (received != Received::kGivenUp) went_ = true;
+  silent_ = received == Received::kLate;
   socket_.Reset();
   return false;
 }

@@ -75,6 +75,10 @@ class ReaderProcess {
   // kept silent for kReaderSilence (not because the run is to end): the
   // drive's list is short.
   bool went() const { return went_; }
+  // Why it went: it could not be started (the errno of the socket pair or
+  // the fork; else 0), or it stopped answering (kReaderSilence passed).
+  int start_error() const { return start_error_; }
+  bool silent() const { return silent_; }
 
  private:
   // The reader's reply to request `bytes`, in reply_; false once it is left.
@@ -84,6 +88,8 @@ class ReaderProcess {
   GiveUp give_up_;
   std::string reply_;
   bool went_ = false;
+  int start_error_ = 0;
+  bool silent_ = false;
 };
 
 }  // namespace nameseek

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "linux_host/files/linux_directory_source.h"
+#include "linux_host/process/detached_process.h"
 
 namespace nameseek {
 namespace {
@@ -81,6 +83,19 @@ TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
   ASSERT_TRUE(reader.ReadDetails("", "Sub", attribute));
   EXPECT_EQ(attribute, kAttrSystem);  // no longer a regular file
   EXPECT_FALSE(reader.went());
+}
+
+TEST_F(ReaderProcessTest, EndsAndIsReapedOnceClosed) {
+  {
+    ReaderProcess reader(Drive(""), nullptr);
+    DirectoryListing root;
+    ASSERT_TRUE(reader.ReadDirectory("", root));
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReapEndedDetached() > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ReapEndedDetached(), 0u);
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 }
