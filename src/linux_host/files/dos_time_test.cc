@@ -1,10 +1,23 @@
 #include "linux_host/files/dos_time.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "dos_services/directory_listing.h"
+#include "host_common/brief_lock.h"
+#include "linux_host/files/linux_directory_source.h"
+#include "linux_host/process/answer_in_process.h"
 
 namespace nameseek {
 namespace {
@@ -88,6 +101,63 @@ TEST_F(LocalTimeTest, ConvertsHostTimesInTheLocalZone) {
     EXPECT_EQ(packed.date, c.date) << c.zone << " " << c.t;
     EXPECT_EQ(packed.time, c.time) << c.zone << " " << c.t;
   }
+}
+
+// Helpers are forked while other threads run: the read-ahead's workers
+// converting times and allocating, with their own locks, the signal thread
+// and the stuck-call watch with theirs. A helper forked at any moment reads
+// a directory and converts its files' times all the same: none of the
+// locks it takes was left held by a thread that the child lacks.
+TEST(DosTimeTest, AProcessForkedWhileEveryThreadHoldsItsLocksReadsAndConverts) {
+  char pattern[] = "/tmp/fork-locks-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  for (int i = 0; i < 20; ++i) {
+    const std::string file = root + "/f" + std::to_string(i);
+    ASSERT_EQ(system(("touch -d @" + std::to_string(1000000000 + i * 86400) + " " + file).c_str()),
+              0);
+  }
+  std::atomic<bool> stop{false};
+  BriefLock brief;
+  std::mutex plain;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&stop, i] {  // the read-ahead's conversions
+      for (time_t t = i; !stop; t += 3600) DosDateTimeOf(t);
+    });
+    threads.emplace_back([&stop] {  // its listings' memory
+      while (!stop) auto bytes = std::make_unique<std::vector<char>>(4096 + rand() % 65536);
+    });
+    threads.emplace_back([&stop, &brief, &plain] {  // its lock, and the watch's
+      while (!stop) {
+        const std::lock_guard<BriefLock> a(brief);
+        const std::lock_guard<std::mutex> b(plain);
+      }
+    });
+  }
+  int answered = 0;
+  constexpr int kForks = 200;
+  for (int i = 0; i < kForks; ++i) {
+    const std::optional<ReceivedAnswer> answer =
+        AnswerInProcess(std::chrono::milliseconds(3000), [&root] {
+          LinuxDirectorySource source;
+          source.SetDrive(3, root);
+          DirectoryListing listing;
+          std::string dates;
+          if (source.ReadDirectory(3, "", listing)) {
+            for (size_t n = 0; n < listing.size(); ++n) {
+              uint8_t attribute = listing.Attribute(n);
+              if (source.ReadDetails(3, "", listing.HostName(n), attribute)) dates += "d";
+            }
+          }
+          return ProcessAnswer{dates};
+        });
+    if (answer && answer->bytes == std::string(20, 'd')) ++answered;
+  }
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(answered, kForks);
+  EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 }  // namespace
