@@ -224,11 +224,16 @@ ReadAhead::ReadAhead(const Limits& limits, const StartThread& start)
   to_fill_ = handoff_.get();
 }
 
-void ReadAhead::StartWorkers() {
-  started_ = true;
+void ReadAhead::StartWorkers(bool for_slow_disks) {
+  if (for_slow_disks) {
+    slow_started_ = true;
+  } else {
+    started_ = true;
+  }
+  const size_t n = for_slow_disks ? limits_.workers_for_slow_disks
+                                  : limits_.workers - limits_.workers_for_slow_disks;
   workers_.reserve(limits_.workers);
-  for (size_t i = 0; i < limits_.workers; ++i) {
-    const bool for_slow_disks = i + limits_.workers_for_slow_disks >= limits_.workers;
+  for (size_t i = 0; i < n; ++i) {
     std::function<void()> body = [this, for_slow_disks] { Work(for_slow_disks); };
     try {
       workers_.push_back(start_ ? start_(std::move(body)) : std::thread(std::move(body)));
@@ -237,6 +242,13 @@ void ReadAhead::StartWorkers() {
       // the walk reads every directory itself.
       break;
     }
+  }
+}
+
+void ReadAhead::StartSlowDiskWorkersOnceSlow() {
+  if (started_ && !slow_started_ && limits_.workers_for_slow_disks > 0 && slow_reads_ > 0 &&
+      !workers_.empty()) {
+    StartWorkers(/*for_slow_disks=*/true);
   }
 }
 
@@ -582,6 +594,7 @@ void ReadAhead::Recycle(Node* node, std::vector<Node*>& spares) {
 std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
                                                 DirectoryListing& out) {
   if (!ReadsAhead()) return std::nullopt;
+  StartSlowDiskWorkersOnceSlow();
   Node* node = drive == drive_ && root_ != nullptr ? Expect(dir) : nullptr;
   if (node == nullptr) {
     // Not where the read-ahead expected the walk: it starts again there.
@@ -792,10 +805,6 @@ void ReadAhead::DropAll() {
 void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& reads,
                        std::string_view dir, int handle, const DirectoryListing& listing) {
   if (!ReadsAhead() || drive != drive_) return;
-  if (!started_) {
-    StartWorkers();
-    if (!ReadsAhead()) return;
-  }
   Node* node = nullptr;
   if (current_ != nullptr && !current_->expanded && current_->path == dir) {
     node = current_;
@@ -838,6 +847,17 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
   {
     std::lock_guard<BriefLock> lock(mutex_);
     for (const Queued& entry : queued) heap_->Push(entry);
+  }
+  // The first directories to read ahead: the workers are needed now (a
+  // tree of one directory never has them).
+  if (!started_) {
+    StartWorkers(/*for_slow_disks=*/false);
+    if (!ReadsAhead()) {
+      // No thread to be had: the walk reads on alone, and nothing is held
+      // for it.
+      DropAll();
+      return;
+    }
   }
   if (idle_workers_ > 0) Wake(queued.size());
 }

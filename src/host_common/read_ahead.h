@@ -63,8 +63,10 @@ class ReadAhead {
   using StartThread = std::function<std::thread(std::function<void()>)>;
 
   // With `limits.workers` threads, each started by `start` (by default a
-  // plain std::thread) when the walk has its first directory; a thread
-  // that cannot be had is done without.
+  // plain std::thread) when it is needed: those that read at all times
+  // when the walk has its first subdirectories to read ahead, those for a
+  // slow disk once the disk turns slow. A thread that cannot be had is done
+  // without.
   explicit ReadAhead(const Limits& limits, const StartThread& start = {});
   // Stops the workers, waits for them and closes every handle.
   ~ReadAhead();
@@ -126,8 +128,12 @@ class ReadAhead {
   };
 
   // --- the workers' side
-  // Starts the workers, as many as can be had.
-  void StartWorkers();
+  // Starts the workers that read at all times, or those that read only
+  // while the disk is slow, as many as can be had.
+  void StartWorkers(bool for_slow_disks);
+  // Starts those for a slow disk once the disk has turned slow (the walk's
+  // thread looks, as it takes each listing).
+  void StartSlowDiskWorkersOnceSlow();
   // False when there are no workers to read ahead.
   bool ReadsAhead() const;
   // Worker `index`, of those that read only while the disk is slow when
@@ -257,7 +263,8 @@ class ReadAhead {
   std::vector<DirectoryListing> walk_listings_;
 
   StartThread start_;
-  bool started_ = false;
+  bool started_ = false;       // the workers that read at all times
+  bool slow_started_ = false;  // those that read while the disk is slow
   std::vector<std::thread> workers_;
 };
 

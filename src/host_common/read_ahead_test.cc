@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,8 @@ class BookedDrive : public ReadAheadDrive {
   void Hold(const std::string& path) { held_ = path; }
   bool HeldReadBegun() const { return held_begun_; }
   void Release() { held_released_ = true; }
+  // Every read takes a millisecond, as a cold disk's.
+  void MakeSlow() { slow_ = true; }
 
   // The walk's handle on the root, as a host's walk has one.
   int root_handle() const { return root_handle_; }
@@ -87,6 +90,7 @@ class BookedDrive : public ReadAheadDrive {
       held_begun_ = true;
       while (!held_released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (slow_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (unreadable_.count(dir) > 0) return Outcome::kUnreadable;
     if (mount_points_.count(dir) > 0) return Outcome::kMountPoint;
     Read(dir, out);
@@ -130,6 +134,7 @@ class BookedDrive : public ReadAheadDrive {
   std::string held_;
   mutable std::atomic<bool> held_begun_{false};
   std::atomic<bool> held_released_{false};
+  std::atomic<bool> slow_{false};
   mutable std::mutex mutex_;
   mutable std::map<int, std::string> open_;
   mutable int next_handle_ = 0;
@@ -238,6 +243,63 @@ TEST(ReadAheadHandOver, EveryHandleIsOpenedBeneathItsParentAndGivenBackOnce) {
     }
     EXPECT_EQ(drive->OpenHandles(), 0u) << name;
     EXPECT_EQ(drive->Faults(), std::vector<std::string>{}) << name;
+  }
+}
+
+// Threads are started as they are needed: none for a tree of one
+// directory, those that read at all times once there is something to read
+// ahead, those for a slow disk only once the disk turns slow; a run that
+// can have no thread at all reads everything itself.
+TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
+  struct Case {
+    const char* what;
+    bool one_directory;
+    bool slow;
+    bool no_threads;
+    size_t started;  // of 2 at all times and 3 for a slow disk
+  };
+  const Case cases[] = {
+      {"a tree of one directory", true, false, false, 0},
+      {"a tree read from memory", false, false, false, 2},
+      {"a tree on a slow disk", false, true, false, 5},
+      {"a run that can have no thread", false, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    auto drive = std::make_shared<BookedDrive>();
+    if (c.one_directory) {
+      drive->AddDirectory("", {{"file", kAttrArchive}, {"other", kAttrArchive}});
+    } else {
+      MakeTree(*drive);
+    }
+    if (c.slow) drive->MakeSlow();
+    std::atomic<size_t> started{0};
+    const auto start = [&started, &c](std::function<void()> body) {
+      if (c.no_threads)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      ++started;
+      return std::thread(std::move(body));
+    };
+    ReadAhead::Limits limits = Limits();
+    limits.workers = 5;
+    limits.workers_for_slow_disks = 3;
+    {
+      ReadAhead read_ahead(limits, start);
+      Walked walked;
+      // Slowly enough that the workers are ahead, and a slow read is seen.
+      Walk(read_ahead, drive, "", walked,
+           [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+      if (c.one_directory) {
+        EXPECT_EQ(walked.order, std::vector<std::string>{""}) << c.what;
+      } else {
+        EXPECT_EQ(walked.order, kWalkOrder) << c.what;
+      }
+      if (c.no_threads) {
+        EXPECT_TRUE(walked.handed.empty()) << c.what;
+      }
+    }
+    EXPECT_EQ(started, c.started) << c.what;
+    EXPECT_EQ(drive->OpenHandles(), 0u) << c.what;
+    EXPECT_EQ(drive->Faults(), std::vector<std::string>{}) << c.what;
   }
 }
 

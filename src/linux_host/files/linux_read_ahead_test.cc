@@ -178,7 +178,7 @@ TEST_F(ReadAheadTest, HandsEachListingOverInTheWalksOrder) {
   EXPECT_TRUE(GivesEverythingBack(read_ahead));
 }
 
-// Threads start once the walk has its first directory, as many as can be
+// Threads start once the walk has its first subdirectories, as many as can be
 // had; with none, the walk reads every directory itself and nothing is
 // held for it.
 TEST_F(ReadAheadTest, WithoutThreadsTheWalkReadsEverythingItself) {
