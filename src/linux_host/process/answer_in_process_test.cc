@@ -92,9 +92,10 @@ int OurZombies() {
 TEST(AnswerInProcessTest, AnAskerThatAnsweredIsReapedBeforeTheNextIsStarted) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(AnswerInProcess(milliseconds(5000), [] { return ProcessAnswer{"yes"}; }));
-    // The one that just answered may not have ended yet; none before it is
-    // left.
-    EXPECT_LE(OurZombies(), 1);
+    // The one that just answered, and the one before it (which may have
+    // ended only after the sweep that started this one), may be left for
+    // the next sweep; none before them is.
+    EXPECT_LE(OurZombies(), 2);
   }
 }
 
