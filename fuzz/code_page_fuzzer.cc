@@ -1,6 +1,7 @@
 // Fuzzes the name conversion: the upper-casing rule, the decoding of a
 // text into characters and their UTF-8 form, and the cells and glyphs a
-// character gets on the screen, on any bytes a file name may hold.
+// character gets on the screen, on any bytes a file name may hold; and the
+// same in code page 437, as DOS writes names.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,10 +69,46 @@ void CheckRoundTrip(std::string_view text) {
   FUZZ_CHECK(in_place == upper, "in place and by copy agree");
 }
 
+// The shared rule in code page 437, byte by byte.
+char Cp437UpperOf(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
+  constexpr std::string_view kSmall = "\x81\x82\x84\x86\x87\x94\xA4";
+  constexpr std::string_view kCapital = "\x9A\x90\x8E\x8F\x80\x99\xA5";
+  const size_t at = kSmall.find(c);
+  return at == std::string_view::npos ? c : kCapital[at];
+}
+
+void CheckCodePage437(std::string_view text) {
+  UseEncoding(TextEncoding::kCodePage437);
+  std::string again;
+  std::string upper_by_byte;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const char32_t ch = DecodeCharacter(text, pos);
+    FUZZ_CHECK(pos == start + 1, "a character is one byte");
+    const auto b = static_cast<uint8_t>(text[start]);
+    FUZZ_CHECK(ch == (b < 0x80 ? char32_t{b} : kRawByte + b), "a byte is itself or raw");
+    FUZZ_CHECK(CellWidth(ch) == 1, "a byte takes one cell");
+    AppendUtf8(again, ch);
+    upper_by_byte.push_back(Cp437UpperOf(text[start]));
+  }
+  FUZZ_CHECK(again == text, "the bytes come back");
+  const std::string upper = UpperCase(text);
+  FUZZ_CHECK(upper == upper_by_byte, "upper-casing is the rule applied by byte");
+  FUZZ_CHECK(IsUpperCased(upper), "an upper-cased text is upper-cased");
+  FUZZ_CHECK(IsUpperCased(text) == (upper == text), "a text is upper-cased when nothing changes");
+  std::string scratch;
+  FUZZ_CHECK(WithControlsAsShown(text, scratch) == text, "the stream gets the bytes themselves");
+  UseEncoding(TextEncoding::kUtf8);
+}
+
 }  // namespace
 }  // namespace nameseek
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  nameseek::CheckRoundTrip(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  nameseek::CheckRoundTrip(text);
+  nameseek::CheckCodePage437(text);
   return 0;
 }
