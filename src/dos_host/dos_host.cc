@@ -18,6 +18,8 @@ constexpr uint8_t kKeyboardVector = 0x16;
 constexpr uint8_t kReadKey = 0x00;
 constexpr uint8_t kKeyStatus = 0x01;
 constexpr uint16_t kZeroFlag = 0x0040;
+// INT 2Fh: give the rest of the time slice back to a multitasker.
+constexpr uint16_t kReleaseTimeSlice = 0x1680;
 
 // INT 21h functions of the host's own.
 constexpr uint8_t kBreakSetting = 0x33;
@@ -249,8 +251,17 @@ void DosHost::WaitToneEnd() {
 }
 
 void DosHost::Idle() {
-  // Until the next interrupt: the timer's tick at the latest, or the key.
-  asm volatile("sti\n\thlt" : : : "memory");
+  if (runtime::LimitsLifted()) {
+    // Real mode: until the next interrupt, the timer's tick at the latest,
+    // or the key.
+    asm volatile("sti\n\thlt" : : : "memory");
+    return;
+  }
+  // In virtual 8086 mode HLT is the monitor's to allow: the time slice is
+  // given back to a multitasker that takes it (Windows, a DPMI host).
+  Regs release;
+  release.ax = kReleaseTimeSlice;
+  DosInterrupt(dos::kMultiplexVector, &release);
 }
 
 void DosHost::StopTone() {
@@ -341,6 +352,7 @@ void DosHost::EndOnFailure(std::string_view what) {
   }
   if (cursor_hidden_) RestoreCursor();
   EndProcess();
+  LeaveUnrealMode();
   DosCall(dos::CallAx(kEndProcess, kFailureStatus));
   for (;;) {
   }

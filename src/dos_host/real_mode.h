@@ -34,6 +34,9 @@ uint32_t ReadTickCount();
 void TakeVector(nameseek::dos_host::Vector entry);
 void GiveBackVector(nameseek::dos_host::Vector entry);
 void SetCriticalErrorAnswer(uint32_t answer);
+// Gives the data segments back their real-mode limit (start.S): the last
+// step before the process ends.
+void LeaveUnrealMode();
 
 // Set by the break handlers.
 extern volatile uint8_t nameseek_dos_break_latch;

@@ -89,6 +89,7 @@ _start:
         jmp     .Lnext_constructor
 .Lconstructors_done:
         calll   main
+        calll   LeaveUnrealMode
         movb    $0x4C, %ah
         int     $0x21
 
@@ -103,11 +104,24 @@ _start:
 // keeping their values. Called at the start, and again by the handler of
 // a general protection fault, in case a program or driver called since
 // (one that entered protected mode itself) has set the limits back.
+// void LeaveUnrealMode(void): gives them back the real-mode limit of 64 KB
+// where the start lifted it; the last thing before the program ends, when
+// the heap is no longer used.
         .globl  EnterUnrealMode
+        .globl  LeaveUnrealMode
+LeaveUnrealMode:
+        cmpb    $0, __dos_unreal_mode
+        je      3f
+        pushl   %ebx
+        movw    $16, %bx
+        jmp     .Lset_limits
+3:      retl
 EnterUnrealMode:
+        pushl   %ebx
+        movw    $8, %bx
+.Lset_limits:
         pushfw
         pushl   %eax
-        pushl   %ebx
         push    %ds
         push    %es
         push    %fs
@@ -120,8 +134,7 @@ EnterUnrealMode:
         orb     $1, %al
         movl    %eax, %cr0
         jmp     1f
-1:      movw    $8, %bx
-        movw    %bx, %ds
+1:      movw    %bx, %ds
         movw    %bx, %es
         movw    %bx, %fs
         movw    %bx, %gs
@@ -132,9 +145,9 @@ EnterUnrealMode:
         pop     %fs
         pop     %es
         pop     %ds
-        popl    %ebx
         popl    %eax
         popfw
+        popl    %ebx
         retl
 
         // The data segment, where the interrupt handlers find it: they
@@ -149,15 +162,18 @@ __needs_386_message:
         .ascii  "Needs a 386 or later\r\n$"
 
         // The descriptor table of the switch: the null descriptor, then
-        // data, base 0, limit 4 GB (pages), writable.
+        // writable data of base 0 with the limit of 4 GB (in pages), and
+        // with the real-mode limit of 64 KB (in bytes).
         .data
         .p2align 3
 unreal_gdt:
         .quad   0
         .word   0xFFFF, 0x0000
         .byte   0x00, 0x92, 0x8F, 0x00
+        .word   0xFFFF, 0x0000
+        .byte   0x00, 0x92, 0x00, 0x00
 unreal_gdtr:
-        .word   15
+        .word   23
         .long   0
 
         .bss
