@@ -6,8 +6,11 @@
 // table, without a look at anything) is passed over instead.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace nameseek {
@@ -23,5 +26,38 @@ std::string LexicallyNormal(std::string_view path);
 // systems: nothing on them is ever looked at.
 bool LeadsOnto(std::string_view text, std::string_view dir,
                const std::vector<std::string>& mount_points);
+
+// The links of a walk's directories, looked at as LeadsOnto resolves them
+// but at the cost of a plain look wherever that settles it: the target
+// whose text, with the mount table, shows that no file system that may
+// hold lies on its way (a link within its directory; one into directories
+// looked at before, which are known to be no links) costs the look at the
+// target itself and the read of the text; only what remains is resolved
+// name by name. One per thread: it keeps the directories it has looked at.
+class LinkLook {
+ public:
+  // Link `name` of directory `dir` (an absolute host path on which no name
+  // is a link), open as `dir_fd`: true, with `st` its target's, when the
+  // link leads to something that lies on none of `mount_points` (absolute,
+  // normal) and is not on the way there; false when it leads onto one of
+  // them (nothing there looked at) or leads nowhere.
+  bool Target(int dir_fd, const char* name, std::string_view dir,
+              const std::vector<std::string>& mount_points, struct stat& st);
+
+ private:
+  // Resolves `text` (of a link in `dir`) name by name, as LeadsOnto does,
+  // looking at each name not known to be a directory.
+  bool Resolve(std::string_view text, std::string_view dir,
+               const std::vector<std::string>& mount_points, int links, struct stat& st);
+  bool KnownDirectory(std::string_view path);
+  void NoteDirectory(const std::string& path);
+
+  // Absolute paths of directories that a look found to be directories, no
+  // name on their way a link.
+  std::unordered_set<std::string> directories_;
+  std::string text_;    // scratch: a link's text
+  std::string target_;  // scratch: a target's path
+  std::string key_;     // scratch: a directory looked up
+};
 
 }  // namespace nameseek

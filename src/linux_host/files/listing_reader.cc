@@ -14,7 +14,6 @@
 #include <limits>
 
 #include "code_page/code_page.h"
-#include "linux_host/files/link_target.h"
 #include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
@@ -111,17 +110,21 @@ bool ListingReader::ReadEntries(int fd, const DriveLayout& layout, std::string_v
   }
 }
 
-bool ListingReader::LeadsOntoAHold(int fd, const DriveLayout& layout, std::string_view dir,
-                                   const char* name) {
-  if (layout.mounts_that_may_hold.empty()) return false;
-  char text[PATH_MAX];
-  const ssize_t length = readlinkat(fd, name, text, sizeof text);
-  Answered();
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof text) return false;
+bool ListingReader::LinkTarget(int fd, const DriveLayout& layout, std::string_view dir,
+                               const char* name, struct stat& st) {
+  if (layout.mounts_that_may_hold.empty()) {
+    const int followed = fstatat(fd, name, &st, 0);
+    Answered();
+    return followed == 0;
+  }
   link_dir_ = layout.root;
-  if (!dir.empty()) (link_dir_ += '/') += dir;
-  return LeadsOnto(std::string_view(text, static_cast<size_t>(length)), link_dir_,
-                   layout.mounts_that_may_hold);
+  if (!dir.empty()) {
+    if (link_dir_ != "/") link_dir_ += '/';
+    link_dir_ += dir;
+  }
+  const bool target = links_.Target(fd, name, link_dir_, layout.mounts_that_may_hold, st);
+  Answered();
+  return target;
 }
 
 void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view dir,
@@ -156,13 +159,9 @@ void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view
           if (looked != 0) return;  // gone
           link = S_ISLNK(st.st_mode);
         }
-        if (link) {
-          // A target that may never answer is not looked at: passed over.
-          if (LeadsOntoAHold(fd, layout, dir, name.data())) return;
-          const int followed = fstatat(fd, name.data(), &st, 0);
-          Answered();
-          if (followed != 0) return;  // dangling
-        }
+        // A target that may never answer is not looked at: passed over,
+        // as a dangling link is.
+        if (link && !LinkTarget(fd, layout, dir, name.data(), st)) return;
         if (S_ISREG(st.st_mode)) {
           attribute |= kAttrArchive;
           details = DetailsOf(st);

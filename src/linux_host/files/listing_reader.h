@@ -18,6 +18,7 @@
 
 #include "dos_services/directory_listing.h"
 #include "linux_host/files/dos_time_cache.h"
+#include "linux_host/files/link_target.h"
 
 namespace nameseek {
 
@@ -74,9 +75,11 @@ class ListingReader {
   bool ReadEntries(int fd, const DriveLayout& layout, std::string_view dir, DirectoryListing& out);
   void AddEntry(int fd, const DriveLayout& layout, std::string_view dir, std::string_view name,
                 unsigned char type, bool mount_point, DirectoryListing& out);
-  // True when link `name` in directory `dir` (open at `fd`) leads onto a
-  // file system that may hold its caller.
-  bool LeadsOntoAHold(int fd, const DriveLayout& layout, std::string_view dir, const char* name);
+  // The stat of what link `name` in directory `dir` (open at `fd`) leads
+  // to; false when it leads nowhere, or onto a file system that may hold
+  // its caller (then never looked at).
+  bool LinkTarget(int fd, const DriveLayout& layout, std::string_view dir, const char* name,
+                  struct stat& st);
   bool IsMountPoint(const DriveLayout& layout, std::string_view dir, std::string_view name);
 
   // A question to the file system has returned.
@@ -94,6 +97,7 @@ class ListingReader {
   std::string path_;                // scratch: a host path
   std::string dos_name_;            // scratch: a DOS name put together
   std::string link_dir_;            // scratch: a link's directory
+  LinkLook links_;
 };
 
 }  // namespace nameseek
