@@ -5,7 +5,7 @@
 // machines implement it: the scripted test machine (src/test_machine), the
 // Linux host (src/linux_host), the Windows host (src/windows_host) and DOS
 // itself (src/dos_host), which answers on the real services. The
-// DOS services that all three share (the REG block rules, the DTA, the
+// DOS services that the other three share (the REG block rules, the DTA, the
 // find services) are written once in DosMachine
 // (dos_services/dos_machine.h); what both hosts share besides is written
 // once in HostCore (host_common/host_core.h).
@@ -137,8 +137,7 @@ class Machine {
   virtual bool KeyWaiting() = 0;
   // Takes the waiting key: its bytes (one byte, or where the machine's texts
   // are UTF-8 one character's sequence), or 0 and the scan code for an
-  // extended key. Empty when no key
-  // is waiting.
+  // extended key. Empty when no key is waiting.
   virtual std::string TakeKey() = 0;
   // Drops every waiting key.
   virtual void DiscardKeys() = 0;
