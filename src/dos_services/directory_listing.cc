@@ -108,10 +108,10 @@ void DirectoryListing::MakeDosNamesDistinct() {
   // name of its own: at most n names.
   size_t capacity = 16;
   while (capacity < entries_.size() * 2) capacity *= 2;
-  // One table for every listing of the thread, rather than one kept in
-  // each listing (a deep path keeps many listings).
-  thread_local std::vector<uint32_t> name_table;
-  name_table.assign(capacity, 0);
+  // A table of the call's own, not one kept per thread: a thread-local
+  // object with a destructor faults when a thread of the MinGW runtime
+  // ends. One allocation costs little beside the directory's read.
+  std::vector<uint32_t> name_table(capacity, 0);
   if (n <= kPairwiseEntries && !dos_name_too_long_) {
     size_t next = 0;
     for (uint32_t i = 0; i < n; ++i) {
