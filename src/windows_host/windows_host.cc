@@ -70,8 +70,18 @@ void RestoreConsoleLastResort() {
   if (g_restoration.input != nullptr) SetConsoleMode(g_restoration.input, g_restoration.input_mode);
 }
 
-LONG WINAPI RestoreAtFault(EXCEPTION_POINTERS*) {
+// A fault ends the process with the fault's code as its status, as
+// Windows ends it: a debugger that Windows (or Wine) would start instead
+// could leave the status at 0, a fault taken for a good run.
+LONG WINAPI RestoreAtFault(EXCEPTION_POINTERS* fault) {
   RestoreConsoleLastResort();
+  const DWORD code = fault->ExceptionRecord->ExceptionCode;
+  char line[96];
+  const int n = wsprintfA(line, "nameseek: fault %08lX at %p\r\n", code,
+                          fault->ExceptionRecord->ExceptionAddress);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), code);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
