@@ -322,10 +322,55 @@ e2e_read_ahead() {
   rm -rf "$local_tree/many"
 }
 
+# A closed pipe while the read-ahead's threads read: the run ends at once,
+# at every thread count and many times over, with status 0 and no fault
+# (a fault shows on standard error, Wine's words or the program's own).
+# Per-thread state that outlived its thread faulted about one run in six.
+e2e_closed_pipe() {
+  local err="$work/err" threads run faulty=""
+  python3 - "$local_tree/pipe" <<'PYTHON'
+import os, sys
+for d in range(300):
+    folder = os.path.join(sys.argv[1], "d%03d" % d, "sub")
+    os.makedirs(folder)
+    for i in range(100):
+        open(os.path.join(folder, "file-%03d.txt" % i), "w").close()
+PYTHON
+  for threads in 1 2 4 8 16 32 64 ""; do
+    for run in 1 2 3 4 5; do
+      NAMESEEK_THREADS=$threads wine_for 120 "$e2e_exe" '\' e: </dev/null 2>"$err" | head -1 >/dev/null
+      status=${PIPESTATUS[0]}
+      if [ "$status" != 0 ] || grep -qaE 'Unhandled|nameseek: fault' "$err"; then
+        faulty="$faulty ${threads:-default}/$run:$status"
+        grep -aE 'Unhandled|nameseek: fault' "$err" | head -2 >&2
+      fi
+    done
+  done
+  if [ -z "$faulty" ]; then
+    pass "a closed pipe at 1 to 64 threads, 40 runs: status 0, no fault"
+  else
+    fail "a closed pipe: runs (threads/run:status) with a fault or a status:$faulty"
+  fi
+  rm -rf "$local_tree/pipe"
+}
+
+# The executable's header names the Windows it needs: 6.2, Windows 8.
+e2e_windows_version() {
+  local header
+  header=$(objdump -p "$e2e_exe" 2>/dev/null | grep -E '^M(aj|in)or(Subsystem|OSystem)Version' | tr -s '\t ' ' ')
+  if [ "$header" = "$(printf '%s\n' 'MajorOSystemVersion 6' 'MinorOSystemVersion 2' 'MajorSubsystemVersion 6' 'MinorSubsystemVersion 2')" ]; then
+    pass "the executable's header asks for Windows 8 (6.2)"
+  else
+    fail "the executable's header: ${header:-no objdump output}"
+  fi
+}
+
 run_nameseek_e2e() {  # exe
   e2e_exe=$1
   e2e_make_fixtures
   e2e_without_console
   e2e_read_ahead
+  e2e_closed_pipe
+  e2e_windows_version
   e2e_in_console
 }
