@@ -28,14 +28,23 @@ std::string MessageOf(DWORD error) {
   return Utf8Of(words);
 }
 
+// Where the bytes of `buffer` up to its last line end end: 0 when it holds
+// no line end.
+size_t WholeLinesOf(std::string_view buffer) {
+  const size_t last = buffer.rfind('\n');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
 }  // namespace
 
 StdoutStream::StdoutStream(HANDLE output) : output_(output), open_(IsOpen(output)) {
-  if (open_ && GetFileType(output_) == FILE_TYPE_CHAR && GetConsoleMode(output_, &start_mode_)) {
+  const DWORD type = open_ ? GetFileType(output_) : FILE_TYPE_UNKNOWN;
+  if (type == FILE_TYPE_CHAR && GetConsoleMode(output_, &start_mode_)) {
     to_console_ = true;
     // Carriage return and line feed must end the line.
     SetConsoleMode(output_, start_mode_ | kLineEndsAtTheEdge);
   }
+  to_pipe_ = type == FILE_TYPE_PIPE;
   buffer_.reserve(kCapacity);
 }
 
@@ -44,33 +53,48 @@ StdoutStream::~StdoutStream() { Finish(); }
 std::string StdoutStream::ErrorText() const { return MessageOf(error_); }
 
 void StdoutStream::Write(std::string_view bytes) {
-  if (failure_ != Failure::kNone || bytes.empty()) return;
+  if (failure_ != Failure::kNone || dropping_ || bytes.empty()) return;
   if (!open_) return Fail(ERROR_INVALID_HANDLE);
   if (!to_console_) {
     if (buffer_.size() + bytes.size() > kCapacity) Flush();
-    if (bytes.size() >= kCapacity) return WriteOut(bytes);
+    if (buffer_.size() + bytes.size() > kCapacity) {
+      // No line end for a whole buffer: what there is goes out as it is.
+      FlushFirst(buffer_.size());
+      if (bytes.size() >= kCapacity) return WriteOut(bytes);
+    }
     buffer_.append(bytes);
     return;
   }
   const std::string visible = filter_.Filter(bytes);
-  if (buffer_.size() + visible.size() > kCapacity) Flush();
+  if (buffer_.size() + visible.size() > kCapacity) FlushFirst(buffer_.size());
   buffer_.append(visible);
   if (bytes.ends_with("\r\n")) Flush();
 }
 
-void StdoutStream::Flush() {
-  if (buffer_.empty()) return;
-  if (failure_ == Failure::kNone) WriteOut(buffer_);
-  buffer_.clear();
+void StdoutStream::Flush() { FlushFirst(to_console_ ? buffer_.size() : WholeLinesOf(buffer_)); }
+
+void StdoutStream::FlushFirst(size_t size) {
+  if (size == 0) return;
+  if (failure_ == Failure::kNone) WriteOut(std::string_view(buffer_).substr(0, size));
+  if (failure_ == Failure::kNone) {
+    buffer_.erase(0, size);
+  } else {
+    buffer_.clear();
+  }
 }
 
 void StdoutStream::Finish() {
-  if (failure_ == Failure::kNone && to_console_) buffer_.append(filter_.Finish());
-  Flush();
+  if (failure_ == Failure::kNone && to_console_ && !dropping_) buffer_.append(filter_.Finish());
+  FlushFirst(buffer_.size());
   if (to_console_) {
     SetConsoleMode(output_, start_mode_);
     to_console_ = false;
   }
+}
+
+void StdoutStream::DropUnendedLine() {
+  buffer_.resize(WholeLinesOf(buffer_));
+  dropping_ = true;
 }
 
 void StdoutStream::WriteOut(std::string_view bytes) {
@@ -96,16 +120,41 @@ void StdoutStream::WriteToConsole(std::string_view text) {
 }
 
 void StdoutStream::WriteToFile(std::string_view bytes) {
-  for (size_t done = 0; done < bytes.size() && failure_ == Failure::kNone;) {
+  if (!to_pipe_) {
+    WriteAllOf(bytes);
+    return;
+  }
+  while (!bytes.empty()) {
+    // Whole lines of at most a piece, or a piece of a line longer.
+    size_t n = std::min(bytes.size(), kPipePiece);
+    if (n < bytes.size()) {
+      const size_t lines = WholeLinesOf(bytes.substr(0, n));
+      if (lines > 0) n = lines;
+    }
+    if (!WriteAllOf(bytes.substr(0, n))) return;
+    bytes.remove_prefix(n);
+  }
+}
+
+bool StdoutStream::WriteAllOf(std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
     const auto n = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(output_, bytes.data() + done, n, &written, nullptr)) {
-      Fail(GetLastError());
-      return;
+    writes_.fetch_add(1);
+    const BOOL ok = WriteFile(output_, bytes.data() + done, n, &written, nullptr);
+    const DWORD error = ok ? 0 : GetLastError();
+    writes_.fetch_add(1);
+    if (!ok) {
+      Fail(error);
+      return false;
     }
-    if (written == 0) return Fail(ERROR_WRITE_FAULT);
+    if (written == 0) {
+      Fail(ERROR_WRITE_FAULT);
+      return false;
+    }
     done += written;
   }
+  return true;
 }
 
 void StdoutStream::Fail(DWORD error) {

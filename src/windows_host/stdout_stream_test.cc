@@ -62,6 +62,46 @@ TEST(StdoutStream, ABufferFullGoesOutWhenItFills) {
   CloseHandle(file);
 }
 
+// Redirected, the stream gives out whole lines only, until its end: a run
+// that a break ends (its last line cut off) ends the output on a whole
+// line, whatever it was writing.
+TEST(StdoutStream, RedirectedOnlyWholeLinesGoOutUntilTheEnd) {
+  struct Case {
+    const char* what;
+    bool break_ends_it;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"the normal end", false, "C:\\A.TXT\r\nC:\\B.TXT\r\nC:\\C.T"},
+      {"an end on a break", true, "C:\\A.TXT\r\nC:\\B.TXT\r\n"},
+  };
+  for (const Case& c : cases) {
+    testing::TempTree tree;
+    const std::wstring path = tree.PathOf(L"out.txt");
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+      StdoutStream stream(file);
+      stream.Write("C:\\A.TXT\r\nC:\\B");
+      stream.Flush();
+      EXPECT_EQ(ContentOf(path), "C:\\A.TXT\r\n") << c.what;
+      stream.Write(".TXT\r\nC:\\C.T");
+      stream.Flush();
+      EXPECT_EQ(ContentOf(path), "C:\\A.TXT\r\nC:\\B.TXT\r\n") << c.what;
+      if (c.break_ends_it) {
+        stream.DropUnendedLine();
+        stream.Write("XT\r\n");  // dropped: the run is ending
+      }
+      stream.Finish();
+      EXPECT_EQ(stream.failure(), StdoutStream::Failure::kNone);
+      EXPECT_EQ(stream.writes() % 2, 0u) << "no write is under way";
+    }
+    CloseHandle(file);
+    EXPECT_EQ(ContentOf(path), c.content) << c.what;
+  }
+}
+
 TEST(StdoutStream, AClosedPipeIsToldFromOtherFailures) {
   HANDLE read_end = nullptr, write_end = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
