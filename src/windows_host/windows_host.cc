@@ -1,5 +1,7 @@
 #include "windows_host/windows_host.h"
 
+#include <atomic>
+
 #include "host_common/walk_threads.h"
 #include "machine/drive_number.h"
 #include "windows_host/command_tail.h"
@@ -92,6 +94,39 @@ void InstallConsoleLastResorts() {
   SetUnhandledExceptionFilter(RestoreAtFault);
 }
 
+// A write to standard output that nobody reads (a full pipe) holds the
+// run's thread inside WriteFile, where no break is looked at and which
+// Wine cannot cancel. After a break, once the run's thread has stayed in
+// one write that long, the break's handler ends the run in its place: the
+// console given back, status 0, as the break's normal end. The stream has
+// been given whole lines only, so it ends on a whole line.
+constexpr DWORD kHeldGraceMs = 500;
+constexpr DWORD kHeldPollMs = 20;
+std::atomic<const StdoutStream*> g_run_stdout{nullptr};
+// Set when the run acts on the break: its end may still be held.
+std::atomic<bool> g_ending_on_break{false};
+
+void EndIfHeldInWrite() {
+  uint32_t seen = 0;
+  DWORD held_for = 0;
+  while (BreakLatchSet() || g_ending_on_break) {
+    const StdoutStream* stream = g_run_stdout.load();
+    if (stream == nullptr) return;  // the run has ended
+    const uint32_t writes = stream->writes();
+    if (writes % 2 == 1 && writes == seen) {
+      held_for += kHeldPollMs;
+      if (held_for >= kHeldGraceMs) {
+        RestoreConsoleLastResort();
+        TerminateProcess(GetCurrentProcess(), 0);
+      }
+    } else {
+      seen = writes;
+      held_for = 0;
+    }
+    Sleep(kHeldPollMs);
+  }
+}
+
 }  // namespace
 
 WindowsHost::WindowsHost()
@@ -100,6 +135,9 @@ WindowsHost::WindowsHost()
       stdout_(GetStdHandle(STD_OUTPUT_HANDLE)) {
   const WalkThreads walk = ThreadsOfTheWalk();
   drives_.SetReadAheadThreads(walk.threads, walk.more_when_slow);
+  g_ending_on_break = false;
+  g_run_stdout = &stdout_;
+  SetBreakListener(EndIfHeldInWrite);
   std::unique_ptr<ConsoleScreen> console = ConsoleScreen::Open();
   if (!console) {
     size_ = kDefaultSize;
@@ -192,7 +230,12 @@ void WindowsHost::DiscardKeys() {
 
 bool WindowsHost::BreakLatched() { return BreakLatchSet(); }
 
-void WindowsHost::ClearBreak() { ClearBreakLatch(); }
+void WindowsHost::ClearBreak() {
+  // The break is acted on: the run ends, on the last whole line.
+  g_ending_on_break = true;
+  ClearBreakLatch();
+  stdout_.DropUnendedLine();
+}
 
 // --- The end ------------------------------------------------------------------------------
 
@@ -201,6 +244,8 @@ void WindowsHost::EndProcess() {
   ended_ = true;
   WaitToneEnd();
   FinishOutput();
+  SetBreakListener(nullptr);
+  g_run_stdout = nullptr;
   // The program's end shows the cursor again; an end that never reached
   // it (an error of the run's own) does so here.
   if (console_) console_->ShowCursor();

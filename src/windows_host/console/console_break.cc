@@ -11,6 +11,7 @@ namespace {
 std::atomic<bool> g_break_latch{false};
 std::atomic<bool> g_end_requested{false};
 std::atomic<bool> g_run_ended{false};
+std::atomic<void (*)()> g_break_listener{nullptr};
 
 // Windows ends the process when a close handler returns, and at the
 // latest after five seconds; the run is given most of them to end.
@@ -22,6 +23,7 @@ BOOL WINAPI OnControl(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       g_break_latch = true;
+      if (void (*listener)() = g_break_listener.load()) listener();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -52,6 +54,8 @@ void ConsoleBreak::Restore() {
   installed_ = false;
   SetConsoleCtrlHandler(OnControl, FALSE);
 }
+
+void SetBreakListener(void (*listener)()) { g_break_listener = listener; }
 
 bool BreakLatchSet() { return g_break_latch; }
 void ClearBreakLatch() { g_break_latch = false; }

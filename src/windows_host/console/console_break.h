@@ -23,6 +23,11 @@ class ConsoleBreak {
   bool installed_ = false;
 };
 
+// Called on the control handler's thread after Ctrl+C or Ctrl+Break has
+// latched the break (null: nothing is called): the run's thread may be
+// held where the latch is never looked at. Set while no handler runs.
+void SetBreakListener(void (*listener)());
+
 // The break latch, as the control handler leaves it.
 bool BreakLatchSet();
 void ClearBreakLatch();
