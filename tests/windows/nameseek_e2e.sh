@@ -354,6 +354,48 @@ PYTHON
   rm -rf "$local_tree/pipe"
 }
 
+# Ctrl+C while standard output is a pipe that nobody reads: the run is
+# held in its write, which no break reaches, and must end all the same,
+# status 0, the cursor given back, the stream ended on a whole hit line.
+e2e_break_on_held_pipe() {
+  local fifo="$work/held.fifo" err="$work/err" got="$work/held.out" i
+  mkdir -p "$local_tree/held"
+  for i in $(seq 1 3000); do : >"$local_tree/held/zq-held-$i.txt"; done
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  exec 4<>"$fifo"
+  console_start "$fifo" "$err" "$e2e_exe" '\' e:
+  # Held: the pipe is full and stays so.
+  python3 - "$fifo" <<'PYTHON'
+import array, fcntl, os, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NONBLOCK)
+held = array.array("i", [0])
+for _ in range(600):
+    fcntl.ioctl(fd, termios.FIONREAD, held)
+    if held[0] >= 65536 - 4096:
+        break
+    time.sleep(0.1)
+PYTHON
+  sleep 0.5
+  console_keys C-c
+  console_wait_end 15
+  local shown
+  shown=$(console_cursor_shown)
+  timeout 2 cat <&4 >"$got"
+  exec 4<&-
+  console_stop
+  local last
+  last=$(tail -n 1 "$got" | tr -d '\r')
+  if [ "$console_status" = 0 ] && [ "$shown" = 1 ] && [ "$(tail -c 2 "$got" | od -An -c | tr -d ' ')" = '\r\n' ] &&
+    printf '%s\n' "$last" | grep -qE '^E:\\.* [ r]a [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2} +%?[0-9,]+$'; then
+    pass "Ctrl+C while held on a full pipe ends the run, status 0, on a whole line"
+  else
+    fail "Ctrl+C while held on a full pipe: status $console_status, cursor shown: $shown, last line: $last"
+    tail -c 200 "$got" | od -c | tail -5 >&2
+  fi
+  rm -rf "$local_tree/held" "$fifo"
+}
+
 # The executable's header names the Windows it needs: 6.2, Windows 8.
 e2e_windows_version() {
   local header
@@ -373,4 +415,5 @@ run_nameseek_e2e() {  # exe
   e2e_closed_pipe
   e2e_windows_version
   e2e_in_console
+  e2e_break_on_held_pipe
 }
