@@ -63,7 +63,7 @@ TEST(FileTime, ThreadsThatReadFoldersEndCleanly) {
     for (size_t& count : entries) {
       threads.emplace_back([&path, &count] {
         DirectoryListing listing;
-        if (ReadFoundListing(path, listing)) count = listing.size();
+        if (ReadFoundListing(path, FolderPlace{}, listing)) count = listing.size();
       });
     }
     for (std::thread& thread : threads) thread.join();

@@ -1,5 +1,7 @@
 #include "windows_host/files/find_listing.h"
 
+#include <memory>
+
 #include "machine/dta.h"
 #include "windows_host/files/found_entry.h"
 #include "windows_host/io/utf16.h"
@@ -7,12 +9,121 @@
 namespace nameseek {
 namespace {
 
-void AddEntry(const WIN32_FIND_DATAW& found, std::string& name, DirectoryListing& out) {
-  if (IsDotEntry(found.cFileName)) return;
+// What a read of a folder's entries asks for at once.
+constexpr DWORD kEntryBytes = 64 * 1024;
+
+// Owns a handle of CreateFileW.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() {
+    if (ok()) CloseHandle(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Opens folder `path` to be read, the link itself when it is one: never
+// what a link points to. Others may rename or remove it meanwhile.
+HANDLE OpenFolder(const std::wstring& path) {
+  return CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+std::wstring FinalPathOfHandle(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n + 1);  // n: the size needed, its NUL counted
+  }
+}
+
+// True when the open `folder` is a folder the walk enters: a folder, and
+// not a link (Windows shows the link itself, opened as it is).
+bool IsPlainFolder(HANDLE folder) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  return (DosAttributesOf(tag.FileAttributes, tag.ReparseTag) & kAttrDirectory) != 0;
+}
+
+// The path of the open `folder` below its volume's root ("\\DIR"); empty
+// when Windows cannot tell.
+std::wstring BelowVolumeOf(HANDLE folder) {
+  constexpr DWORD kBytes = sizeof(FILE_NAME_INFO) + 32 * 1024 * sizeof(wchar_t);
+  const auto buffer = std::make_unique<LONGLONG[]>(kBytes / sizeof(LONGLONG) + 1);
+  if (!GetFileInformationByHandleEx(folder, FileNameInfo, buffer.get(), kBytes)) return {};
+  const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.get());
+  return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+}
+
+bool SameNames(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// True when the open `folder` is at `place`: where it was opened from, no
+// link on the way (Wine follows every link, the last one too, and shows
+// what it reached; where it is tells that).
+bool IsInPlace(HANDLE folder, const FolderPlace& place) {
+  if (!place.final_path.empty()) {
+    const std::wstring final_path = FinalPathOfHandle(folder);
+    if (!final_path.empty()) return SameNames(final_path, place.final_path);
+  }
+  if (place.below_volume.empty()) return place.final_path.empty();
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(folder, &info) && info.dwVolumeSerialNumber == place.volume &&
+         SameNames(BelowVolumeOf(folder), place.below_volume);
+}
+
+bool IsDotName(const wchar_t* name, size_t length) {
+  return (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
+}
+
+void AddEntry(const FILE_ID_BOTH_DIR_INFO& entry, std::string& name, DirectoryListing& out) {
+  const size_t length = entry.FileNameLength / sizeof(wchar_t);
+  if (IsDotName(entry.FileName, length)) return;
   name.clear();
-  AppendUtf8Of(found.cFileName, name);
-  const uint8_t bits = DosAttributesOf(found.dwFileAttributes, found.dwReserved0);
-  out.AddUpperCased(name, bits & ~kAttrReadOnly, DetailsOf(found));
+  AppendUtf8Of(std::wstring_view(entry.FileName, length), name);
+  // A reparse point's tag comes where the size of its extended attributes
+  // would.
+  const uint32_t tag = (entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? entry.EaSize : 0;
+  const uint8_t bits = DosAttributesOf(entry.FileAttributes, tag);
+  out.AddUpperCased(name, bits & ~kAttrReadOnly,
+                    DetailsOf(entry.FileAttributes,
+                              FILETIME{entry.LastWriteTime.LowPart,
+                                       static_cast<DWORD>(entry.LastWriteTime.HighPart)},
+                              static_cast<uint64_t>(entry.EndOfFile.QuadPart)));
+}
+
+// Reads the entries of the open `folder` into `out`; false when they
+// cannot be read to their end.
+bool ReadEntries(HANDLE folder, DirectoryListing& out) {
+  const auto buffer = std::make_unique<LONGLONG[]>(kEntryBytes / sizeof(LONGLONG));
+  std::string name;  // an entry's name in UTF-8
+  while (GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer.get(), kEntryBytes)) {
+    const char* at = reinterpret_cast<const char*>(buffer.get());
+    for (;;) {
+      const auto& entry = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      AddEntry(entry, name, out);
+      if (entry.NextEntryOffset == 0) break;
+      at += entry.NextEntryOffset;
+    }
+  }
+  // An empty root (no "." and "..") has no entry to begin with.
+  const DWORD error = GetLastError();
+  return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -24,21 +135,51 @@ HANDLE FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& found) {
                           FIND_FIRST_EX_LARGE_FETCH);
 }
 
-bool ReadFoundListing(std::wstring path, DirectoryListing& out) {
-  if (path.back() != L'\\') path.push_back(L'\\');
-  path.push_back(L'*');
-  WIN32_FIND_DATAW found;
-  FindHandle find(FindFirst(path, found));
-  if (!find.ok()) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty root
-  std::string name;                                               // an entry's name in UTF-8
-  do {
-    AddEntry(found, name, out);
-  } while (FindNextFileW(find.get(), &found));
-  if (GetLastError() != ERROR_NO_MORE_FILES) {
+FolderPlace PlaceOf(const std::wstring& path) {
+  OwnedHandle folder(OpenFolder(path));
+  FolderPlace place;
+  if (!folder.ok()) return place;
+  place.final_path = FinalPathOfHandle(folder.get());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(folder.get(), &info)) {
+    place.volume = info.dwVolumeSerialNumber;
+    place.below_volume = BelowVolumeOf(folder.get());
+  }
+  return place;
+}
+
+namespace {
+
+// `base` and below it `dir`, its names joined by "\"; `base` as it is
+// when it is empty.
+std::wstring JoinBelow(std::wstring_view base, std::string_view dir) {
+  std::wstring joined(base);
+  if (joined.empty() || dir.empty()) return joined;
+  if (joined.back() == L'\\') joined.pop_back();
+  joined.push_back(L'\\');
+  const size_t start = joined.size();
+  AppendUtf16Of(dir, joined);
+  for (size_t i = start; i < joined.size(); ++i) {
+    if (joined[i] == L'/') joined[i] = L'\\';
+  }
+  return joined;
+}
+
+}  // namespace
+
+FolderPlace PlaceBelow(const FolderPlace& root, std::string_view dir) {
+  return FolderPlace{JoinBelow(root.final_path, dir), root.volume,
+                     JoinBelow(root.below_volume, dir)};
+}
+
+bool ReadFoundListing(const std::wstring& path, const FolderPlace& place, DirectoryListing& out) {
+  OwnedHandle folder(OpenFolder(path));
+  if (!folder.ok() || !IsPlainFolder(folder.get()) || !IsInPlace(folder.get(), place) ||
+      !ReadEntries(folder.get(), out)) {
     out.Clear();
     return false;
   }
-  // Names that differ only in case (a directory that tells case apart)
+  // Names that differ only in case (a folder that tells case apart)
   // upper-case alike; DOS names do not.
   out.MakeDosNamesDistinct();
   return true;

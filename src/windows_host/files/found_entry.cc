@@ -27,14 +27,18 @@ uint8_t DosAttributesOf(uint32_t attributes, uint32_t tag) {
 }
 
 EntryDetails DetailsOf(const WIN32_FIND_DATAW& found, const TIME_ZONE_INFORMATION* zone) {
+  return DetailsOf(found.dwFileAttributes, found.ftLastWriteTime,
+                   (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow, zone);
+}
+
+EntryDetails DetailsOf(uint32_t attributes, FILETIME last_write, uint64_t size,
+                       const TIME_ZONE_INFORMATION* zone) {
   EntryDetails details;
-  const DosDateTime when = DosDateTimeOfFileTime(found.ftLastWriteTime, zone);
+  const DosDateTime when = DosDateTimeOfFileTime(last_write, zone);
   details.date = when.date;
   details.time = when.time;
-  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    details.size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-  }
-  details.read_only = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) details.size = size;
+  details.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return details;
 }
 

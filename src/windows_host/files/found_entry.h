@@ -25,6 +25,10 @@ uint8_t DosAttributesOf(uint32_t attributes, uint32_t tag);
 // a directory) and read-only bit; `zone` is the time zone to use, the
 // machine's own when null.
 EntryDetails DetailsOf(const WIN32_FIND_DATAW& found, const TIME_ZONE_INFORMATION* zone = nullptr);
+// The same of an entry with Windows attributes `attributes`, last written
+// at `last_write` and `size` bytes long.
+EntryDetails DetailsOf(uint32_t attributes, FILETIME last_write, uint64_t size,
+                       const TIME_ZONE_INFORMATION* zone = nullptr);
 
 // True for the names "." and "..", which DOS does not list.
 bool IsDotEntry(const wchar_t* name);

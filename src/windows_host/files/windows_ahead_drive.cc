@@ -8,7 +8,8 @@ namespace nameseek {
 ReadAheadDrive::Outcome WindowsAheadDrive::ReadDirectory(int /*parent*/, std::string_view path,
                                                          size_t /*name_at*/, DirectoryListing& out,
                                                          int& opened) const {
-  if (!ReadFoundListing(LongPathOf(drive_, path), out)) return Outcome::kUnreadable;
+  const FolderPlace place = path.empty() ? FolderPlace{} : PlaceBelow(root_, path);
+  if (!ReadFoundListing(LongPathOf(drive_, path), place, out)) return Outcome::kUnreadable;
   opened = 0;
   return Outcome::kListed;
 }

@@ -65,7 +65,7 @@ void Walk(ReadAhead& read_ahead, const std::shared_ptr<const ReadAheadDrive>& re
           const std::string& dir, Walked& walked) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   DirectoryListing expected;
-  ASSERT_TRUE(ReadFoundListing(LongPathOf(drive, dir), expected)) << dir;
+  ASSERT_TRUE(ReadFoundListing(LongPathOf(drive, dir), FolderPlace{}, expected)) << dir;
   DirectoryListing listing;
   if (read_ahead.Take(drive, dir, listing)) {
     ++walked.handed_over;
@@ -88,7 +88,8 @@ TEST(WindowsReadAhead, HandsOverInTheWalksOrderWhatTheWalkWouldRead) {
   limits.workers = 3;
   limits.descriptors = 1 << 20;
   ReadAhead read_ahead(limits);
-  const auto reads = std::make_shared<const WindowsAheadDrive>(tree.drive());
+  const auto reads = std::make_shared<const WindowsAheadDrive>(
+      tree.drive(), PlaceOf(LongPathOf(tree.drive(), "")));
   Walked walked;
   Walk(read_ahead, reads, tree.drive(), tree.dir(), walked);
   EXPECT_EQ(walked.directories, 1u + 5 + 5 * 4 * 2) << "the hidden directory is not entered";

@@ -99,8 +99,17 @@ void WindowsDrives::SetReadAheadThreads(size_t threads, size_t more_when_slow) {
 
 const std::shared_ptr<const ReadAheadDrive>& WindowsDrives::AheadOf(int drive) {
   std::shared_ptr<const ReadAheadDrive>& ahead = ahead_[drive];
-  if (ahead == nullptr) ahead = std::make_shared<const WindowsAheadDrive>(drive);
+  if (ahead == nullptr)
+    ahead = std::make_shared<const WindowsAheadDrive>(drive, RootPlaceOf(drive, false));
   return ahead;
+}
+
+const FolderPlace& WindowsDrives::RootPlaceOf(int drive, bool again) {
+  FolderPlace& root = roots_[drive];
+  if ((root.final_path.empty() && root.below_volume.empty()) || again) {
+    root = PlaceOf(LongPathOf(drive, ""));
+  }
+  return root;
 }
 
 bool WindowsDrives::ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) {
@@ -112,7 +121,11 @@ bool WindowsDrives::ReadDirectory(int drive, std::string_view dir, DirectoryList
       return true;
     }
   }
-  if (!ReadFoundListing(LongPathOf(drive, dir), out)) return false;
+  // The root is where it is; every folder below it must be where its
+  // path says.
+  const FolderPlace& root = RootPlaceOf(drive, dir.empty());
+  const FolderPlace place = dir.empty() ? FolderPlace{} : PlaceBelow(root, dir);
+  if (!ReadFoundListing(LongPathOf(drive, dir), place, out)) return false;
   if (read_ahead_) read_ahead_->Follow(drive, AheadOf(drive), dir, 0, out);
   return true;
 }

@@ -19,6 +19,7 @@
 #include "host_common/drive_kind.h"
 #include "host_common/read_ahead.h"
 #include "machine/drive_number.h"
+#include "windows_host/files/find_listing.h"
 
 namespace nameseek {
 
@@ -54,7 +55,8 @@ class WindowsDrives : public DirectorySource, public DriveAnswers {
 
   // An entry's attribute holds the bits as the file system has them (a
   // directory that is a link reads as a system entry); every entry comes
-  // with its details.
+  // with its details. A folder that is not a plain folder where its path
+  // says (one swapped for a link, or reached through one) cannot be read.
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
                                           std::string_view host_name, uint8_t& attribute) override;
@@ -62,7 +64,11 @@ class WindowsDrives : public DirectorySource, public DriveAnswers {
  private:
   // Drive `drive` as the read-ahead reads it.
   const std::shared_ptr<const ReadAheadDrive>& AheadOf(int drive);
+  // Where drive `drive`'s root truly is, found out when the walk reads the
+  // root (`again`) or first needs it.
+  const FolderPlace& RootPlaceOf(int drive, bool again);
 
+  std::array<FolderPlace, kDriveSlots> roots_;
   std::array<std::shared_ptr<const ReadAheadDrive>, kDriveSlots> ahead_;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
