@@ -354,6 +354,79 @@ PYTHON
   rm -rf "$local_tree/pipe"
 }
 
+# A folder swapped for a link while the walk is held inside it: the walk
+# must never follow it out of the drive. Folder X, near the root and 30
+# levels down (past 260 characters), holds 3000 hit files and a subfolder
+# Y. Standard output is a pipe that is not read, so the walk is held while
+# it lists X's files; then X is moved away (to a hidden name) and replaced
+# by a link to a tree outside the drive, and the moved X's Y by a link into
+# it too. Only then is the pipe read: no line from outside may appear.
+e2e_folder_swapped_for_link() {
+  local depth threads verdict
+  for depth in 2 30; do
+    for threads in 1 ""; do
+      verdict=$(NAMESEEK_THREADS=$threads python3 - "$e2e_exe" "$local_tree/swap" "$work/outside" "$depth" <<'PYTHON'
+import array, fcntl, os, shutil, subprocess, sys, termios, time
+exe, root, outside, depth = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+shutil.rmtree(root, ignore_errors=True)
+shutil.rmtree(outside, ignore_errors=True)
+parent = root
+for level in range(1, depth):
+    parent = os.path.join(parent, "level-%02d-abc" % level)
+x = os.path.join(parent, "x")
+os.makedirs(os.path.join(x, "y"))
+for i in range(3000):
+    open(os.path.join(x, ("zq-%04d-" % i).ljust(80, "f")), "w").close()
+open(os.path.join(x, "y", "zq-in-y.txt"), "w").close()
+os.makedirs(os.path.join(outside, "y"))
+for name in ("zq-outside-x.txt", "y/zq-outside-y.txt"):
+    open(os.path.join(outside, name), "w").close()
+
+r, w = os.pipe()
+run = subprocess.Popen(["timeout", "-k", "5", "120", "wine", exe, "zq", "e:"],
+                       stdin=subprocess.DEVNULL, stdout=w, stderr=subprocess.DEVNULL)
+os.close(w)
+held = array.array("i", [0])
+deadline = time.monotonic() + 60
+while time.monotonic() < deadline:
+    fcntl.ioctl(r, termios.FIONREAD, held)
+    if held[0] >= 65536 - 4096:
+        break
+    time.sleep(0.05)
+time.sleep(0.5)
+moved = os.path.join(parent, ".x-moved")
+os.rename(x, moved)
+os.symlink(outside, x)
+shutil.rmtree(os.path.join(moved, "y"))
+os.symlink(os.path.join(outside, "y"), os.path.join(moved, "y"))
+data = b""
+while True:
+    chunk = os.read(r, 1 << 16)
+    if not chunk:
+        break
+    data += chunk
+status = run.wait()
+hits = data.count(b"\\X\\ZQ-")
+if b"OUTSIDE" in data:
+    print("entered the link: " + ", ".join(l.decode(errors="replace") for l in data.split(b"\r\n") if b"OUTSIDE" in l))
+elif status != 0 or b"Complete in" not in data:
+    print("status %s, %d hits, no Complete line" % (status, hits))
+elif hits < 3000:
+    print("only %d of X's 3000 hits" % hits)
+else:
+    print("ok")
+PYTHON
+)
+      if [ "$verdict" = ok ]; then
+        pass "a folder swapped for a link at depth $depth (${threads:-default} threads) is not entered"
+      else
+        fail "a folder swapped for a link at depth $depth (${threads:-default} threads): $verdict"
+      fi
+    done
+  done
+  rm -rf "$local_tree/swap" "$work/outside"
+}
+
 # Ctrl+C while standard output is a pipe that nobody reads: the run is
 # held in its write, which no break reaches, and must end all the same,
 # status 0, the cursor given back, the stream ended on a whole hit line.
@@ -413,6 +486,7 @@ run_nameseek_e2e() {  # exe
   e2e_without_console
   e2e_read_ahead
   e2e_closed_pipe
+  e2e_folder_swapped_for_link
   e2e_windows_version
   e2e_in_console
   e2e_break_on_held_pipe
