@@ -15,8 +15,12 @@
 # - DOSBox shows no read-only bit on a host directory's files; read-only
 #   is compared on the FAT image.
 # - DOSBox shows a long host name as a ~1 name it makes up.
-# - DOSBox takes a find pattern of some 80 characters, longer than MS-DOS's
-#   64 for a directory, and refuses a longer one.
+# - DOSBox takes a find pattern of up to some 75 characters (MS-DOS keeps
+#   a directory's path to 64) and refuses a longer one: a directory whose
+#   pattern fits is listed, but a file there whose own path is longer is
+#   refused to the hit line's attribute query and re-find.
+# - DOSBox's FAT driver refuses a find pattern that holds a byte above 7Fh,
+#   so a name of code page letters is listed but not found again.
 # - DOSBox invents the size and free space of a host directory, so the size
 #   line is checked for its form alone.
 # - DOSBox reports DOS 5.00; `ver set` changes what the version check sees.
@@ -26,6 +30,9 @@
 #   output buffer (D2h), and Ctrl+Pause typed into its window under Xvfb
 #   never reaches INT 1Bh. The break latch is tested on the scripted test
 #   machine.
+# - DOSBox 0.74 emulates no processor below the 386, so the start-up's
+#   processor check is not tried, and always has a coprocessor (that the
+#   program needs none is read from its code: processor_check.sh).
 #
 #   run_nameseek_dos_e2e EXECUTABLE
 # Needs pass, fail, skip, known_fault, $work, $tools, $linux_nameseek,
