@@ -86,7 +86,9 @@ Regs DosCall(uint16_t ax, Regs regs = {}) {
 DosHost::DosHost() {
   live_host = this;
   ReadDosSettings();
-  TakeVectors();
+  // DOS 1 cannot tell a vector (function 35h); the program ends at its
+  // version check there, before it needs one.
+  if (dos_major_ >= 2) TakeVectors();
   display_.ReadStartState();
 }
 
@@ -99,6 +101,7 @@ void DosHost::ReadDosSettings() {
   const Regs version = DosCall(dos::CallAx(dos::kGetVersion));
   const uint8_t major = LowByte(version.ax);
   const uint8_t minor = HighByte(version.ax);
+  dos_major_ = major;
   // "Fail" is an answer from DOS 3.1 on; before it, "ignore" is the one
   // that goes on without asking.
   const bool knows_fail = major > 3 || (major == 3 && minor >= 10);

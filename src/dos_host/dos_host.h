@@ -78,6 +78,7 @@ class DosHost : public Machine {
   std::optional<uint32_t> InDataSegment(FarPtr at, size_t bytes) const;
 
   TextDisplay display_;
+  uint8_t dos_major_ = 0;
   bool break_on_ = false;
   bool cursor_hidden_ = false;
   bool ended_ = false;

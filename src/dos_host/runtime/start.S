@@ -92,6 +92,11 @@ _start:
         calll   LeaveUnrealMode
         movb    $0x4C, %ah
         int     $0x21
+        // DOS 1 knows no function 4Ch: there the end is the INT 20h at the
+        // start of the program segment prefix, run with CS there.
+        pushw   __dos_psp_segment
+        pushw   $0
+        lretw
 
 .Lnot_386:
         mov     $__needs_386_message, %dx
@@ -99,6 +104,11 @@ _start:
         int     $0x21
         mov     $0x4C00, %ax
         int     $0x21
+        // DOS 1: ES still holds the program segment prefix.
+        push    %es
+        xor     %ax, %ax
+        push    %ax
+        lret
 
 // void EnterUnrealMode(void): gives DS, ES, FS and GS the limit of 4 GB,
 // keeping their values. Called at the start, and again by the handler of
