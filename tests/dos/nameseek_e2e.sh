@@ -212,8 +212,10 @@ dos_e2e_host_tree() {
 
   # The banner, the size line and the search line.
   local size_line='^[ 0-9,%]{13} total bytes on drive D:    [ 0-9,%]{13} bytes available$'
+  # Row 2 points to the README that the zip holds beside the program.
   if expect_rows "the banner" "$c/SEARCH.SCR" 1 \
-    "nameseek                        Dana R. Holcom                            1.3d" &&
+    "nameseek                        Dana R. Holcom                            1.3d" \
+    "                         see README.TXT beside NAMESEEK.EXE" &&
     screen_rows "$c/SEARCH.SCR" | sed -n 3p | grep -qE "$size_line" &&
     expect_rows "the search line" "$c/SEARCH.SCR" 4 "" "Searching D: for ZQ" "" &&
     [ "$(row_attributes "$c/SEARCH.SCR" 1)" = "07*80" ] &&
