@@ -28,7 +28,7 @@ class FindOperations {
   // The room for a pattern at first, its closing NUL counted; a longer
   // pattern gets a larger buffer, as long as the machine's memory holds one
   // (a pattern that does not fit finds nothing).
-  static constexpr size_t kFirstPatternBytes = 32 * 1024;
+  static constexpr size_t kFirstPatternBytes = 1024;
 
   // Reserves the two DTAs and the pattern buffer in the machine's memory.
   explicit FindOperations(Machine& machine);
