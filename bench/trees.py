@@ -8,6 +8,9 @@ holding 20,000 subdirectories of one file each beside 20,000 files.
 case mixes of one 12-letter name and 100,000 pairs nameN/NAMEN, each beside a
 directory of distinct names of the same count.  "control": 1,000 names holding
 a tab (each raises the alert of a control character) beside 1,000 plain ones.
+"chains": directories one below the other, 1,000, 10,000 and 100,000 deep,
+each holding one file, the deepest also "bottom.txt".  "links": 80,000
+entries in 400 directories, one in ten a symbolic link to a file of the tree.
 
 A tree is built once and reused: its manifest (DIR/<tree>.json), written last,
 says that it is complete and holds its counts.  A tree directory without a
@@ -17,7 +20,7 @@ manifest is a build that was cut short; it is removed and built again.
 import json
 import math
 import os
-import shutil
+import subprocess
 import sys
 import time
 
@@ -28,6 +31,10 @@ TWIN_NAME = "twelveletter"
 TWIN_MIXES = 1 << len(TWIN_NAME)
 TWIN_PAIRS = 100_000
 CONTROL_COUNT = 1_000
+CHAIN_DEPTHS = (1_000, 10_000, 100_000)
+CHAIN_BOTTOM = "bottom.txt"
+LINK_DIRS = 400
+LINK_ENTRIES = 200  # in each directory, one in ten a link
 
 # Texts tried as the rare search on "real"; the one whose hit count lies
 # nearest to RARE_HITS is taken, so the search stays "a few thousand hits"
@@ -237,6 +244,65 @@ def _build_control(root: bytes):
     return {"files": CONTROL_COUNT, "build_seconds": round(time.monotonic() - started, 1)}
 
 
+def _build_chains(root: bytes):
+    """chainN/: N directories "d", one below the other, each holding
+    "f.txt"; the deepest also holds CHAIN_BOTTOM.  Made by names relative
+    to the directory above, since the deep paths are far longer than a
+    path the system takes at once."""
+    started = time.monotonic()
+    os.mkdir(root)
+    flags = os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC
+    for depth in CHAIN_DEPTHS:
+        log(f"  a chain of {depth:,} directories ...")
+        fd = os.open(root, flags)
+        try:
+            os.mkdir(b"chain%d" % depth, dir_fd=fd)
+            below = os.open(b"chain%d" % depth, flags, dir_fd=fd)
+            os.close(fd)
+            fd = below
+            for _ in range(depth):
+                _make_files(fd, [b"f.txt"])
+                os.mkdir(b"d", dir_fd=fd)
+                below = os.open(b"d", flags, dir_fd=fd)
+                os.close(fd)
+                fd = below
+            _make_files(fd, [CHAIN_BOTTOM.encode()])
+        finally:
+            os.close(fd)
+    return {"depths": list(CHAIN_DEPTHS),
+            "build_seconds": round(time.monotonic() - started, 1)}
+
+
+def _build_links(root: bytes):
+    """LINK_DIRS directories dirNNN of LINK_ENTRIES entries each: files
+    fNNN.txt and, one in ten, links linkNN to a file: half of them to one of
+    the same directory ("f001.txt"), a quarter to one of another directory
+    by a relative text ("../dir123/f002.txt"), a quarter by an absolute
+    one."""
+    started = time.monotonic()
+    os.mkdir(root)
+    links = LINK_ENTRIES // 10
+    for d in range(LINK_DIRS):
+        path = os.path.join(root, b"dir%03d" % d)
+        os.mkdir(path)
+        fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+        try:
+            _make_files(fd, [b"f%03d.txt" % f for f in range(LINK_ENTRIES - links)])
+            for k in range(links):
+                other = (d * 7 + k) % LINK_DIRS
+                if k % 4 < 2:
+                    text = b"f%03d.txt" % k
+                elif k % 4 == 2:
+                    text = b"../dir%03d/f%03d.txt" % (other, k)
+                else:
+                    text = os.path.join(root, b"dir%03d" % other, b"f%03d.txt" % k)
+                os.symlink(text, b"link%02d" % k, dir_fd=fd)
+        finally:
+            os.close(fd)
+    return {"files": LINK_DIRS * LINK_ENTRIES, "links": LINK_DIRS * links,
+            "dirs": LINK_DIRS + 1, "build_seconds": round(time.monotonic() - started, 1)}
+
+
 def ensure(base: str, name: str, source: str = "/usr"):
     """Returns the manifest of tree `name` under `base`, building it first
     when it is missing or incomplete."""
@@ -249,7 +315,8 @@ def ensure(base: str, name: str, source: str = "/usr"):
     else:
         if os.path.exists(root):
             log(f"removing the incomplete tree {root} ...")
-            shutil.rmtree(root)
+            # rm, which goes down a chain 100,000 deep without recursion.
+            subprocess.run(["rm", "-rf", "--", root], check=True)
         log(f"building the tree {root} ...")
         os.makedirs(base, exist_ok=True)
         if name == "real":
@@ -258,6 +325,10 @@ def ensure(base: str, name: str, source: str = "/usr"):
             manifest = _build_twins(os.fsencode(root))
         elif name == "control":
             manifest = _build_control(os.fsencode(root))
+        elif name == "chains":
+            manifest = _build_chains(os.fsencode(root))
+        elif name == "links":
+            manifest = _build_links(os.fsencode(root))
         else:
             manifest = _build_wide(os.fsencode(root))
         with open(manifest_path + ".tmp", "w") as f:
