@@ -35,8 +35,8 @@
 #   program needs none is read from its code: processor_check.sh).
 #
 #   run_nameseek_dos_e2e EXECUTABLE
-# Needs pass, fail, skip, known_fault, $work, $tools, $linux_nameseek,
-# dos_session and the fixtures of trees.sh.
+# Needs pass, fail, skip, $work, $tools, $linux_nameseek, dos_session and
+# the fixtures of trees.sh.
 
 # dos_drive_c NAME: a new directory, $c, to mount as C:, holding the
 # program and the tools; the runs' output files are written there.
@@ -501,9 +501,7 @@ dos_e2e_screens() {
     [ "$(screen_cursor "$c/BIG.SCR")" = "3 5 hidden" ]; then
     pass "too little memory: \"Program too big\" without a line end, status 0, the screen untouched"
   else
-    # Today the DOS build writes "nameseek: not enough memory" on the screen
-    # instead (or nothing), its exit status not 0.
-    known_fault "too little memory: '$(cat -A "$c/BIG.TXT" 2>/dev/null)', status '$(cat "$c/BIG.ST")'"
+    fail "too little memory: '$(cat -A "$c/BIG.TXT" 2>/dev/null)', status '$(cat "$c/BIG.ST")'"
     screen_rows "$c/BIG.SCR" | sed -n 1,3p >&2
   fi
   # HOLDMEM 6512 leaves the program 6,503 paragraphs, its environment's
