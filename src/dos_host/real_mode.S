@@ -130,7 +130,8 @@ ReadTickCount:
 
 // One entry per vector the program takes: the previous handler (offset,
 // segment), the handler of the program, the vector, and whether it is
-// taken.
+// taken. It lies in the code segment, where the handlers reach it.
+        .section .code_data, "aw"
         .p2align 1
 vector_table:
         .word   0, 0, timer_handler
@@ -143,6 +144,7 @@ vector_table:
         .byte   0x24, 0
         .word   0, 0, protection_fault_handler
         .byte   0x0D, 0
+        .text
 
 // void TakeVector(uint32_t entry): makes the program's handler of entry
 // `entry` of the table the vector's handler, keeping the previous one.
@@ -286,6 +288,7 @@ protection_fault_handler:
         iret
 1:      ljmpw   *%cs:vector_table + 32
 
+        .section .code_data, "aw"
         .p2align 2
 interrupt_target:
         .long   0

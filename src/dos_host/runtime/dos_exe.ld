@@ -40,9 +40,15 @@ SECTIONS
   {
     KEEP(*(.text.start))
     *(.text .text.*)
+  }
+  /* The few variables that the interrupt handlers reach through CS: in
+     the code segment, after the code. */
+  .code_data : AT(HEADER_BYTES + ADDR(.code_data))
+  {
+    KEEP(*(.code_data))
     . = ALIGN(16);
   }
-  __code_bytes = SIZEOF(.text);
+  __code_bytes = ABSOLUTE(ADDR(.code_data) + SIZEOF(.code_data));
   __code_paragraphs = __code_bytes / 16;
 
   .rodata 0 : AT(HEADER_BYTES + __code_bytes)

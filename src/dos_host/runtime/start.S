@@ -162,6 +162,7 @@ EnterUnrealMode:
 
         // The data segment, where the interrupt handlers find it: they
         // start with only CS known.
+        .section .code_data, "aw"
         .globl  __dos_data_segment
         .p2align 1
 __dos_data_segment:
