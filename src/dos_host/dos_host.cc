@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "dos_host/bios_keyboard.h"
 #include "dos_host/far_memory.h"
+#include "dos_host/pc_speaker.h"
 #include "dos_host/real_mode.h"
 #include "dos_host/runtime/program_heap.h"
 #include "dos_host/runtime/program_memory.h"
@@ -14,10 +16,6 @@
 namespace nameseek::dos_host {
 namespace {
 
-constexpr uint8_t kKeyboardVector = 0x16;
-constexpr uint8_t kReadKey = 0x00;
-constexpr uint8_t kKeyStatus = 0x01;
-constexpr uint16_t kZeroFlag = 0x0040;
 // INT 2Fh: give the rest of the time slice back to a multitasker.
 constexpr uint16_t kReleaseTimeSlice = 0x1680;
 
@@ -33,47 +31,10 @@ constexpr uint16_t kTailLengthAt = 0x80;
 constexpr uint16_t kTailAt = 0x81;
 constexpr size_t kLongestTail = 127;
 
-// The timer and the speaker: the tone of about 800 Hz, played for 144
-// ticks of the timer run 32 times faster than the clock.
-constexpr uint16_t kToneDivisor = 1492;
-constexpr uint16_t kFastDivisor = 65536 / 32;
-constexpr uint16_t kToneTicks = 144;
-constexpr uint8_t kTicksPerClockTick = 32;
-constexpr uint16_t kTimerControl = 0x43;
-constexpr uint16_t kTimerChannel0 = 0x40;
-constexpr uint16_t kTimerChannel2 = 0x42;
-constexpr uint16_t kSpeakerPort = 0x61;
-constexpr uint8_t kChannel0RateGenerator = 0x36;
-constexpr uint8_t kChannel2SquareWave = 0xB6;
-constexpr uint8_t kSpeakerOn = 0x03;
-
 // The live host, for the runtime's end when memory runs out.
 DosHost* live_host = nullptr;
 
 uint16_t DataSegment() { return runtime::DataSegment(); }
-
-void OutByte(uint16_t port, uint8_t value) {
-  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
-}
-uint8_t InByte(uint16_t port) {
-  uint8_t value;
-  asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-  return value;
-}
-uint16_t DisableInterrupts() {
-  uint16_t flags;
-  asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(flags) : : "memory");
-  return flags;
-}
-void RestoreInterrupts(uint16_t flags) {
-  asm volatile("pushw %0\n\tpopfw" : : "r"(flags) : "memory", "cc");
-}
-
-void SetTimerRate(uint16_t divisor) {
-  OutByte(kTimerControl, kChannel0RateGenerator);
-  OutByte(kTimerChannel0, LowByte(divisor));
-  OutByte(kTimerChannel0, HighByte(divisor));
-}
 
 Regs DosCall(uint16_t ax, Regs regs = {}) {
   regs.ax = ax;
@@ -225,15 +186,7 @@ void DosHost::DisplayOutput(std::string_view bytes) {
 uint32_t DosHost::TickCount() { return ReadTickCount(); }
 
 bool DosHost::StartTone() {
-  const uint16_t flags = DisableInterrupts();
-  OutByte(kTimerControl, kChannel2SquareWave);
-  OutByte(kTimerChannel2, LowByte(kToneDivisor));
-  OutByte(kTimerChannel2, HighByte(kToneDivisor));
-  OutByte(kSpeakerPort, InByte(kSpeakerPort) | kSpeakerOn);
-  nameseek_dos_tone_left = kToneTicks;
-  nameseek_dos_ticks_to_chain = kTicksPerClockTick;
-  SetTimerRate(kFastDivisor);
-  RestoreInterrupts(flags);
+  StartSpeakerTone();
   return true;
 }
 
@@ -249,7 +202,7 @@ void DosHost::WaitTickChanges(int changes) {
 }
 
 void DosHost::WaitToneEnd() {
-  while (nameseek_dos_tone_left != 0) {
+  while (SpeakerToneSounding()) {
   }
 }
 
@@ -265,17 +218,6 @@ void DosHost::Idle() {
   Regs release;
   release.ax = kReleaseTimeSlice;
   DosInterrupt(dos::kMultiplexVector, &release);
-}
-
-void DosHost::StopTone() {
-  const uint16_t flags = DisableInterrupts();
-  if (nameseek_dos_tone_left != 0) {
-    nameseek_dos_tone_left = 0;
-    OutByte(kSpeakerPort, InByte(kSpeakerPort) & ~kSpeakerOn);
-    SetTimerRate(0);
-    nameseek_dos_ticks_to_chain = 1;
-  }
-  RestoreInterrupts(flags);
 }
 
 // --- The display -----------------------------------------------------------
@@ -296,38 +238,9 @@ void DosHost::RestoreCursor() {
 
 // --- The keyboard ----------------------------------------------------------
 
-bool DosHost::KeyWaiting() {
-  for (;;) {
-    Regs status;
-    status.ax = static_cast<uint16_t>(kKeyStatus << 8);
-    DosInterrupt(kKeyboardVector, &status);
-    if (status.flags & kZeroFlag) return false;
-    // Ctrl+Break leaves a word of 0 in the keyboard buffer; the break
-    // latch has it, and the keyboard input never shows it.
-    if (status.ax != 0) return true;
-    Regs drop;
-    drop.ax = static_cast<uint16_t>(kReadKey << 8);
-    DosInterrupt(kKeyboardVector, &drop);
-  }
-}
-
-std::string DosHost::TakeKey() {
-  if (!KeyWaiting()) return {};
-  Regs key;
-  key.ax = static_cast<uint16_t>(kReadKey << 8);
-  DosInterrupt(kKeyboardVector, &key);
-  const uint8_t code = LowByte(key.ax);
-  if (code == 0) return std::string{'\0', static_cast<char>(HighByte(key.ax))};
-  return std::string(1, static_cast<char>(code));
-}
-
-void DosHost::DiscardKeys() {
-  while (KeyWaiting()) {
-    Regs key;
-    key.ax = static_cast<uint16_t>(kReadKey << 8);
-    DosInterrupt(kKeyboardVector, &key);
-  }
-}
+bool DosHost::KeyWaiting() { return BiosKeyWaiting(); }
+std::string DosHost::TakeKey() { return TakeBiosKey(); }
+void DosHost::DiscardKeys() { DiscardBiosKeys(); }
 
 bool DosHost::BreakLatched() { return nameseek_dos_break_latch != 0; }
 void DosHost::ClearBreak() { nameseek_dos_break_latch = 0; }
@@ -337,7 +250,7 @@ void DosHost::ClearBreak() { nameseek_dos_break_latch = 0; }
 void DosHost::EndProcess() {
   if (ended_) return;
   ended_ = true;
-  StopTone();
+  StopSpeakerTone();
   GiveBackVectors();
 }
 

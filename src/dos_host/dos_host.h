@@ -70,8 +70,6 @@ class DosHost : public Machine {
   void ReadDosSettings();
   void TakeVectors();
   void GiveBackVectors();
-  // Silences a tone still sounding and gives the timer its normal rate.
-  void StopTone();
   // The program segment prefix or the data segment, whichever the address
   // lies in, as an address in the data segment; nothing when it lies
   // elsewhere.
