@@ -444,7 +444,7 @@ dos_e2e_screens() {
   # enough for DOS to load it, fewer than the 6,499 it asks for.
   dos_commands+=("KEYS 1E41" "PROBE > NUL" "HOLDMEM 6200 NAMESEEK.EXE zq d: > BIG.TXT"
     "if errorlevel 1 echo nonzero> BIG.ST" "SCREEN BIG.SCR"
-    "HOLDMEM 6512 NAMESEEK.EXE zq d: > ENOUGH.TXT" "SCREEN ENOUGH.SCR"
+    "HOLDMEM 6512 NAMESEEK.EXE zq d: > ENOUGH.TXT" "if errorlevel 1 echo nonzero> ENOUGH.ST"
     "ver set 1 0" "KEYS 1E41" "PROBE > NUL")
   dos_nameseek OLDDOS.TXT zq d:
   dos_commands+=("SCREEN OLDDOS.SCR" "ver set 5 0" "VECTORS AFTER.VEC")
@@ -505,17 +505,10 @@ dos_e2e_screens() {
     screen_rows "$c/BIG.SCR" | sed -n 1,3p >&2
   fi
   # HOLDMEM 6512 leaves the program 6,503 paragraphs, its environment's
-  # copy taken off: above the 6,499 it asks for, so the check passes; then
-  # it runs, or finds too little room for its tables and says so on the
-  # screen, its own message (exit status 1, as for every error of its own).
-  if ! grep -qa "Program too big" "$c/ENOUGH.TXT" &&
-    { screen_rows "$c/ENOUGH.SCR" | grep -qx 'nameseek: not enough memory' ||
-      tail -n 1 "$c/ENOUGH.TXT" | grep -qaE '^Complete in '; }; then
-    pass "just enough memory: no \"Program too big\"; the run, or its own message"
-  else
-    fail "just enough memory: '$(head -c 200 "$c/ENOUGH.TXT" | cat -A)'"
-    screen_rows "$c/ENOUGH.SCR" | sed -n 1,8p >&2
-  fi
+  # copy taken off: above the 6,499 it asks for, enough for a small tree.
+  exited_well "just enough memory" "$c/ENOUGH.TXT" &&
+    expect_output "just enough memory: the check passes, the search runs" "$c/ENOUGH.TXT" \
+      'D:\ZQ.TXT a 03/14/2024 09:12          1' ""
   # DOSBox's `ver set 1 0` reports DOS 1.00 to the version check.
   if [ "$(cat "$c/OLDDOS.TXT" 2>/dev/null)" = "No DOS 2.0+" ] && [ ! -s "$c/OLDDOS.ST" ] &&
     [ "$(screen_rows "$c/OLDDOS.SCR" | sed -n 1,3p)" = "$probe_screen" ]; then
