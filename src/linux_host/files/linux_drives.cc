@@ -204,8 +204,8 @@ class MappedDrives : public LinuxDrives {
   // socket pair) to do it in: said with the cause, and the run fails.
   void NoteUnasked(const HostDrive& drive, const char* what, int error) {
     some_list_short_ = true;
-    notes_.push_back(DriveText(drive) + " was not searched: no process could be started to " +
-                     what + " it (" + strerror(error) + ")");
+    notes_.push_back(DriveText(drive) + " was not searched: no process could be had to " + what +
+                     " it (" + strerror(error) + ")");
   }
 
   // The descriptors of another drive's walk, given back one at a time when

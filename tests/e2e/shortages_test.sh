@@ -1,0 +1,232 @@
+#!/bin/bash
+# A run short of processes, descriptors or a socket pair, or whose share
+# stops after the survey, for the installed binary. Each case gives the
+# whole list with status 0, or status 1 with the true cause on standard
+# error; never a shortage reported as a drive that did not answer, a root
+# that changed, or an access error of a drive not named:
+#   - a pids cgroup (v2, or v1's pids controller) of 2 to 40 tasks, with
+#     two one-file disk drives and a FUSE drive (bindfs);
+#   - `ulimit -n` from one below the least the manual asks for (8 and one
+#     a drive) up, over several drive orders with a 1,000-level chain and
+#     a FUSE drive;
+#   - every socket pair refused (a small LD_PRELOAD shim built here);
+#   - an sshfs share, its caches off, whose server stops while the walk of
+#     the drive before it is held by a full pipe: the share is said to
+#     have stopped answering, status 1;
+#   - the same with SIGINT during the share's check: an interrupt, status
+#     0, with no word of a changed root.
+# Needs root, /dev/fuse, bindfs, sshfs, sftp-server and a C compiler;
+# skipped without them (the cgroup cases alone where no cgroup can be had).
+#
+#   shortages_test.sh /path/to/installed/nameseek
+set -u
+
+here=$(dirname "$(realpath "$0")")
+. "$here/e2e_common.sh"
+e2e_start shortages "$@"
+sftp_server=/usr/lib/openssh/sftp-server
+limit=60 # seconds for each run
+
+[ "$(id -u)" = 0 ] || e2e_skip "needs root"
+[ -c /dev/fuse ] || e2e_skip "needs /dev/fuse"
+for tool in bindfs sshfs cc python3; do
+  command -v $tool >/dev/null || e2e_skip "needs $tool"
+done
+[ -x $sftp_server ] || e2e_skip "needs $sftp_server"
+
+mounts=()
+cgroup=
+cleanup() {
+  pkill -CONT -x sftp-server 2>/dev/null
+  for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null; done
+  [ -n "$cgroup" ] && rmdir "$cgroup" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The trees: a 1,000-level chain with a hit at its bottom, one-file drives,
+# and the FUSE drive's source; the share's files are many, so that a run
+# held on a full pipe is held in the walk of C:, not of the share.
+python3 - "$work" <<'PYTHON'
+import os, sys
+work = sys.argv[1]
+os.makedirs(work + "/deep")
+os.chdir(work + "/deep")
+open("zq-top.txt", "w").close()
+for _ in range(1000):
+    os.mkdir("d")
+    os.chdir("d")
+open("zq-bottom.txt", "w").close()
+for name in ("one-c", "one-d", "fuse-src", "srv"):
+    os.makedirs(work + "/" + name)
+    open("%s/%s/zq-%s.txt" % (work, name, name), "w").close()
+os.makedirs(work + "/many")
+for n in range(3000):
+    open("%s/many/zq-%04d.txt" % (work, n), "w").close()
+PYTHON
+mkdir "$work/fuse" "$work/share"
+bindfs "$work/fuse-src" "$work/fuse" || e2e_skip "bindfs cannot mount here"
+mounts+=("$work/fuse")
+
+# hits OUT: the hit lines of a run's output, carriage returns stripped.
+hits() { tr -d '\r' <"$1" | grep -a '^[C-Z]:' | sort; }
+# false_causes ERR: the notes that would report a shortage as something
+# else.
+false_causes() {
+  grep -a -e 'did not answer' -e 'no longer the directory' -e 'Error accessing' "$1"
+}
+
+# check WHAT STATUS EXPECTED_HITS OUT ERR CAUSE: the whole list with
+# status 0 and no note, or status 1 with CAUSE (a pattern) on standard
+# error; never a false cause.
+check() {
+  local what=$1 status=$2 expected=$3 out=$4 err=$5 cause=$6
+  if false_causes "$err" >/dev/null || grep -aq 'Error accessing' "$out"; then
+    fail "$what: a false cause: $(false_causes "$err"; grep -a 'Error accessing' "$out")"
+  elif [ "$status" = 0 ] && [ "$(hits "$out")" = "$expected" ] && ! grep -aq '^nameseek:' "$err"; then
+    pass "$what: the whole list, status 0"
+  elif [ "$status" = 1 ] && grep -aEq "$cause" "$err"; then
+    pass "$what: status 1, $(grep -aE -m 1 "$cause" "$err" | cut -c 1-120)"
+  else
+    fail "$what: status $status, $(hits "$out" | wc -l) hit lines, errors: $(grep -a 'nameseek:' "$err" | tr '\n' ' ' | cut -c 1-300)"
+  fi
+}
+
+expected_of() { # the hit lines of a map, read by the run itself unhindered
+  NAMESEEK_DRIVES="$1" timeout $limit "$bin" zq </dev/null >"$work/ref.out" 2>/dev/null
+  hits "$work/ref.out"
+}
+
+shortage_cause='no process could be had|Resource temporarily unavailable|too few file descriptors'
+
+# --- A limit of processes ---------------------------------------------------
+if grep -qw pids /sys/fs/cgroup/cgroup.controllers 2>/dev/null; then
+  cgroup=/sys/fs/cgroup/nameseek-shortages.$$
+elif [ -d /sys/fs/cgroup/pids ]; then
+  cgroup=/sys/fs/cgroup/pids/nameseek-shortages.$$
+fi
+if [ -n "$cgroup" ] && mkdir "$cgroup" 2>/dev/null; then
+  map="C=$work/one-c;D=$work/fuse;E=$work/one-d"
+  expected=$(expected_of "$map")
+  for most in 2 4 8 40; do
+    echo $most >"$cgroup/pids.max"
+    NAMESEEK_DRIVES="$map" timeout $limit sh -c "echo \$\$ >$cgroup/cgroup.procs && exec $bin zq" \
+      </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    check "pids.max $most" $status "$expected" "$work/out" "$work/err" "$shortage_cause"
+    # The disk drives are read whatever the limit: asked in the process.
+    for letter in C E; do
+      grep -aq "^$letter:" <(hits "$work/out") ||
+        fail "pids.max $most: drive $letter: (a disk) not listed"
+    done
+  done
+else
+  echo "SKIP: no pids cgroup can be made here"
+fi
+
+# --- Descriptor limits, over drive orders ------------------------------------
+orders=(
+  "C=$work/deep;D=$work/fuse"
+  "C=$work/fuse;D=$work/deep"
+  "C=$work/deep;D=$work/fuse;E=$work/one-c"
+  "C=$work/one-c;D=$work/deep;E=$work/fuse;F=$work/one-d"
+)
+for map in "${orders[@]}"; do
+  expected=$(expected_of "$map")
+  drives=$(tr ';' '\n' <<<"$map" | wc -l)
+  least=$((8 + drives))
+  name=${map//$work\//}
+  for n in $(seq $((least - 1)) $((least + 10))); do
+    (ulimit -n $n && NAMESEEK_DRIVES="$map" exec timeout $limit "$bin" zq) \
+      </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    if [ $n -ge $least ]; then
+      # At and above the least: nothing is lost.
+      if [ $status = 0 ] && [ "$(hits "$work/out")" = "$expected" ] &&
+        ! grep -aq '^nameseek:' "$work/err"; then
+        pass "$name, ulimit -n $n: the whole list, status 0"
+      else
+        fail "$name, ulimit -n $n (the least: $least): status $status," \
+          "$(hits "$work/out" | wc -l) of $(wc -l <<<"$expected") lines, $(grep -a nameseek: "$work/err" | cut -c 1-160)"
+      fi
+    else
+      check "$name, ulimit -n $n (below the least)" $status "$expected" "$work/out" "$work/err" \
+        'too few file descriptors'
+    fi
+  done
+done
+
+# --- Every socket pair refused -----------------------------------------------
+cat >"$work/refuse.c" <<'C'
+#include <errno.h>
+#include <sys/socket.h>
+int socketpair(int domain, int type, int protocol, int sv[2]) {
+  (void)domain, (void)type, (void)protocol, (void)sv;
+  errno = ENOMEM;
+  return -1;
+}
+C
+if cc -shared -fPIC -o "$work/refuse.so" "$work/refuse.c"; then
+  map="C=$work/one-c;D=$work/fuse;E=$work/deep"
+  LD_PRELOAD="$work/refuse.so" NAMESEEK_DRIVES="$map" timeout $limit "$bin" zq \
+    </dev/null >"$work/out" 2>"$work/err"
+  status=$?
+  if [ $status = 1 ] &&
+    grep -aqx "nameseek: drive D: ($work/fuse) was not searched: no process could be had to ask it (Cannot allocate memory)" "$work/err" &&
+    [ "$(hits "$work/out" | grep -c '^[CE]:')" = 3 ] && ! false_causes "$work/err" >/dev/null; then
+    pass "socket pairs refused: the disks read in the process, the FUSE drive's true cause, status 1"
+  else
+    fail "socket pairs refused: status $status, $(hits "$work/out" | wc -l) lines, $(grep -a nameseek: "$work/err")"
+  fi
+else
+  fail "the socketpair shim could not be built"
+fi
+
+# --- A share that stops after the survey ------------------------------------
+printf '#!/bin/sh\nexec %s\n' "$sftp_server" >"$work/ssh-stand-in"
+chmod 755 "$work/ssh-stand-in"
+sshfs -o ssh_command="$work/ssh-stand-in" -o dir_cache=no -o attr_timeout=0,entry_timeout=0 \
+  localhost:"$work/srv" "$work/share" || e2e_skip "sshfs cannot mount here"
+mounts+=("$work/share")
+# held_run.py: the run held on a full pipe in the walk of C:, the server
+# stopped (and, for the second case, SIGINT during the share's check).
+# held_case INTERRUPT (0 or 1): prints the status; the run's standard
+# error is the caller's.
+held_case() {
+  NAMESEEK_DRIVES="C=$work/many;N:local=$work/share" python3 - "$bin" "$work" "$1" <<'PYTHON'
+import os, signal, subprocess, sys, threading
+sys.path.insert(0, sys.argv[2])
+import held_run
+binary, interrupt = sys.argv[1], sys.argv[3] == "1"
+def change():
+    subprocess.run(["pkill", "-STOP", "-x", "sftp-server"])
+    if interrupt:
+        # Within the check's 2 seconds, once C: is done.
+        pid = subprocess.run(["pgrep", "-P", str(os.getpid()), "-x", "nameseek"],
+                             capture_output=True, text=True)
+        threading.Timer(0.8, os.kill, (int(pid.stdout.split()[0]), signal.SIGINT)).start()
+status, data = held_run.run_held(binary, ["zq"], dict(os.environ), change, timeout=40)
+print(status)
+PYTHON
+}
+# held_run.py sends standard error nowhere: the run's notes are caught by
+# giving the run a standard error of its own.
+sed 's/stderr=subprocess.DEVNULL/stderr=2/' "$here/held_run.py" >"$work/held_run.py"
+status=$(held_case 0 2>"$work/err")
+if [ "$status" = 1 ] && grep -aqx "nameseek: drive N: ($work/share) stopped answering: its list is short" "$work/err" &&
+  ! false_causes "$work/err" >/dev/null; then
+  pass "a share stopped before its walk: said to have stopped answering, status 1"
+else
+  fail "a share stopped before its walk: status $status, $(grep -a nameseek: "$work/err")"
+fi
+pkill -CONT -x sftp-server
+sleep 1
+status=$(held_case 1 2>"$work/err")
+if [ "$status" = 0 ] && ! false_causes "$work/err" >/dev/null; then
+  pass "SIGINT during a stopped share's check: an interrupt, status 0, no changed root"
+else
+  fail "SIGINT during a stopped share's check: status $status, $(grep -a nameseek: "$work/err")"
+fi
+pkill -CONT -x sftp-server
+
+e2e_finish "shortages"
