@@ -37,7 +37,7 @@ done
 mounts=()
 cgroup=
 cleanup() {
-  pkill -CONT -x sftp-server 2>/dev/null
+  [ -f "$work/sftp.pid" ] && kill -CONT "$(cat "$work/sftp.pid")" 2>/dev/null
   for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null; done
   [ -n "$cgroup" ] && rmdir "$cgroup" 2>/dev/null
   rm -rf "$work"
@@ -183,7 +183,9 @@ else
 fi
 
 # --- A share that stops after the survey ------------------------------------
-printf '#!/bin/sh\nexec %s\n' "$sftp_server" >"$work/ssh-stand-in"
+# The stand-in for ssh runs sftp-server itself, and says which process it
+# is: only this test's server is stopped, never another test's.
+printf '#!/bin/sh\necho $$ >%s\nexec %s\n' "$work/sftp.pid" "$sftp_server" >"$work/ssh-stand-in"
 chmod 755 "$work/ssh-stand-in"
 sshfs -o ssh_command="$work/ssh-stand-in" -o dir_cache=no -o attr_timeout=0,entry_timeout=0 \
   localhost:"$work/srv" "$work/share" || e2e_skip "sshfs cannot mount here"
@@ -193,13 +195,13 @@ mounts+=("$work/share")
 # held_case INTERRUPT (0 or 1): prints the status; the run's standard
 # error is the caller's.
 held_case() {
-  NAMESEEK_DRIVES="C=$work/many;N:local=$work/share" python3 - "$bin" "$work" "$1" <<'PYTHON'
+  NAMESEEK_DRIVES="C=$work/many;N:local=$work/share" python3 - "$bin" "$work" "$1" "$(cat "$work/sftp.pid")" <<'PYTHON'
 import os, signal, subprocess, sys, threading
 sys.path.insert(0, sys.argv[2])
 import held_run
-binary, interrupt = sys.argv[1], sys.argv[3] == "1"
+binary, interrupt, server = sys.argv[1], sys.argv[3] == "1", int(sys.argv[4])
 def change():
-    subprocess.run(["pkill", "-STOP", "-x", "sftp-server"])
+    os.kill(server, signal.SIGSTOP)
     if interrupt:
         # Within the check's 2 seconds, once C: is done.
         pid = subprocess.run(["pgrep", "-P", str(os.getpid()), "-x", "nameseek"],
@@ -219,7 +221,7 @@ if [ "$status" = 1 ] && grep -aqx "nameseek: drive N: ($work/share) stopped answ
 else
   fail "a share stopped before its walk: status $status, $(grep -a nameseek: "$work/err")"
 fi
-pkill -CONT -x sftp-server
+kill -CONT "$(cat "$work/sftp.pid")"
 sleep 1
 status=$(held_case 1 2>"$work/err")
 if [ "$status" = 0 ] && ! false_causes "$work/err" >/dev/null; then
@@ -227,6 +229,6 @@ if [ "$status" = 0 ] && ! false_causes "$work/err" >/dev/null; then
 else
   fail "SIGINT during a stopped share's check: status $status, $(grep -a nameseek: "$work/err")"
 fi
-pkill -CONT -x sftp-server
+kill -CONT "$(cat "$work/sftp.pid")"
 
 e2e_finish "shortages"

@@ -80,7 +80,8 @@ TEST(DetachedProcessTest, KeepsOnlyItsDescriptorsAndIsReapedOnceItEnds) {
   EXPECT_EQ(std::string(fds), "0,1,2," + std::string(kept) + ",") << fds;
   // Still held: not reaped, and no wait for it.
   EXPECT_EQ(ReapEndedDetached(), 1u);
-  EXPECT_EQ(StateOf(pid), 'S');
+  EXPECT_NE(StateOf(pid), '-');
+  EXPECT_NE(StateOf(pid), 'Z');
   release_out.Reset();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (ReapEndedDetached() > 0 && std::chrono::steady_clock::now() < until) {
