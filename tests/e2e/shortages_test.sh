@@ -27,6 +27,13 @@ e2e_start shortages "$@"
 sftp_server=/usr/lib/openssh/sftp-server
 limit=60 # seconds for each run
 
+# The runs begin with the standard descriptors alone, as the limits below
+# count them: what the test's own runner left open is closed (not bash's
+# own, 255, from which it reads this script).
+for fd in $(ls /proc/$$/fd); do
+  if [ "$fd" -gt 2 ] && [ "$fd" != 255 ]; then eval "exec $fd>&-"; fi
+done 2>/dev/null
+
 [ "$(id -u)" = 0 ] || e2e_skip "needs root"
 [ -c /dev/fuse ] || e2e_skip "needs /dev/fuse"
 for tool in bindfs sshfs cc python3; do
