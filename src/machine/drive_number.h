@@ -3,6 +3,7 @@
 // Every part of the program and every machine counts drives with these.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,19 @@ inline constexpr int kDriveC = 3;      // C:, the first hard disk
 inline constexpr int kLastDrive = 26;  // Z:
 // The size of a table indexed by drive number: slot 0 (unused) to Z:.
 inline constexpr size_t kDriveSlots = kLastDrive + 1;
+
+// A table with a slot for each drive number, indexed by the number itself
+// as the program counts drives, in an int.
+template <typename T>
+struct DriveTable : std::array<T, kDriveSlots> {
+  constexpr T& operator[](int drive) { return Slots::operator[](static_cast<size_t>(drive)); }
+  constexpr const T& operator[](int drive) const {
+    return Slots::operator[](static_cast<size_t>(drive));
+  }
+
+ private:
+  using Slots = std::array<T, kDriveSlots>;
+};
 
 // True for the numbers of the drives A: to Z:.
 constexpr bool IsDriveNumber(int drive) { return drive >= kFirstDrive && drive <= kLastDrive; }

@@ -38,7 +38,7 @@ struct State {
   // The screen row that the output stream has reached, by counting.
   int64_t output_row_counter = 0;
   // Slots 3 (C:) to 26 (Z:); 1 means the drive is searched.
-  std::array<int, kDriveSlots> drive_table{};
+  DriveTable<int> drive_table{};
   std::string search_text;
   std::string drive_letter_text;
   int colon_position = 0;

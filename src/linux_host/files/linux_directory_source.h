@@ -7,7 +7,6 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <functional>
@@ -155,7 +154,7 @@ class LinuxDirectorySource : public DirectorySource {
   void CloseDetails();
   int DetailsDirectory(int drive, Drive& entry, std::string_view dir);
 
-  std::array<Drive, kDriveSlots> drives_;
+  DriveTable<Drive> drives_;
   ListingReader reader_;
   BeneathOpener opener_;
   // The directories listed last and their ancestors, on drive open_drive_.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -384,7 +383,7 @@ class MappedDrives : public LinuxDrives {
   }
 
   GiveUp give_up_;
-  std::array<std::optional<HostDrive>, kDriveSlots> drives_;
+  DriveTable<std::optional<HostDrive>> drives_;
   LinuxDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,8 +67,8 @@ class WindowsDrives : public DirectorySource, public DriveAnswers {
   // root (`again`) or first needs it.
   const FolderPlace& RootPlaceOf(int drive, bool again);
 
-  std::array<FolderPlace, kDriveSlots> roots_;
-  std::array<std::shared_ptr<const ReadAheadDrive>, kDriveSlots> ahead_;
+  DriveTable<FolderPlace> roots_;
+  DriveTable<std::shared_ptr<const ReadAheadDrive>> ahead_;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
 };
