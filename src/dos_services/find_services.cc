@@ -179,7 +179,7 @@ void FindServices::ClearPending(Scan& scan) {
 void FindServices::WriteEntry(Scan& scan, uint32_t pos) {
   const std::span<uint8_t> bytes = scan.bytes;
   const std::string_view name = scan.dir->NameAt(pos);
-  const uint8_t attribute = scan.dir->AttributeAt(pos) & ~kAttrReadOnly;
+  const uint8_t attribute = AttributeWithout(scan.dir->AttributeAt(pos), kAttrReadOnly);
   // Every byte from the attribute on is the entry's or 0.
   bytes[dta::kAttribute] = attribute;
   std::memset(bytes.data() + dta::kTime, 0, dta::kName - dta::kTime);
@@ -210,7 +210,8 @@ void FindServices::FillDetails(Scan& scan) {
   ClearPending(scan);
   // An entry that vanished keeps time, date and size 0.
   if (const auto details = DetailsOf(*scan.dir, entry)) {
-    WriteDetails(scan.bytes, scan.dir->AttributeAt(entry) & ~kAttrReadOnly, *details);
+    WriteDetails(scan.bytes, AttributeWithout(scan.dir->AttributeAt(entry), kAttrReadOnly),
+                 *details);
     WroteInto(scan);
   }
 }
@@ -222,7 +223,7 @@ std::optional<EntryDetails> FindServices::DetailsOf(CachedDirectory& dir, uint32
   auto details = cache_.source().ReadDetails(dir.drive(), cache_.HostPathOf(dir),
                                              listing.HostName(entry), attribute);
   if (!details) return std::nullopt;
-  dir.SetAttribute(entry, attribute & ~kAttrReadOnly);
+  dir.SetAttribute(entry, AttributeWithout(attribute, kAttrReadOnly));
   listing.SetDetails(entry, *details);
   return details;
 }

@@ -70,6 +70,11 @@ inline constexpr uint8_t kAttrVolume = 1 << 3;
 inline constexpr uint8_t kAttrDirectory = 1 << 4;
 inline constexpr uint8_t kAttrArchive = 1 << 5;
 
+// Attribute bits `attribute` with the bits of `bits` cleared.
+constexpr uint8_t AttributeWithout(uint8_t attribute, uint8_t bits) {
+  return static_cast<uint8_t>(attribute & ~bits);
+}
+
 // The masks the program makes its finds with: ordinary files; directories
 // as well as ordinary files; every entry but a volume label.
 inline constexpr uint8_t kFindOrdinaryFiles = kAttrArchive;

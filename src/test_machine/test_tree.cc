@@ -104,7 +104,7 @@ bool TestTree::ReadDirectory(int drive, std::string_view dir, DirectoryListing& 
   for (const auto& child : at->children) {
     std::optional<EntryDetails> details;
     if (!details_on_request_) details = child->details;
-    out.Add(child->name, child->name, child->attribute & ~kAttrReadOnly, details);
+    out.Add(child->name, child->name, AttributeWithout(child->attribute, kAttrReadOnly), details);
   }
   // As every host's listing does.
   out.MakeDosNamesDistinct();
@@ -117,7 +117,7 @@ std::optional<EntryDetails> TestTree::ReadDetails(int drive, std::string_view di
   TestEntry* at = FindHost(drive, dir);
   TestEntry* entry = at ? ChildNamed(*at, host_name) : nullptr;
   if (!entry) return std::nullopt;
-  attribute = entry->attribute & ~kAttrReadOnly;
+  attribute = AttributeWithout(entry->attribute, kAttrReadOnly);
   return entry->details;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "windows_host/files/found_entry.h"
 #include "windows_host/io/utf16.h"
@@ -100,7 +101,7 @@ void AddEntry(const FILE_ID_BOTH_DIR_INFO& entry, std::string& name, DirectoryLi
   // would.
   const uint32_t tag = (entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? entry.EaSize : 0;
   const uint8_t bits = DosAttributesOf(entry.FileAttributes, tag);
-  out.AddUpperCased(name, bits & ~kAttrReadOnly,
+  out.AddUpperCased(name, AttributeWithout(bits, kAttrReadOnly),
                     DetailsOf(entry.FileAttributes,
                               FILETIME{entry.LastWriteTime.LowPart,
                                        static_cast<DWORD>(entry.LastWriteTime.HighPart)},

@@ -1,5 +1,6 @@
 #include "windows_host/files/windows_drives.h"
 
+#include "machine/dos_interface.h"
 #include "machine/drive_number.h"
 #include "machine/dta.h"
 #include "windows_host/files/drive_space.h"
@@ -140,7 +141,8 @@ std::optional<EntryDetails> WindowsDrives::ReadDetails(int drive, std::string_vi
   WIN32_FIND_DATAW found;
   FindHandle find(FindFirst(path, found));
   if (!find.ok()) return std::nullopt;
-  attribute = DosAttributesOf(found.dwFileAttributes, found.dwReserved0) & ~kAttrReadOnly;
+  attribute =
+      AttributeWithout(DosAttributesOf(found.dwFileAttributes, found.dwReserved0), kAttrReadOnly);
   return DetailsOf(found);
 }
 
