@@ -79,7 +79,7 @@ TEST(UpperCaseTest, EveryShortTextFollowsTheOnePassRule) {
   // Longer texts, where the bytes are taken eight at a time.
   uint32_t seed = 1;
   std::string before;
-  for (int round = 0; round < 20000; ++round) {
+  for (size_t round = 0; round < 20000; ++round) {
     std::string text = before.substr(0, round % 7 * 3);
     const size_t length = 5 + round % 40;
     for (size_t i = 0; i < length; ++i) {

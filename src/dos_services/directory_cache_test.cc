@@ -196,7 +196,8 @@ TEST_F(WalkCostTest, AScanOfADirectoryThatLeftThePathStillReadsItsDetails) {
   m.AddDirectory(3, "DEEP");
   m.AddDirectory(3, "DEEP\\ER");
   for (const char* name : {"DEEP\\ER\\1", "DEEP\\ER\\2", "DEEP\\ER\\3"}) {
-    m.AddFile(3, name, 0x20, 0, 0, std::string_view(name).back() - '0' + 100);
+    m.AddFile(3, name, 0x20, 0, 0,
+              static_cast<uint64_t>(std::string_view(name).back() - '0' + 100));
   }
   m.AddDirectory(3, "OTHER");
   m.AddFile(3, "OTHER\\X", 0x20, 0, 0, 7);

@@ -139,7 +139,8 @@ std::string_view DosMachine::ReadUntil(FarPtr at, char end) {
   const auto* first = reinterpret_cast<const char*>(memory_.data() + start);
   const size_t available = memory_.size() - start;
   const void* stop = std::memchr(first, end, available);
-  return std::string_view(first, stop ? static_cast<const char*>(stop) - first : available);
+  return std::string_view(
+      first, stop ? static_cast<size_t>(static_cast<const char*>(stop) - first) : available);
 }
 
 // --- Interrupts --------------------------------------------------------------

@@ -12,7 +12,8 @@ using testing_support::ProgramTest;
 // A screen row of 80 cells holding `pieces` at their 1-based columns.
 std::string RowWith(std::initializer_list<std::pair<int, std::string>> pieces) {
   std::string row(80, ' ');
-  for (const auto& [col, text] : pieces) row.replace(col - 1, text.size(), text);
+  for (const auto& [col, text] : pieces)
+    row.replace(static_cast<size_t>(col - 1), text.size(), text);
   return row;
 }
 

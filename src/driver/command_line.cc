@@ -61,9 +61,10 @@ std::optional<CommandLine> ParseCommandTail(std::string_view tail) {
     return line;
   }
 
-  line.search_text = text.substr(0, blank_position - 1);
+  line.search_text = text.substr(0, static_cast<size_t>(blank_position - 1));
   // The text has no blanks at its end, so a non-blank follows the first one.
-  const std::string_view second_word = DropLeadingBlanks(text.substr(blank_position));
+  const std::string_view second_word =
+      DropLeadingBlanks(text.substr(static_cast<size_t>(blank_position)));
   line.drive_letter_text = FirstCharacter(second_word);
   if (line.colon_position == 0) {
     const size_t letter_at = text.size() - second_word.size();

@@ -1,6 +1,7 @@
 #include "host_common/key_decoder.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "code_page/code_page.h"
 #include "code_page/utf8.h"
@@ -18,9 +19,12 @@ constexpr char kShiftTabScan = 15;
 // taken as noise.
 constexpr size_t kMaxSequence = 32;
 
-bool IsParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
-bool IsIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
-bool IsFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+// A byte of the pending input, which a std::string holds as char.
+uint8_t ByteOf(char c) { return static_cast<uint8_t>(c); }
+
+bool IsParameterByte(char c) { return ByteOf(c) >= 0x30 && ByteOf(c) <= 0x3F; }
+bool IsIntermediateByte(char c) { return ByteOf(c) >= 0x20 && ByteOf(c) <= 0x2F; }
+bool IsFinalByte(char c) { return ByteOf(c) >= 0x40 && ByteOf(c) <= 0x7E; }
 
 // The keys that "ESC [ A" and "ESC O A" name by their final byte.
 std::optional<char> ScanOfFinal(char final) {
@@ -238,9 +242,10 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(bool complete) {
 }
 
 KeyDecoder::Parse KeyDecoder::ParseUtf8(bool complete) {
-  const size_t length = utf8::ClaimedLength(pending_[0]);
+  const size_t length = utf8::ClaimedLength(ByteOf(pending_[0]));
   size_t have = 1;
-  while (have < length && have < pending_.size() && utf8::IsContinuation(pending_[have])) ++have;
+  while (have < length && have < pending_.size() && utf8::IsContinuation(ByteOf(pending_[have])))
+    ++have;
   if (have < length && have == pending_.size() && !complete) return Parse::kNeedMore;
   // A byte that begins no character is a key of its own.
   size_t taken = 1;

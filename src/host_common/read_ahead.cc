@@ -68,7 +68,7 @@ bool IsOrdinaryFile(uint8_t attribute) {
 
 size_t SubdirectoryCount(const DirectoryListing& listing) {
   size_t n = 0;
-  for (size_t i = 0; i < listing.size(); ++i) n += WalkEnters(listing.Attribute(i)) ? 1 : 0;
+  for (size_t i = 0; i < listing.size(); ++i) n += WalkEnters(listing.Attribute(i)) ? 1u : 0u;
   return n;
 }
 

@@ -45,8 +45,10 @@ TEST(TickClock, WaitReachesTheNthChange) {
   };
   for (const Case& c : cases) {
     const int64_t wait = NanosUntilTickChanges(c.now, c.changes);
-    EXPECT_EQ(TicksOfTimeOfDay(c.now + wait), TicksOfTimeOfDay(c.now) + c.changes);
-    EXPECT_EQ(TicksOfTimeOfDay(c.now + wait - 1), TicksOfTimeOfDay(c.now) + c.changes - 1);
+    EXPECT_EQ(TicksOfTimeOfDay(c.now + wait),
+              TicksOfTimeOfDay(c.now) + static_cast<uint32_t>(c.changes));
+    EXPECT_EQ(TicksOfTimeOfDay(c.now + wait - 1),
+              TicksOfTimeOfDay(c.now) + static_cast<uint32_t>(c.changes) - 1);
   }
   EXPECT_EQ(NanosUntilTickChanges(StartOfTick(5), 0), 0);
 }

@@ -38,7 +38,8 @@ Rounded RoundToBits(uint64_t value, int bits) {
 // A signed count of units rounded to the 53 bits of a double: the rounding
 // is the same on both sides of 0.
 int64_t RoundToDouble(int64_t units) {
-  const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : units;
+  const uint64_t magnitude =
+      units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
   const Rounded r = RoundToBits(magnitude, kDoubleBits);
   const auto rounded = static_cast<int64_t>(r.significand << r.shift);
   return units < 0 ? -rounded : rounded;

@@ -128,7 +128,7 @@ TEST_F(FindOperationsTest, TheScanOfADirectoryIsTheScanOfItsAllNamesPattern) {
 
 TEST_F(FindOperationsTest, NamesOfEveryLengthComeWhole) {
   Names expected;
-  for (const size_t length : {1, 7, 8, 9, 63, 64, 65, 128, 200, 254, 255}) {
+  for (const size_t length : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 128u, 200u, 254u, 255u}) {
     std::string name(length, 'N');
     name.back() = static_cast<char>('0' + length % 10);
     machine().AddFile(kDriveC, "D\\SUB\\" + name);

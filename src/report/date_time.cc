@@ -27,7 +27,7 @@ std::string TwoDigits(int64_t value) {
 std::string DigitString(uint16_t word) {
   std::string digits(kWordBits, '0');
   for (int bit = 0; bit < kWordBits; ++bit) {
-    if (word & (1u << bit)) digits[kWordBits - 1 - bit] = '1';
+    if (word & (1u << bit)) digits[static_cast<size_t>(kWordBits - 1 - bit)] = '1';
   }
   return digits;
 }

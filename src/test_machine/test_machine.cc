@@ -22,6 +22,12 @@ std::unique_ptr<TestEntry> MakeEntry(std::string_view name, uint8_t attr, uint16
   return e;
 }
 
+// Where the cell at 1-based `row` and `col` lies in a screen `cols` wide,
+// its cells stored row after row.
+size_t CellIndex(int row, int col, int cols) {
+  return static_cast<size_t>(row - 1) * static_cast<size_t>(cols) + static_cast<size_t>(col - 1);
+}
+
 // The directory and the name of a "\"-joined path.
 std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
   const size_t cut = path.rfind('\\');
@@ -117,7 +123,7 @@ const Cell& TestMachine::CellAt(int row, int col) const {
   if (row < 1 || row > size_.rows || col < 1 || col > size_.cols) {
     throw std::out_of_range("test machine: no cell at that position");
   }
-  return cells_[static_cast<size_t>(row - 1) * size_.cols + (col - 1)];
+  return cells_[CellIndex(row, col, size_.cols)];
 }
 
 std::string TestMachine::RowText(int row) const {
@@ -179,7 +185,7 @@ void TestMachine::ResizeDisplay(ScreenSize size) {
   std::vector<Cell> cells(static_cast<size_t>(size.rows) * static_cast<size_t>(size.cols));
   for (int row = 1; row <= std::min(size.rows, size_.rows); ++row) {
     for (int col = 1; col <= std::min(size.cols, size_.cols); ++col) {
-      cells[static_cast<size_t>(row - 1) * size.cols + (col - 1)] = CellAt(row, col);
+      cells[CellIndex(row, col, size.cols)] = CellAt(row, col);
     }
   }
   cells_ = std::move(cells);

@@ -30,7 +30,7 @@ class HeapTest : public ::testing::Test {
 
 TEST_F(HeapTest, BlocksAreAlignedApartAndWithinTheArena) {
   std::vector<std::pair<unsigned char*, size_t>> blocks;
-  for (size_t bytes : {1, 7, 8, 9, 100, 3, 256, 0}) {
+  for (size_t bytes : {1u, 7u, 8u, 9u, 100u, 3u, 256u, 0u}) {
     auto* block = static_cast<unsigned char*>(heap_.Allocate(bytes));
     ASSERT_NE(block, nullptr) << bytes;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % Heap::kAlignment, 0u) << bytes;

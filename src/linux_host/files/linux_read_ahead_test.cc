@@ -62,7 +62,7 @@ class ReadAheadTest : public ::testing::Test {
       const std::string path = root_ + "/" + dir + "/file" + std::to_string(i);
       const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
       ASSERT_GE(fd, 0);
-      ASSERT_EQ(write(fd, "xxxxxxxx", files), files);
+      ASSERT_EQ(write(fd, "xxxxxxxx", static_cast<size_t>(files)), files);
       close(fd);
     }
   }

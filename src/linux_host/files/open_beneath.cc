@@ -40,7 +40,7 @@ int BeneathOpener::Resolve(int at, const char* path, int flags) {
   struct open_how how {};
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
   for (int attempt = 0;; ++attempt) {
-    how.flags = static_cast<uint64_t>(WithNoAtime(flags | O_NOFOLLOW | O_CLOEXEC));
+    how.flags = static_cast<decltype(how.flags)>(WithNoAtime(flags | O_NOFOLLOW | O_CLOEXEC));
     const int fd = static_cast<int>(syscall(SYS_openat2, at, path, &how, sizeof how));
     if (fd >= 0) return fd;
     if (errno == EPERM && (how.flags & O_NOATIME) != 0) {

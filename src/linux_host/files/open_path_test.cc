@@ -97,7 +97,7 @@ TEST(OpenPathTest, KeepsItsBudgetDeepestFirstAndClosesEverythingAtItsEnd) {
     EXPECT_EQ(start.rest, "more");
 
     EXPECT_TRUE(path.GiveBackOne());  // the dropped d1 to d3
-    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(IsOpen(opened[i])) << i;
+    for (size_t i = 1; i <= 3; ++i) EXPECT_FALSE(IsOpen(opened[i])) << i;
     EXPECT_TRUE(path.GiveBackOne());  // d4
     EXPECT_FALSE(IsOpen(opened[4]));
     EXPECT_TRUE(path.GiveBackOne());  // d5

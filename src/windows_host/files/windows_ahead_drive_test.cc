@@ -24,11 +24,12 @@ void MakeTree(const TempTree& tree) {
   for (int a = 0; a < 5; ++a) {
     const std::wstring d = L"d" + std::to_wstring(a);
     tree.MakeDirectory(d);
-    tree.MakeFile(d + L"\\top.txt", a);
+    tree.MakeFile(d + L"\\top.txt", static_cast<uint64_t>(a));
     for (int b = 0; b < 4; ++b) {
       const std::wstring e = d + L"\\e" + std::to_wstring(b);
       tree.MakeDirectory(e);
-      for (int c = 0; c < 3; ++c) tree.MakeFile(e + L"\\file" + std::to_wstring(c), c + b);
+      for (int c = 0; c < 3; ++c)
+        tree.MakeFile(e + L"\\file" + std::to_wstring(c), static_cast<uint64_t>(c + b));
       tree.MakeDirectory(e + L"\\f");
       tree.MakeFile(e + L"\\f\\deep.txt", 9);
     }
