@@ -86,7 +86,7 @@ void CheckRun(std::string_view tail) {
   FUZZ_CHECK(!machine.cursor_hidden(), "the cursor shows again at the end");
   const std::string& out = machine.standard_output();
   const Request request = RequestOf(tail);
-  if (request == Request::kVersion) {
+  if (request == Request::kVersionLine) {
     // The one line a Linux command gives for --version, read by scripts.
     FUZZ_CHECK(out == "nameseek 1.3d\n", "--version writes its one line alone");
   } else {

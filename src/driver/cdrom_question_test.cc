@@ -50,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{{5, 1}, 23, 23, 2}, PlaceCase{{5, 1}, 24, 23, 2}, PlaceCase{{3, 40}, 300, 23, 2},
         // The cursor is not above the counter: it stays where it is.
         PlaceCase{{8, 1}, 8, 9, 0}, PlaceCase{{8, 1}, 5, 9, 0}, PlaceCase{{20, 1}, -3, 21, 0}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) {
+    [](const ::testing::TestParamInfo<PlaceCase>& case_info) {
       using testing_support::NumberName;
-      const PlaceCase& c = info.param;
+      const PlaceCase& c = case_info.param;
       return "CursorRow" + NumberName(c.cursor.row) + "Column" + NumberName(c.cursor.col) +
              "Counter" + NumberName(c.counter);
     });

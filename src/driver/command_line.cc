@@ -43,7 +43,7 @@ std::string_view FirstCharacter(std::string_view text) {
 Request RequestOf(std::string_view tail) {
   const std::string_view word = TrimBlanks(tail);
   if (word == "--help") return Request::kHelp;
-  if (word == "--version") return Request::kVersion;
+  if (word == "--version") return Request::kVersionLine;
   return Request::kSearch;
 }
 
@@ -78,7 +78,7 @@ void ReadCommandLine(Program& program) {
   switch (RequestOf(tail)) {
     case Request::kHelp:
       ShowUsageScreen(program.console.screen);
-    case Request::kVersion:
+    case Request::kVersionLine:
       WriteVersionLine(program);
     case Request::kSearch:
       break;

@@ -28,7 +28,7 @@ struct CommandLine {
 // may be exactly one word that asks about the program, as every Linux
 // command answers: "--help" the usage screen, "--version" the version
 // line. With any other word beside it, such a word is a search text.
-enum class Request { kSearch, kHelp, kVersion };
+enum class Request { kSearch, kHelp, kVersionLine };
 
 // What command tail `tail` asks for; the words are matched as typed, with
 // the blanks around them trimmed.

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{" win 5", false, "WIN", "5", 6},
         // A stray byte that is not UTF-8 is one character, left as it is.
         ParseCase{" win \xFF:", false, "WIN", "\xFF", 6}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) {
-      return testing_support::CaseName(info.param.tail);
+    [](const ::testing::TestParamInfo<ParseCase>& case_info) {
+      return testing_support::CaseName(case_info.param.tail);
     });
 // clang-format on
 
@@ -98,7 +98,7 @@ TEST(RequestOfTest, OnlyTheOneWordAsTypedAsksAboutTheProgram) {
   } cases[] = {
       {" --help", Request::kHelp},
       {"   --help  ", Request::kHelp},
-      {" --version", Request::kVersion},
+      {" --version", Request::kVersionLine},
       {" --help c:", Request::kSearch},
       {" --version --help", Request::kSearch},
       {" --HELP", Request::kSearch},

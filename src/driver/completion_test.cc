@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{0, 728264, "Complete in %666:40"},        // beyond 32767 s
                       // Across midnight: 182 ticks before it, 91 after.
                       CompletionCase{kTicksPerDay - 182, 91, "Complete in  0:15"}),
-    [](const ::testing::TestParamInfo<CompletionCase>& info) {
+    [](const ::testing::TestParamInfo<CompletionCase>& case_info) {
       using testing_support::NumberName;
-      return "Ticks" + NumberName(info.param.start_ticks) + "To" + NumberName(info.param.end_ticks);
+      return "Ticks" + NumberName(case_info.param.start_ticks) + "To" +
+             NumberName(case_info.param.end_ticks);
     });
 
 }  // namespace

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "\r\nChecking local drive Z:\r\n\r\n",
                  .counted = 7, .walked = true},
         LoopCase{.name = "NoFlaggedDrive", .drives = {}, .stream = ""}),
-    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LoopCase>& case_info) { return std::string(case_info.param.name); });
 // clang-format on
 
 TEST_F(RunLoopTest, AnnouncesTheSearchBelowAnEmptyRow) {
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"\r", false, "\r"}, KeyCase{"\x1b", false, "\x1b"},
                       KeyCase{std::string("\0;", 2), false, std::string("\0;", 2)},
                       KeyCase{"\u00E4", false, "\u00C4"}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) {
-      return "Key" + testing_support::CaseName(info.param.key);
+    [](const ::testing::TestParamInfo<KeyCase>& case_info) {
+      return "Key" + testing_support::CaseName(case_info.param.key);
     });
 
 }  // namespace

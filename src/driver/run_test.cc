@@ -148,17 +148,17 @@ TEST_F(RunProgramTest, BreakAtAStartUpCheckEndsThroughTheNormalEnd) {
   // With every service call a break point, a break latched before the run
   // is met at the version check, whether or not the checks would pass.
   for (uint8_t major : {5, 1}) {
-    TestMachine machine;
-    machine.SetDosVersion(major);
-    machine.SetCommandTail(" win");
-    machine.SetBreakOnServiceCalls(true);
-    machine.PressBreak();
-    EXPECT_EQ(RunProgram(machine), 0) << "DOS " << int{major};
-    EXPECT_EQ(machine.standard_output(), "") << "DOS " << int{major};
-    EXPECT_FALSE(machine.BreakLatched());
+    TestMachine fresh_machine;
+    fresh_machine.SetDosVersion(major);
+    fresh_machine.SetCommandTail(" win");
+    fresh_machine.SetBreakOnServiceCalls(true);
+    fresh_machine.PressBreak();
+    EXPECT_EQ(RunProgram(fresh_machine), 0) << "DOS " << int{major};
+    EXPECT_EQ(fresh_machine.standard_output(), "") << "DOS " << int{major};
+    EXPECT_FALSE(fresh_machine.BreakLatched());
     const std::vector<std::string> end = {"discard-keys", "wait-tone-end", "restore-cursor",
                                           "end-process"};
-    EXPECT_EQ(machine.events(), end) << "DOS " << int{major};
+    EXPECT_EQ(fresh_machine.events(), end) << "DOS " << int{major};
   }
 }
 
@@ -180,18 +180,18 @@ TEST_F(RunProgramTest, TheCdromDriveIsSearchedOnlyAfterAYes) {
       {"y", "\r\n\r\nChecking CD-ROM drive E:\r\nE:\\README a 04/09/1991 05:00         10\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    TestMachine machine;
-    machine.AddDrive(5, SmallDrive(kRemoteDevice));
-    machine.AddFile(5, "README", 0x20, kDate, kTime, 10);
-    machine.SetMscdex(MscdexAnswer{0xFF, 1, 4});
-    machine.SetCommandTail(" read");
-    machine.OnIdle([&machine, &c] {
-      if (machine.idle_calls() == 2) machine.PushKey(c.key);
+    TestMachine fresh_machine;
+    fresh_machine.AddDrive(5, SmallDrive(kRemoteDevice));
+    fresh_machine.AddFile(5, "README", 0x20, kDate, kTime, 10);
+    fresh_machine.SetMscdex(MscdexAnswer{0xFF, 1, 4});
+    fresh_machine.SetCommandTail(" read");
+    fresh_machine.OnIdle([&fresh_machine, &c] {
+      if (fresh_machine.idle_calls() == 2) fresh_machine.PushKey(c.key);
     });
-    EXPECT_EQ(RunProgram(machine), 0) << c.key;
-    EXPECT_EQ(machine.standard_output(), c.stream + "Complete in  0:00\r\n") << c.key;
-    EXPECT_EQ(machine.idle_calls(), 2) << c.key;
-    EXPECT_TRUE(machine.process_ended()) << c.key;
+    EXPECT_EQ(RunProgram(fresh_machine), 0) << c.key;
+    EXPECT_EQ(fresh_machine.standard_output(), c.stream + "Complete in  0:00\r\n") << c.key;
+    EXPECT_EQ(fresh_machine.idle_calls(), 2) << c.key;
+    EXPECT_TRUE(fresh_machine.process_ended()) << c.key;
   }
 }
 

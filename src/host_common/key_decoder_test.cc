@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {Extended(72), Extended(59), Extended(134)}},
         KeyCase{"UnknownSequencesAreDropped", "\x1b[200~a\x1b[?1;2cb", {"a", "b"}},
         KeyCase{"CutCsiGivesItsBytes", "\x1b[1;", {"\x1b", "[", "1", ";"}}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeyCase>& case_info) { return case_info.param.name; });
 
 TEST(KeyDecoder, SequencesWaitForTheirLastByte) {
   KeyDecoder decoder;

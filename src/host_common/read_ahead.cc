@@ -91,8 +91,8 @@ bool WalkEnters(uint8_t attribute) {
 // A directory held open for the opens of its subdirectories; closed when
 // the last of them has been opened or dropped.
 struct ReadAhead::Held {
-  Held(int handle, const ReadAheadDrive& reads, ReadAhead& owner)
-      : handle(handle), reads(reads), owner(owner) {
+  Held(int held_handle, const ReadAheadDrive& drive_reads, ReadAhead& read_ahead)
+      : handle(held_handle), reads(drive_reads), owner(read_ahead) {
     ++owner.held_fds_;
   }
   ~Held() {

@@ -43,7 +43,7 @@ nameseek::HostNeeds NeedsOf(int argc, char** argv) {
   switch (nameseek::RequestOf(nameseek::CommandTailOf(argc, argv))) {
     case nameseek::Request::kHelp:
       return nameseek::HostNeeds::kTerminal;
-    case nameseek::Request::kVersion:
+    case nameseek::Request::kVersionLine:
       return nameseek::HostNeeds::kStandardOutput;
     case nameseek::Request::kSearch:
       break;

@@ -208,8 +208,8 @@ TEST_P(TerminalDisplayTest, CursorHiddenShownAndBellRung) {
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
                          ::testing::Values(Kind::kAnsi, Kind::kXterm256, Kind::kXterm8,
                                            Kind::kAnsiTerminfo),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<Kind>& case_info) {
+                           switch (case_info.param) {
                              case Kind::kAnsi:
                                return "Ansi";
                              case Kind::kXterm256:
