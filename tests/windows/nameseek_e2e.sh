@@ -386,14 +386,16 @@ r, w = os.pipe()
 run = subprocess.Popen(["timeout", "-k", "5", "120", "wine", exe, "zq", "e:"],
                        stdin=subprocess.DEVNULL, stdout=w, stderr=subprocess.DEVNULL)
 os.close(w)
-held = array.array("i", [0])
+# Held: the pipe holds most of what it can, and no more comes (the pipe
+# takes whole pieces of up to 4096 bytes, so it may stay short of full).
+held, before = array.array("i", [0]), -1
 deadline = time.monotonic() + 60
 while time.monotonic() < deadline:
     fcntl.ioctl(r, termios.FIONREAD, held)
-    if held[0] >= 65536 - 4096:
+    if held[0] >= 32768 and held[0] == before:
         break
-    time.sleep(0.05)
-time.sleep(0.5)
+    before = held[0]
+    time.sleep(0.3)
 moved = os.path.join(parent, ".x-moved")
 os.rename(x, moved)
 os.symlink(outside, x)
@@ -438,18 +440,18 @@ e2e_break_on_held_pipe() {
   mkfifo "$fifo"
   exec 4<>"$fifo"
   console_start "$fifo" "$err" "$e2e_exe" '\' e:
-  # Held: the pipe is full and stays so.
+  # Held: the pipe holds most of what it can, and no more comes.
   python3 - "$fifo" <<'PYTHON'
 import array, fcntl, os, sys, termios, time
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NONBLOCK)
-held = array.array("i", [0])
-for _ in range(600):
+held, before = array.array("i", [0]), -1
+for _ in range(200):
     fcntl.ioctl(fd, termios.FIONREAD, held)
-    if held[0] >= 65536 - 4096:
+    if held[0] >= 32768 and held[0] == before:
         break
-    time.sleep(0.1)
+    before = held[0]
+    time.sleep(0.3)
 PYTHON
-  sleep 0.5
   console_keys C-c
   console_wait_end 15
   local shown
