@@ -27,18 +27,25 @@ bool OntoOneOf(std::string_view path, const std::vector<std::string>& mount_poin
   return false;
 }
 
-// True when `text` is names alone, joined by "/" (perhaps after a leading
-// one): no "." or "..", no empty name. Every directory on the way to its
-// target is then a prefix of the target's path.
-bool NamesAlone(std::string_view text) {
+// True when `text` is names joined by "/", after a leading "/" or after
+// "../" parts: no "." or empty name, and no ".." after a name. Every
+// directory on the way to its target from a directory with no link on its
+// path is then that directory's ancestor or a prefix of the target's path.
+bool UpThenNames(std::string_view text) {
   if (text.empty() || text.back() == '/') return false;
   size_t start = text.starts_with('/') ? 1 : 0;
+  bool names = start == 1;
   for (;;) {
     const size_t slash = text.find('/', start);
     const std::string_view part = text.substr(
         start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (slash == std::string_view::npos) return true;
+    if (part.empty() || part == ".") return false;
+    if (part == "..") {
+      if (names) return false;
+    } else {
+      names = true;
+    }
+    if (slash == std::string_view::npos) return names;
     start = slash + 1;
   }
 }
@@ -119,26 +126,24 @@ bool LeadsOnto(std::string_view text, std::string_view dir,
 bool LinkLook::Target(int dir_fd, const char* name, std::string_view dir,
                       const std::vector<std::string>& mount_points, struct stat& st) {
   if (!ReadLinkText(dir_fd, name, text_)) return false;
-  if (NamesAlone(text_)) {
-    if (text_.front() == '/') {
-      target_ = text_;
-    } else {
-      target_.assign(dir);
-      if (target_ != "/") target_ += '/';
-      target_ += text_;
-    }
-    // Every directory on the way is a prefix of the target: a file system
-    // that may hold lies on the way only where the target lies on it.
+  if (UpThenNames(text_)) {
+    target_ = text_.front() == '/' ? text_ : LexicallyNormal(std::string(dir) + "/" + text_);
+    // Every directory on the way is a prefix of the target or above its
+    // first name: a file system that may hold lies on the way only where
+    // the target lies on it.
     if (OntoOneOf(target_, mount_points)) return false;
     const size_t slash = target_.rfind('/');
     const std::string_view parent =
         slash == 0 ? std::string_view("/") : std::string_view(target_).substr(0, slash);
-    const bool in_dir = text_.front() != '/' && text_.find('/') == std::string::npos;
-    // No name on the way is a link: the target itself is all to look at.
-    if (in_dir || parent == dir || KnownDirectory(parent)) {
-      const int looked = in_dir ? fstatat(dir_fd, text_.c_str(), &st, AT_SYMLINK_NOFOLLOW)
-                                : lstat(target_.c_str(), &st);
-      if (looked != 0) return false;  // leads nowhere
+    // No name on the way is a link: the directory's own path and those
+    // above it hold none, and a directory looked at before none.
+    const bool above_dir =
+        parent == "/" ||
+        (dir.starts_with(parent) && (dir.size() == parent.size() || dir[parent.size()] == '/'));
+    if (above_dir || KnownDirectory(parent)) {
+      // From the directory by the text itself, which the host resolves
+      // along the same way without following the target.
+      if (fstatat(dir_fd, text_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
       if (!S_ISLNK(st.st_mode)) return true;
       // A link to a link: resolved name by name from here.
     }

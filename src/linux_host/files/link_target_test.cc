@@ -61,8 +61,9 @@ TEST(LinkTargetTest, TheLookAtALinkAnswersAsResolvingItNameByName) {
        {drive, dir, dir + "/sub", drive + "/other", share, share + "/dir", base + "/share2"}) {
     ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
   }
-  for (const std::string& file : {dir + "/file.txt", dir + "/sub/f", drive + "/other/g.txt",
-                                  share + "/x.txt", base + "/share2/y.txt"}) {
+  for (const std::string& file :
+       {dir + "/file.txt", dir + "/sub/f", drive + "/other/g.txt", share + "/x.txt",
+        share + "/dir/inner.txt", base + "/share2/y.txt"}) {
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0) << file;
     close(fd);
@@ -94,11 +95,16 @@ TEST(LinkTargetTest, TheLookAtALinkAnswersAsResolvingItNameByName) {
       {"sub//f", kFile},
       {"..", kDirectory},
       {"../other/g.txt", kFile},
+      {"../d/file.txt", kFile},
+      {"../d/to-to-share", kPassedOver},
+      {"../d/sub/f", kFile},
+      {"../..", kDirectory},
       {"../dirlink/g.txt", kFile},
       {"../../share/x.txt", kPassedOver},
       {"../../share", kPassedOver},
       {"../../share2/y.txt", kFile},
       {"../../hop/x", kPassedOver},
+      {"../../hop/inner.txt", kPassedOver},  // the host would find it, through the link
       {"../../hop2/y.txt", kFile},
       {"to-share", kPassedOver},
       {"to-to-share", kPassedOver},
@@ -109,6 +115,7 @@ TEST(LinkTargetTest, TheLookAtALinkAnswersAsResolvingItNameByName) {
       {share + "/../share2/y.txt", kPassedOver},  // by the way it takes
       {base + "/share2/y.txt", kFile},
       {base + "/hop", kPassedOver},
+      {base + "/hop/inner.txt", kPassedOver},
       {base + "/hop/", kPassedOver},
       {base + "/hop2/y.txt", kFile},
       {dir + "/file.txt", kFile},
