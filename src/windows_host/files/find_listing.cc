@@ -29,12 +29,15 @@ class OwnedHandle {
   HANDLE handle_;
 };
 
-// Opens folder `path` to be read, the link itself when it is one: never
-// what a link points to. Others may rename or remove it meanwhile.
-HANDLE OpenFolder(const std::wstring& path) {
+// Opens folder `path` to be read; with `link_itself`, a reparse point as
+// it is, never what a link points to. Others may rename or remove it
+// meanwhile.
+HANDLE OpenFolder(const std::wstring& path, bool link_itself = true) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (link_itself ? FILE_FLAG_OPEN_REPARSE_POINT : DWORD{0});
   return CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                     flags, nullptr);
 }
 
 std::wstring FinalPathOfHandle(HANDLE handle) {
@@ -51,12 +54,21 @@ std::wstring FinalPathOfHandle(HANDLE handle) {
   }
 }
 
-// True when the open `folder` is a folder the walk enters: a folder, and
-// not a link (Windows shows the link itself, opened as it is).
-bool IsPlainFolder(HANDLE folder) {
+// What the open `folder` is, for the walk: not a folder at all, a folder
+// it enters (not a link: Windows shows the link itself, opened as it is),
+// or such a folder that a file system filter keeps (a reparse point that
+// is no link, a cloud file's placeholder).
+enum class FolderKind { kNone, kPlain, kKeptByAFilter };
+FolderKind KindOf(HANDLE folder) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)) return false;
-  return (DosAttributesOf(tag.FileAttributes, tag.ReparseTag) & kAttrDirectory) != 0;
+  if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)) {
+    return FolderKind::kNone;
+  }
+  if ((DosAttributesOf(tag.FileAttributes, tag.ReparseTag) & kAttrDirectory) == 0) {
+    return FolderKind::kNone;
+  }
+  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? FolderKind::kKeptByAFilter
+                                                             : FolderKind::kPlain;
 }
 
 // The path of the open `folder` below its volume's root ("\\DIR"); empty
@@ -174,9 +186,15 @@ FolderPlace PlaceBelow(const FolderPlace& root, std::string_view dir) {
 }
 
 bool ReadFoundListing(const std::wstring& path, const FolderPlace& place, DirectoryListing& out) {
-  OwnedHandle folder(OpenFolder(path));
-  if (!folder.ok() || !IsPlainFolder(folder.get()) || !IsInPlace(folder.get(), place) ||
-      !ReadEntries(folder.get(), out)) {
+  OwnedHandle as_it_is(OpenFolder(path));
+  const FolderKind kind = as_it_is.ok() ? KindOf(as_it_is.get()) : FolderKind::kNone;
+  // A folder that a filter keeps lists its entries only as the filter
+  // shows it: opened again so. A link put in its place meanwhile would be
+  // followed, and is then not where the folder is.
+  OwnedHandle as_shown(kind == FolderKind::kKeptByAFilter ? OpenFolder(path, false)
+                                                          : INVALID_HANDLE_VALUE);
+  const HANDLE folder = as_shown.ok() ? as_shown.get() : as_it_is.get();
+  if (kind == FolderKind::kNone || !IsInPlace(folder, place) || !ReadEntries(folder, out)) {
     out.Clear();
     return false;
   }
