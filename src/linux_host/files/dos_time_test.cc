@@ -109,6 +109,11 @@ TEST_F(LocalTimeTest, ConvertsHostTimesInTheLocalZone) {
 // a directory and converts its files' times all the same: none of the
 // locks it takes was left held by a thread that the child lacks.
 TEST(DosTimeTest, AProcessForkedWhileEveryThreadHoldsItsLocksReadsAndConverts) {
+#ifdef __SANITIZE_ADDRESS__
+  // The address sanitizer's run-time is not fork-safe so (its child waits
+  // now and then, with or without the program's own threads).
+  GTEST_SKIP() << "the guarantee is glibc's, not the address sanitizer's";
+#endif
   char pattern[] = "/tmp/fork-locks-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string root = pattern;

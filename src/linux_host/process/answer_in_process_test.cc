@@ -140,7 +140,11 @@ TEST(AnswerInProcessTest, WithNoAskerToBeHadSaysWhyOrAsksHere) {
         AskInProcess(milliseconds(5000), question, nullptr, WhenNoAsker::kAskHere);
     ASSERT_EQ(here.asked, Asked::kAnswered);
     EXPECT_EQ(here.answer.bytes, std::to_string(getpid()));
+#ifndef __SANITIZE_ADDRESS__
+    // (The sanitizers look at an exception's memory through a pipe of
+    // their own, which they cannot have here.)
     EXPECT_THROW(AnswerInProcess(milliseconds(5000), question), DescriptorsExhausted);
+#endif
   }
   // A descriptor given back is a socket pair had: the asker answers.
   const AskOutcome asked = AskInProcess(milliseconds(5000), question);
