@@ -14,9 +14,9 @@ class BeneathOpener {
   // Opens `rest` (host names joined by "/", none of them "." or "..")
   // below the directory open at `at`, with open(2) flags `flags`, which
   // include O_DIRECTORY. The descriptor, or -1 and errno: EXDEV when a
-  // name on the way is a mount point, ELOOP when one is a symbolic link,
-  // and what open(2) reports otherwise. A refused step is never retried
-  // another way.
+  // name on the way is a mount point, ELOOP or ENOTDIR (as the host has
+  // it) when one is a symbolic link, and what open(2) reports otherwise. A
+  // refused step is never retried another way.
   int Open(int at, std::string_view rest, int flags);
 
   // Whether the host resolves a whole path in one call under these rules
@@ -24,7 +24,7 @@ class BeneathOpener {
   // and a change of device stands for a mount point.
   bool ResolvesInOneCall() const { return resolve_usable_; }
 
-  // For the tests: opens as a host without openat2 does.
+  // Opens as a host without openat2 does (the tests run both ways).
   void UseOneNameAtATime() { resolve_usable_ = false; }
 
  private:
