@@ -107,10 +107,6 @@ void LinuxDirectorySource::ReadDetailsAheadFor(std::string search_text) {
   if (read_ahead_) read_ahead_->ReadDetailsOfPathsHolding(search_text_);
 }
 
-size_t LinuxDirectorySource::ReadAheadDescriptors() const {
-  return read_ahead_ ? read_ahead_->DescriptorsOpen() : 0;
-}
-
 void LinuxDirectorySource::SetDrive(int drive, std::string root) {
   if (!IsDriveNumber(drive)) return;
   while (root.size() > 1 && root.back() == '/') root.pop_back();

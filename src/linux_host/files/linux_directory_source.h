@@ -91,8 +91,6 @@ class LinuxDirectorySource : public DirectorySource {
   // walk's own thread (the read-ahead's are not) returns: a reader process
   // tells the run so that its file system is answering.
   void NoteEachAnswer(std::function<void()> answered);
-  // How many descriptors the read-ahead holds open now.
-  size_t ReadAheadDescriptors() const;
   // Closes every directory the walk and the read-ahead hold open (the
   // drives' roots stay): the walk of the drive read last is over, and
   // another's, read elsewhere, needs descriptors of its own.

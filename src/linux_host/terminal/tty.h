@@ -39,7 +39,6 @@ class Tty {
   // from before EnterKeyMode. Safe to call more than once; the destructor
   // calls it too.
   void LeaveKeyMode();
-  bool in_key_mode() const { return in_key_mode_; }
 
   // Writes all of `bytes`, unless the terminal is gone. After a hang-up
   // nothing waits: what the terminal does not take at once is dropped.
