@@ -10,14 +10,10 @@ e2e_start() {
   unset NAMESEEK_DRIVES
   work=$(mktemp -d "${TMPDIR:-/tmp}/nameseek-$1.XXXXXX")
   failures=0
-  faults=0
 }
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
-# A fault of the program that is known and reported: the case is shown and
-# the suite stays green until it is mended.
-known_fault() { echo "KNOWN FAULT: $*"; faults=$((faults + 1)); }
 
 # The exit status that tells CTest a test could not run here (the tests'
 # SKIP_RETURN_CODE in CMakeLists.txt).
@@ -96,10 +92,6 @@ fuse_unmount_all() {
 
 # e2e_finish NAME: the tally; the status is 0 when no check failed.
 e2e_finish() {
-  if [ "$faults" = 0 ]; then
-    echo "$1: $failures failure(s)"
-  else
-    echo "$1: $failures failure(s), $faults known fault(s)"
-  fi
+  echo "$1: $failures failure(s)"
   [ "$failures" = 0 ]
 }

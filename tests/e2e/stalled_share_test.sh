@@ -277,7 +277,7 @@ inside() {
 }
 
 if [ "${1:-}" = --inside ]; then
-  bin=$2 work=$3 failures=0 faults=0
+  bin=$2 work=$3 failures=0
   inside
   exit
 fi

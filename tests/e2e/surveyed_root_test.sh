@@ -42,7 +42,7 @@ case_of() {
 
 
 if [ "${1:-}" = --inside ]; then
-  bin=$2 work=$3 failures=0 faults=0
+  bin=$2 work=$3 failures=0
   mount -t tmpfs tmpfs "$work/d"
   dated_file "$work/d/zq-on-d.txt" 2
   case_of "the root's file system unmounted while the question waits" "umount -l '$work/d'"
