@@ -242,11 +242,9 @@ bool LinuxDirectorySource::ReadDirectory(int drive, std::string_view dir, Direct
       return true;
     }
   }
-  if (!ReadHere(*entry, dir, out)) return false;
-  if (read_ahead_) {
-    const int fd = open_path_.Find(dir);
-    if (fd >= 0) read_ahead_->Follow(drive, AheadOf(*entry), dir, fd, out);
-  }
+  int opened = -1;
+  if (!ReadHere(*entry, dir, out, opened)) return false;
+  if (read_ahead_ && opened >= 0) read_ahead_->Follow(drive, AheadOf(*entry), dir, opened, out);
   return true;
 }
 
@@ -265,7 +263,9 @@ void LinuxDirectorySource::NoteRootFileSystem(Drive& drive, int root_fd) {
   drive.layout = std::move(layout);
 }
 
-bool LinuxDirectorySource::ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out) {
+bool LinuxDirectorySource::ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out,
+                                    int& opened) {
+  opened = -1;
   const int fd = OpenDirectory(drive, dir, kListFlags);
   if (fd < 0) {
     // A mount point: that file system is a drive of its own, or none.
@@ -279,6 +279,7 @@ bool LinuxDirectorySource::ReadHere(Drive& drive, std::string_view dir, Director
   // The directory's subdirectories are opened from it next, and the
   // details asked next are mostly of its entries.
   open_path_.Push(dir, fd);
+  opened = fd;
   return true;
 }
 

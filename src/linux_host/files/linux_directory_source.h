@@ -137,8 +137,10 @@ class LinuxDirectorySource : public DirectorySource {
   int OpenRoot(const Drive& drive, int flags);
   // Switches the open path to drive `drive`.
   void Walking(int drive);
-  // Reads directory `dir` on the walk's own thread.
-  bool ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out);
+  // Reads directory `dir` on the walk's own thread; `opened` is the
+  // descriptor it keeps open for it (-1 for a mount point, never opened).
+  // The path is not looked up again: on a deep tree it is long.
+  bool ReadHere(Drive& drive, std::string_view dir, DirectoryListing& out, int& opened);
   // A question to a file system on the walk's own thread has returned.
   void Answered() {
     if (!answered_) return;
