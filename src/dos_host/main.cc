@@ -2,6 +2,7 @@
 #include "dos_host/dos_host.h"
 #include "driver/banner_texts.h"
 #include "driver/run.h"
+#include "machine/no_unwind/program_fault.h"
 
 namespace {
 
@@ -16,5 +17,8 @@ extern "C" int main() {
   nameseek::dos_host::DosHost host;
   const int status = nameseek::RunProgram(host, kDosTexts);
   host.EndProcess();
+  // A fault of the program's own code is no success: reported as the
+  // hosts report it, once the normal end has given everything back.
+  if (const char* fault = nameseek::TakeProgramFault()) host.EndOnFailure(fault);
   return status;
 }

@@ -23,7 +23,8 @@ struct ProgramEnd {};
 
 // A fault of the program's own code (a call that breaks its precondition):
 // where the build has exceptions, std::invalid_argument with `what`; on the
-// DOS build the run ends as by EndProgram.
+// DOS build every run it lies in ends as by EndProgram, each after its
+// end, and `what` is kept for the entry point (no_unwind/program_fault.h).
 [[noreturn]] void ProgramFault(const char* what);
 
 // Runs `run(context)`, then `end(context)`, however the run ends: by

@@ -1,7 +1,11 @@
 // The program's end where the build has no exceptions (the DOS build):
 // EndProgram jumps back to the RunToEndOf that runs the program, with the
-// compiler's own non-local jump, which needs no library.
+// compiler's own non-local jump, which needs no library. A fault ends the
+// run the same way and is kept, then passes on to every enclosing run, as
+// the hosts' exception does, for the entry point to report.
 #include "machine/program_end.h"
+
+#include "machine/no_unwind/program_fault.h"
 
 namespace nameseek {
 namespace {
@@ -11,6 +15,9 @@ namespace {
 // run.
 void* (*run_in_progress)[5] = nullptr;
 
+// The text of the fault on its way out of the runs; null when none is.
+const char* pending_fault = nullptr;
+
 }  // namespace
 
 void EndProgram() {
@@ -19,7 +26,16 @@ void EndProgram() {
   __builtin_longjmp(*run_in_progress, 1);
 }
 
-void ProgramFault(const char*) { EndProgram(); }
+void ProgramFault(const char* what) {
+  pending_fault = what;
+  EndProgram();
+}
+
+const char* TakeProgramFault() {
+  const char* fault = pending_fault;
+  pending_fault = nullptr;
+  return fault;
+}
 
 void RunToEndOf(void (*run)(void*), void (*end)(void*), void* context) {
   void* jump_buffer[5];
@@ -28,6 +44,8 @@ void RunToEndOf(void (*run)(void*), void (*end)(void*), void* context) {
   if (__builtin_setjmp(jump_buffer) == 0) run(context);
   run_in_progress = outer;
   end(context);
+  // A fault ends the enclosing run too, after this run's end.
+  if (pending_fault != nullptr && outer != nullptr) __builtin_longjmp(*outer, 1);
 }
 
 }  // namespace nameseek

@@ -1,8 +1,12 @@
+// The end by jump: what runs after an end, in what order, and what a fault
+// leaves for the entry point.
 #include "machine/program_end.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "machine/no_unwind/program_fault.h"
 
 namespace nameseek {
 namespace {
@@ -19,7 +23,10 @@ std::vector<int> steps;
 
 class NoUnwindEndTest : public ::testing::Test {
  protected:
-  void SetUp() override { steps.clear(); }
+  void SetUp() override {
+    steps.clear();
+    TakeProgramFault();
+  }
 };
 
 TEST_F(NoUnwindEndTest, EndProgramReturnsToTheRunThenRunsTheEnd) {
@@ -32,9 +39,30 @@ TEST_F(NoUnwindEndTest, ARunThatReturnsRunsTheEndOnce) {
   EXPECT_EQ(steps, (std::vector<int>{1, 100}));
 }
 
-TEST_F(NoUnwindEndTest, AFaultEndsTheRunAsEndProgramDoes) {
-  RunToEnd([] { ProgramFault("broken"); }, [] { steps.push_back(100); });
-  EXPECT_EQ(steps, (std::vector<int>{100}));
+TEST_F(NoUnwindEndTest, AFaultEndsTheRunAsEndProgramDoesAndIsKeptForTheEntryPoint) {
+  RunToEnd([] { steps.push_back(1), ProgramFault("broken"); }, [] { steps.push_back(100); });
+  EXPECT_EQ(steps, (std::vector<int>{1, 100}));
+  EXPECT_STREQ(TakeProgramFault(), "broken");
+  EXPECT_EQ(TakeProgramFault(), nullptr);
+}
+
+TEST_F(NoUnwindEndTest, AnEndWithoutAFaultKeepsNone) {
+  RunToEnd([] { EndFromDepth(2); }, [] {});
+  RunToEnd([] {}, [] {});
+  EXPECT_EQ(TakeProgramFault(), nullptr);
+}
+
+// As the hosts' exception passes through every run it lies in, each
+// running its end on the way out.
+TEST_F(NoUnwindEndTest, AFaultInAnInnerRunEndsTheOuterOneAfterTheInnerEnd) {
+  RunToEnd(
+      [] {
+        RunToEnd([] { ProgramFault("inner"); }, [] { steps.push_back(10); });
+        steps.push_back(5);
+      },
+      [] { steps.push_back(100); });
+  EXPECT_EQ(steps, (std::vector<int>{10, 100}));
+  EXPECT_STREQ(TakeProgramFault(), "inner");
 }
 
 TEST_F(NoUnwindEndTest, AnInnerRunEndsAloneAndTheOuterOneGoesOn) {
