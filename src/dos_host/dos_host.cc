@@ -100,9 +100,10 @@ void DosHost::Intr(uint8_t vector, Regs& regs) {
     call.es = regs.es;
   }
   regs = call;
-  if (nameseek_dos_breaks_at_calls != breaks_before) {
-    // DOS acted on a break at this call, where it would have ended the
-    // program: the program ends in its own way.
+  // DOS acted on a break at this call, where it would have ended the
+  // program; or, under BREAK ON, Ctrl+Break came, which the program's own
+  // handler keeps from DOS: either way the program ends in its own way.
+  if (nameseek_dos_breaks_at_calls != breaks_before || (break_on_ && BreakLatched())) {
     ClearBreak();
     DiscardKeys();
     EndProgram();
