@@ -25,11 +25,12 @@
 #   line is checked for its form alone.
 # - DOSBox reports DOS 5.00; `ver set` changes what the version check sees.
 # - DOSBox has no network drives; its CD-ROM drive is the one remote drive.
-# - Ctrl+Break is not tried: DOSBox 0.74 cannot be made to send it. Its
-#   keyboard controller ignores the command that would put a key into its
-#   output buffer (D2h), and Ctrl+Pause typed into its window under Xvfb
-#   never reaches INT 1Bh. The break latch is tested on the scripted test
-#   machine.
+# - DOSBox 0.74 cannot be made to send Ctrl+Break: its keyboard controller
+#   ignores the command that would put a key into its output buffer (D2h),
+#   and Ctrl+Pause typed into its window under Xvfb never reaches INT 1Bh.
+#   CTRLBRK.COM does what the BIOS does on the key, from the timer's tick,
+#   while the program runs; DOSBox's shell has no BREAK command, so
+#   CTRLBRK.COM sets DOS's BREAK for the run.
 # - DOSBox 0.74 emulates no processor below the 386, so the start-up's
 #   processor check is not tried, and always has a coprocessor (that the
 #   program needs none is read from its code: processor_check.sh).
@@ -567,6 +568,69 @@ dos_e2e_big_directories() {
   same_vectors "after the end for want of memory" "$c/BEFORE.VEC" "$c/AFTER.VEC"
 }
 
+# --- Ctrl+Break ---------------------------------------------------------------
+
+# A tree of 40 directories of 100 files each, every one a hit: a search
+# long enough (about a second in DOSBox) that a break 4 ticks after the
+# start comes in its midst.
+break_tree() {  # dir
+  local d
+  for d in $(seq -f 'D%02g' 1 40); do many_files "$1/$d" 100; done
+}
+
+# Ctrl+Break during a search whose stream goes to a file. Under BREAK ON
+# every DOS call is a point where a break ends the run, as on the other
+# hosts: the stream stops where the break was met (perhaps within a line),
+# with no "Complete" line. Under BREAK OFF the break waits for the next
+# screen write or key read, and a search that writes only stream lines
+# goes on to its normal end. Either way the end is the normal one: status
+# 0, the cursor shown again, every vector given back.
+dos_e2e_break() {
+  local tree="$work/break-tree"
+  break_tree "$tree"
+  dos_drive_c break-c
+  dos_commands=("mount d $tree" "VECTORS BEFORE.VEC")
+  dos_nameseek FULL.TXT f d:
+  local setting
+  for setting in ON OFF; do
+    dos_commands+=("CTRLBRK 4 $setting $dos_name f d: > $setting.TXT"
+      "if errorlevel 1 echo nonzero> $setting.ST" "SCREEN $setting.SCR")
+  done
+  dos_commands+=("VECTORS AFTER.VEC")
+  dos_session 60 "$c" "${dos_commands[@]}"
+  if [ "$dos_status" != 0 ]; then
+    fail "DOSBox ran the Ctrl+Break runs (status $dos_status)"
+    return
+  fi
+  exited_well "the search that the breaks cut" "$c/FULL.TXT" || return
+  # The full stream without its "Complete in" line, whose time may differ.
+  local lines
+  lines=$(wc -l <"$c/FULL.TXT")
+  head -n $((lines - 1)) "$c/FULL.TXT" >"$work/break-hits"
+
+  local size
+  if [ ! -s "$c/ON.ST" ] && size=$(stat -c %s "$c/ON.TXT") &&
+    [ "$size" -lt "$(stat -c %s "$work/break-hits")" ] &&
+    cmp -s -n "$size" "$c/ON.TXT" "$work/break-hits" && ! grep -qa 'Complete in' "$c/ON.TXT" &&
+    [[ "$(screen_cursor "$c/ON.SCR")" == *" shown" ]]; then
+    pass "Ctrl+Break under BREAK ON: the stream stops at the next DOS call, no \"Complete\" line, status 0, the cursor shown"
+  else
+    fail "Ctrl+Break under BREAK ON: status '$(cat "$c/ON.ST")', $(wc -l <"$c/ON.TXT") of $lines lines"
+    tail -n 2 "$c/ON.TXT" >&2
+  fi
+  local off_lines
+  off_lines=$(wc -l <"$c/OFF.TXT")
+  if [ ! -s "$c/OFF.ST" ] && head -n $((off_lines - 1)) "$c/OFF.TXT" | cmp -s - "$work/break-hits" &&
+    tail -n 1 "$c/OFF.TXT" | grep -qaE $'^Complete in [ 0-9]{2}:[0-9]{2}\r$' &&
+    [[ "$(screen_cursor "$c/OFF.SCR")" == *" shown" ]]; then
+    pass "Ctrl+Break under BREAK OFF: only stream lines follow, so the run goes on to its normal end"
+  else
+    fail "Ctrl+Break under BREAK OFF: status '$(cat "$c/OFF.ST")', $off_lines of $lines lines"
+    tail -n 2 "$c/OFF.TXT" >&2
+  fi
+  same_vectors "after the Ctrl+Break runs (CTRLBRK.COM's and the program's)" "$c/BEFORE.VEC" "$c/AFTER.VEC"
+}
+
 run_nameseek_dos_e2e() {  # executable
   dos_exe=$1
   dos_name=$(basename "$dos_exe")
@@ -575,4 +639,5 @@ run_nameseek_dos_e2e() {  # executable
   dos_e2e_cdrom
   dos_e2e_screens
   dos_e2e_big_directories
+  dos_e2e_break
 }

@@ -3,8 +3,8 @@
 # .COM programs with clang's integrated assembler and ld.lld: KEYS.COM puts
 # keys into the BIOS keyboard buffer, SCREEN.COM writes the text screen to
 # a file, HOLDMEM.COM runs a program with little memory left, VECTORS.COM
-# writes the interrupt vector table to a file, PROBE.COM shows what the
-# others did.
+# writes the interrupt vector table to a file, CTRLBRK.COM runs a program
+# and presses Ctrl+Break in its midst, PROBE.COM shows what the others did.
 #
 #   build_dos_tools DIRECTORY
 # puts them into DIRECTORY; fails, naming the tool, when one does not

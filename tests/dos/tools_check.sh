@@ -5,7 +5,8 @@
 # program run after it, in order; SCREEN.COM reads the cells, the cursor and
 # its shape that the program left; HOLDMEM.COM leaves the program the
 # memory it was asked to (less the copy of the environment); VECTORS.COM
-# writes the same vector table twice in a row.
+# writes the same vector table twice in a row; CTRLBRK.COM says so when the
+# program ends before its break, and gives the tick's vector back.
 #
 #   check_dos_tools
 # Needs pass, fail, $work, $tools and dos_session.
@@ -17,7 +18,8 @@ check_dos_tools() {
   dos_session 60 "$dir" "KEYS 1579 1C0D 3B00 011B" "PROBE > KEYS.TXT" \
     "if errorlevel 1 echo nonzero> KEYS.ST" "SCREEN KEYS.SCR" \
     "HOLDMEM 6000 PROBE.COM > HELD.TXT" "KEYS 15" "if errorlevel 1 echo nonzero> BADKEY.ST" \
-    "PROBE > BADKEY.TXT" "VECTORS V1.VEC" "VECTORS V2.VEC"
+    "PROBE > BADKEY.TXT" "VECTORS V1.VEC" "VECTORS V2.VEC" \
+    "CTRLBRK 200 ON PROBE.COM > LATE.TXT" "if errorlevel 3 echo late> LATE.ST" "VECTORS V3.VEC"
   if [ "$dos_status" != 0 ]; then
     fail "DOSBox ran the tools' check (status $dos_status)"
     return
@@ -59,5 +61,12 @@ check_dos_tools() {
     pass "VECTORS.COM writes the 256 interrupt vectors, the same twice in a row"
   else
     fail "VECTORS.COM: the tables of two runs in a row differ or are not 1024 bytes"
+  fi
+
+  if [ -s "$dir/LATE.ST" ] && grep -qa 'the program ended before the break' "$dir/LATE.TXT" &&
+    cmp -s "$dir/V2.VEC" "$dir/V3.VEC"; then
+    pass "CTRLBRK.COM says when the program ended before the break, and gives the vectors back"
+  else
+    fail "CTRLBRK.COM on a program that ends at once: '$(tr -d '\r' <"$dir/LATE.TXT")'"
   fi
 }
