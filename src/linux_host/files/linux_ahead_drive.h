@@ -4,6 +4,7 @@
 // drive's layout.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,10 +16,15 @@ namespace nameseek {
 
 class LinuxAheadDrive final : public ReadAheadDrive {
  public:
-  explicit LinuxAheadDrive(std::shared_ptr<const DriveLayout> layout);
+  // `answered`, when given, is called on the worker's thread each time one
+  // of its questions to the file system returns, whatever its answer.
+  explicit LinuxAheadDrive(std::shared_ptr<const DriveLayout> layout,
+                           std::shared_ptr<const std::function<void()>> answered = nullptr);
 
   // The layout the directories are read by.
   const std::shared_ptr<const DriveLayout>& layout() const { return layout_; }
+  // What is called for each answer (null: nothing).
+  const std::shared_ptr<const std::function<void()>>& answered() const { return answered_; }
 
   // A mount point on the way (EXDEV) is kMountPoint; `opened` is a
   // descriptor.
@@ -31,7 +37,11 @@ class LinuxAheadDrive final : public ReadAheadDrive {
   void Close(int handle) const override;
 
  private:
+  // A question to the file system has returned, on a worker's thread.
+  void Answered() const;
+
   std::shared_ptr<const DriveLayout> layout_;
+  std::shared_ptr<const std::function<void()>> answered_;
 };
 
 }  // namespace nameseek

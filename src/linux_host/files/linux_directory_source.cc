@@ -248,9 +248,10 @@ bool LinuxDirectorySource::ReadDirectory(int drive, std::string_view dir, Direct
   return true;
 }
 
-const std::shared_ptr<const LinuxAheadDrive>& LinuxDirectorySource::AheadOf(Drive& drive) {
-  if (drive.ahead == nullptr || drive.ahead->layout() != drive.layout) {
-    drive.ahead = std::make_shared<const LinuxAheadDrive>(drive.layout);
+const std::shared_ptr<const LinuxAheadDrive>& LinuxDirectorySource::AheadOf(Drive& drive) const {
+  if (drive.ahead == nullptr || drive.ahead->layout() != drive.layout ||
+      drive.ahead->answered() != answered_ahead_) {
+    drive.ahead = std::make_shared<const LinuxAheadDrive>(drive.layout, answered_ahead_);
   }
   return drive.ahead;
 }
@@ -332,6 +333,7 @@ std::optional<EntryDetails> LinuxDirectorySource::ReadDetails(int drive, std::st
 
 void LinuxDirectorySource::NoteEachAnswer(std::function<void()> answered) {
   reader_.NoteEachAnswer(answered);
+  answered_ahead_ = answered ? std::make_shared<const std::function<void()>>(answered) : nullptr;
   answered_ = std::move(answered);
 }
 

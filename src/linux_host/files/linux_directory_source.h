@@ -87,9 +87,9 @@ class LinuxDirectorySource : public DirectorySource {
   // The upper-cased search text of the run: the read-ahead reads the
   // details of the files whose DOS paths hold it with their listings.
   void ReadDetailsAheadFor(std::string search_text);
-  // Calls `answered` each time a question asked of a file system on the
-  // walk's own thread (the read-ahead's are not) returns: a reader process
-  // tells the run so that its file system is answering.
+  // Calls `answered` each time a question asked of a file system returns,
+  // on the thread that asked: the walk's own or a read-ahead worker's. A
+  // reader process tells the run so that its file system is answering.
   void NoteEachAnswer(std::function<void()> answered);
   // Closes every directory the walk and the read-ahead hold open (the
   // drives' roots stay): the walk of the drive read last is over, and
@@ -120,7 +120,7 @@ class LinuxDirectorySource : public DirectorySource {
 
   Drive* DriveAt(int drive);
   // The drive as the read-ahead reads it now.
-  static const std::shared_ptr<const LinuxAheadDrive>& AheadOf(Drive& drive);
+  const std::shared_ptr<const LinuxAheadDrive>& AheadOf(Drive& drive) const;
   // What an open does with the directories the walk keeps open: the walk's
   // own opens drop those that do not lead to the directory; a detail
   // lookup leaves them as they are, for the walk's next opens.
@@ -170,6 +170,8 @@ class LinuxDirectorySource : public DirectorySource {
   std::string details_dir_;
   std::string search_text_;
   std::function<void()> answered_;
+  // The same, for the read-ahead's workers.
+  std::shared_ptr<const std::function<void()>> answered_ahead_;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
 };

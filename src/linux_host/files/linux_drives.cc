@@ -114,8 +114,7 @@ class MappedDrives : public LinuxDrives {
       directories_.SetMountsThatMayHold(drive.drive, entry.mounts_that_may_hold);
       OpenRoot(entry);
     }
-    const WalkThreads walk = ThreadsOfTheWalk();
-    directories_.SetReadAheadThreads(walk.threads, walk.more_when_slow);
+    directories_.SetReadAheadThreads(walk_threads_.threads, walk_threads_.more_when_slow);
   }
 
   void ReadDetailsAheadFor(std::string search_text) override {
@@ -306,9 +305,9 @@ class MappedDrives : public LinuxDrives {
       reader_went_noted_ = false;
       directories_.CloseWhatTheWalkHolds();
       reader_ = std::make_unique<ReaderProcess>(
-          ReaderProcess::Drive{found->drive, found->root, found->mount_points,
-                               found->mounts_that_may_hold,
-                               found->root_fd ? found->root_fd->get() : -1, search_text_},
+          ReaderProcess::Drive{
+              found->drive, found->root, found->mount_points, found->mounts_that_may_hold,
+              found->root_fd ? found->root_fd->get() : -1, search_text_, walk_threads_},
           give_up_);
       reader_drive_ = found->drive;
     }
@@ -383,6 +382,8 @@ class MappedDrives : public LinuxDrives {
   }
 
   GiveUp give_up_;
+  // The threads that read a drive, here or in its reader.
+  WalkThreads walk_threads_ = ThreadsOfTheWalk();
   DriveTable<std::optional<HostDrive>> drives_;
   LinuxDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;

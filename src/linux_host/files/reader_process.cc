@@ -2,10 +2,13 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "code_page/code_page.h"
@@ -48,28 +51,44 @@ void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& 
 }
 
 // The reader's signs of life to the run while it works on a request: one
-// once a question to its file system has returned, unless one was sent (or
-// the request came) less than kReaderSignsOfLifeEvery before.
+// once a question to its file system has returned, on whichever thread
+// asked it (the reader's own or a read-ahead worker's), unless one was sent
+// (or the request came) less than kReaderSignsOfLifeEvery before. Between
+// requests the run waits for nothing: no sign is sent.
 class SignsOfLife {
  public:
   explicit SignsOfLife(int socket) : socket_(socket) {}
 
-  // A request came, or a reply went: the run knows the reader answers.
-  void Heard() { last_ns_ = MonotonicNanos(); }
+  // A request came: the run knows the reader answers.
+  void Heard() {
+    last_ns_ = MonotonicNanos();
+    working_ = true;
+  }
+  // Sends the reply to the request; false when the run has gone.
+  bool Reply(std::string_view bytes) {
+    const std::lock_guard<std::mutex> lock(sending_);
+    working_ = false;
+    return SendMessage(socket_, bytes);
+  }
   // A question to the file system returned.
   void Answered() {
+    if (!working_) return;
     const int64_t now = MonotonicNanos();
-    if (now - last_ns_ < kEveryNs) return;
-    last_ns_ = now;
-    // A run that has gone is seen when the reply is sent.
-    SendSignOfLife(socket_);
+    int64_t last = last_ns_.load();
+    if (now - last < kEveryNs || !last_ns_.compare_exchange_strong(last, now)) return;
+    const std::lock_guard<std::mutex> lock(sending_);
+    // A run that has gone is seen when the reply is sent; a sign that
+    // follows a reply is passed over with the next.
+    if (working_) SendSignOfLife(socket_);
   }
 
  private:
   static constexpr int64_t kEveryNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(kReaderSignsOfLifeEvery).count();
   int socket_;
-  int64_t last_ns_ = 0;
+  std::atomic<int64_t> last_ns_{0};
+  std::atomic<bool> working_{false};
+  std::mutex sending_;  // one message at a time on the socket
 };
 
 // The reader's side: answers each request until the run closes the socket.
@@ -81,6 +100,10 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
   source.SetMountPoints(drive.drive, drive.mount_points);
   source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);
   if (drive.root_fd >= 0) source.SetRootDescriptor(drive.drive, UniqueFd(drive.root_fd));
+  // The reader reads ahead of the walk as the run does on a local drive,
+  // the hits' details with their listings.
+  source.SetReadAheadThreads(drive.threads.threads, drive.threads.more_when_slow);
+  source.ReadDetailsAheadFor(drive.search_text);
   std::string bytes;
   ReaderRequest request;
   DirectoryListing listing;
@@ -111,7 +134,7 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
       }
       reply = EncodeDetails(details, attribute);
     }
-    if (!SendMessage(socket, reply)) return;
+    if (!signs.Reply(reply)) return;
   }
 }
 

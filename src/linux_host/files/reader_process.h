@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "host_common/walk_threads.h"
 #include "linux_host/io/unique_fd.h"
 #include "linux_host/process/message_channel.h"
 
@@ -53,6 +54,9 @@ class ReaderProcess {
     // the files whose paths hold it with their listing, so that the walk
     // need not ask for each hit's (empty: it sends none).
     std::string search_text;
+    // The threads that read its directories: the reader's own and its
+    // read-ahead's (1: the reader's alone).
+    WalkThreads threads{1, 0};
   };
 
   // Starts the reader of `drive`; `give_up` tells when the run is to end.
