@@ -12,28 +12,9 @@ here=$(dirname "$(realpath "$0")")
 e2e_start read-ahead "$@"
 trap 'rm -rf "$work"' EXIT
 
-# A tree of the shapes the read-ahead must order and classify as the walk
-# does: wide and deep directories, hidden ones, names that upper-case
-# alike, links to directories and files, dangling links, a name with "\".
+. "$here/mixed_tree.sh"
 tree=$work/tree
-mkdir -p "$tree"
-for a in $(seq 1 12); do
-  for b in $(seq 1 12); do
-    mkdir -p "$tree/a$a/b$b/c1" "$tree/a$a/b$b/C1x"
-    : >"$tree/a$a/b$b/file$b.txt" >"$tree/a$a/b$b/c1/hit$a.$b"
-  done
-done
-mkdir -p "$tree/wide"
-for i in $(seq 1 2000); do mkdir "$tree/wide/d$i"; : >"$tree/wide/d$i/f"; done
-deep=$tree/deep
-for i in $(seq 1 90); do deep=$deep/level$i; done
-mkdir -p "$deep" && : >"$deep/bottom.hit"
-mkdir -p "$tree/.hidden/sub" "$tree/Case" "$tree/case" "$tree/CASE"
-: >"$tree/.hidden/sub/hit.hidden" >"$tree/Case/hit1" >"$tree/case/hit2" >"$tree/CASE/hit3"
-mkdir -p "$tree/back\\slash/in" && : >"$tree/back\\slash/in/hit.back"
-ln -s ../a1 "$tree/wide/d5/link-to-dir"
-ln -s ../a1/b1/file1.txt "$tree/wide/d6/link-to-file"
-ln -s nowhere "$tree/wide/d7/dangling"
+make_mixed_tree "$tree"
 
 # The thread counts compared with the walk's thread alone ("" the default).
 counts=(2 4 8 "")
@@ -71,70 +52,9 @@ fi
 # removed, renamed, replaced by a link and emptied, while the read-ahead
 # may hold them read or open. Only the lines of the paths that did not
 # exist for the whole run may differ from the walk's thread alone.
-cat >"$work/changed.py" <<'PYTHON'
-import os, shutil, sys
-
-from held_run import run_held
-
-binary, root, threads = sys.argv[1], sys.argv[2], sys.argv[3]
-WHEN = 1_000_000_000  # every entry's time, so that two trees list alike
-
-def make():
-    a = os.path.join(root, "a")
-    os.makedirs(a)
-    for i in range(6000):
-        open(os.path.join(a, "zqf%05d" % i), "wb").close()
-    for s in range(10):
-        for sub in ("", "inner", "inner/deeper"):
-            d = os.path.join(a, "s%d" % s, sub)
-            os.makedirs(d, exist_ok=True)
-            for j in range(5):
-                with open(os.path.join(d, "zq%d-%d" % (s, j)), "wb") as f:
-                    f.write(b"x" * j)
-    for d in ("before", "after"):
-        os.makedirs(os.path.join(root, d, "sub"))
-        for j in range(5):
-            open(os.path.join(root, d, "sub", "zq-%s-%d" % (d, j)), "wb").close()
-    for top, dirs, files in os.walk(root):
-        for name in dirs + files:
-            os.utime(os.path.join(top, name), (WHEN, WHEN))
-
-# The paths that do not exist for the whole run: each change, and what its
-# lines begin with.
-CHANGED = ["C:\\A\\S3\\", "C:\\A\\S4\\", "C:\\A\\S4MOVED\\", "C:\\A\\S6\\",
-           "C:\\A\\S7\\INNER\\", "C:\\A\\S8\\INNER\\DEEPER\\", "C:\\A\\ZQF00000"]
-
-def change():
-    a = os.path.join(root, "a")
-    shutil.rmtree(os.path.join(a, "s3"))
-    os.rename(os.path.join(a, "s4"), os.path.join(a, "s4moved"))
-    os.rename(os.path.join(a, "s6"), os.path.join(root, "s6gone"))
-    os.symlink("s0", os.path.join(a, "s6"))
-    shutil.rmtree(os.path.join(a, "s7", "inner"))
-    os.makedirs(os.path.join(a, "s7", "inner"))
-    open(os.path.join(a, "s7", "inner", "zqnew"), "wb").close()
-    os.rename(os.path.join(a, "s8", "inner", "deeper"), os.path.join(root, "deeper-gone"))
-    os.symlink("/", os.path.join(a, "s8", "inner", "deeper"))
-    os.unlink(os.path.join(a, "zqf00000"))
-
-make()
-env = dict(os.environ, NAMESEEK_DRIVES="C=" + root)
-env.pop("NAMESEEK_THREADS", None)
-if threads:
-    env["NAMESEEK_THREADS"] = threads
-status, data = run_held(binary, ["zq", "c:"], env, change, settle=0.3, timeout=120)
-if status == "hang":
-    sys.exit("the run did not end")
-lines = data.split(b"\r\n")
-for line in lines:
-    text = line.decode("utf-8", "replace")
-    if text.startswith("Complete in") or any(text.startswith(c) for c in CHANGED):
-        continue
-    print(text)
-PYTHON
 changed_run() {  # THREADS: the lines of the unchanged paths
   rm -rf "$work/changed" && mkdir "$work/changed"
-  PYTHONPATH="$here" python3 "$work/changed.py" "$bin" "$work/changed/c" "$1"
+  PYTHONPATH="$here" python3 "$here/changed_tree.py" "$bin" "$work/changed/c" "$1"
 }
 if changed_run 1 >"$work/changed-serial.out" && grep -q 'C:\\A\\S0\\INNER\\DEEPER' "$work/changed-serial.out"; then
   for threads in "${counts[@]}"; do

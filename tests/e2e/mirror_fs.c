@@ -1,0 +1,95 @@
+/* A read-only FUSE file system that shows a directory as it is at each
+ * question, with nothing cached by the kernel, for the tests that walk a
+ * FUSE drive (a drive read by a reader process):
+ *
+ *   mirror_fs SOURCE [FUSE OPTIONS] MOUNT_POINT
+ *
+ * Every entry is SOURCE's own: its type in the listing, its status, a
+ * link's text. A change made to SOURCE shows at the next question. */
+#define FUSE_USE_VERSION 31
+#include <dirent.h>
+#include <errno.h>
+#include <fuse.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+static char source[PATH_MAX];
+
+/* SOURCE's path for `path` (which starts with "/"); false when too long. */
+static int source_path(const char *path, char *out) {
+  return snprintf(out, PATH_MAX, "%s%s", source, path) < PATH_MAX;
+}
+
+static void *mirror_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
+  (void)conn;
+  cfg->entry_timeout = 0;
+  cfg->attr_timeout = 0;
+  cfg->negative_timeout = 0;
+  return NULL;
+}
+
+static int mirror_getattr(const char *path, struct stat *st, struct fuse_file_info *fi) {
+  (void)fi;
+  char at[PATH_MAX];
+  if (!source_path(path, at)) return -ENAMETOOLONG;
+  return lstat(at, st) == 0 ? 0 : -errno;
+}
+
+static int mirror_readlink(const char *path, char *buf, size_t size) {
+  char at[PATH_MAX];
+  if (!source_path(path, at) || size == 0) return -ENAMETOOLONG;
+  const ssize_t n = readlink(at, buf, size - 1);
+  if (n < 0) return -errno;
+  buf[n] = '\0';
+  return 0;
+}
+
+static int mirror_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t offset,
+                          struct fuse_file_info *fi, enum fuse_readdir_flags flags) {
+  (void)offset, (void)fi, (void)flags;
+  char at[PATH_MAX];
+  if (!source_path(path, at)) return -ENAMETOOLONG;
+  DIR *dir = opendir(at);
+  if (dir == NULL) return -errno;
+  struct dirent *entry;
+  while ((entry = readdir(dir)) != NULL) {
+    struct stat st;
+    memset(&st, 0, sizeof st);
+    st.st_ino = entry->d_ino;
+    st.st_mode = (mode_t)DTTOIF(entry->d_type);
+    if (fill(buf, entry->d_name, &st, 0, 0) != 0) break;
+  }
+  closedir(dir);
+  return 0;
+}
+
+static int mirror_open(const char *path, struct fuse_file_info *fi) {
+  (void)path;
+  return (fi->flags & O_ACCMODE) == O_RDONLY ? 0 : -EACCES;
+}
+
+static int mirror_statfs(const char *path, struct statvfs *st) {
+  (void)path;
+  return statvfs(source, st) == 0 ? 0 : -errno;
+}
+
+static const struct fuse_operations ops = {.init = mirror_init,
+                                           .getattr = mirror_getattr,
+                                           .readlink = mirror_readlink,
+                                           .readdir = mirror_readdir,
+                                           .open = mirror_open,
+                                           .statfs = mirror_statfs};
+
+int main(int argc, char *argv[]) {
+  if (argc < 3 || realpath(argv[1], source) == NULL) {
+    fprintf(stderr, "usage: %s SOURCE [FUSE OPTIONS] MOUNT_POINT\n", argv[0]);
+    return 2;
+  }
+  argv[1] = argv[0];
+  return fuse_main(argc - 1, argv + 1, &ops, NULL);
+}
