@@ -570,12 +570,12 @@ dos_e2e_big_directories() {
 
 # --- Ctrl+Break ---------------------------------------------------------------
 
-# A tree of 40 directories of 100 files each, every one a hit: a search
-# long enough (about a second in DOSBox) that a break 4 ticks after the
+# A tree of 60 directories of 100 files each, every one a hit: a search
+# long enough (a second or two in DOSBox) that a break 4 ticks after the
 # start comes in its midst.
 break_tree() {  # dir
   local d
-  for d in $(seq -f 'D%02g' 1 40); do many_files "$1/$d" 100; done
+  for d in $(seq -f 'D%02g' 1 60); do many_files "$1/$d" 100; done
 }
 
 # Ctrl+Break during a search whose stream goes to a file. Under BREAK ON
