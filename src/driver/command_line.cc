@@ -4,6 +4,7 @@
 #include "console/text.h"
 #include "driver/usage_screen.h"
 #include "machine/program_end.h"
+#include "machine/walk_hint.h"
 
 namespace nameseek {
 namespace {
@@ -88,6 +89,7 @@ void ReadCommandLine(Program& program) {
   program.state.search_text = line->search_text;
   program.state.drive_letter_text = line->drive_letter_text;
   program.state.colon_position = line->colon_position;
+  program.console.machine.HintWalk(WalkHint{program.state.search_text});
 }
 
 }  // namespace nameseek

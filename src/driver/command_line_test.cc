@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "driver/driver_test_support.h"
 #include "driver/usage_screen.h"
 #include "test_machine/case_name_test_util.h"
@@ -131,6 +134,30 @@ TEST_F(ReadCommandLineTest, ASecondWordMakesTheOptionASearchText) {
   EXPECT_EQ(state.search_text, "--HELP");
   EXPECT_EQ(state.drive_letter_text, "C");
   EXPECT_EQ(machine.standard_output(), "");
+}
+
+// The walk's hint is the search text as the program read it, and nothing
+// where the program reads no search.
+TEST(ReadCommandLineHintTest, TheMachineIsToldTheSearchTextAsRead) {
+  const struct {
+    const char* tail;
+    std::optional<std::string> hint;
+  } cases[] = {
+      {" win d:\\temp", "WIN"},  {"   winter.Txt  ", "WINTER.TXT"}, {" --help c:", "--HELP"},
+      {" --help", std::nullopt}, {" --version", std::nullopt},      {" win:", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TestMachine m;
+    Program p(m);
+    m.SetCommandTail(c.tail);
+    try {
+      ReadCommandLine(p);
+      EXPECT_EQ(m.hinted_search_text(), p.state.search_text) << c.tail;
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(m.hinted_search_text(), c.hint) << c.tail;
+  }
 }
 
 class UsageScreenTest : public ProgramTest {};

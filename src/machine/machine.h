@@ -22,6 +22,7 @@
 #include "machine/far_ptr.h"
 #include "machine/regs.h"
 #include "machine/text_encoding.h"
+#include "machine/walk_hint.h"
 
 namespace nameseek {
 
@@ -75,6 +76,10 @@ class Machine {
   // 81h, without its closing carriage return (normally with a leading
   // blank).
   virtual std::string CommandTail() = 0;
+  // What the walk will ask, once the program has read its command line and
+  // before any drive is read. A machine that reads ahead reads by it; the
+  // others need not keep it.
+  virtual void HintWalk(const WalkHint& /*hint*/) {}
 
   // INT 21h function 02h for every byte of `bytes`, in order: the bytes go
   // to standard output.

@@ -125,10 +125,15 @@ class TestMachine : public DosMachine {
   CursorPos display_cursor() const { return display_cursor_; }
   bool cursor_hidden() const { return cursor_hidden_; }
   bool process_ended() const { return process_ended_; }
+  // The search text of the walk's hint, once the program has given it.
+  const std::optional<std::string>& hinted_search_text() const { return hinted_search_text_; }
 
   // --- Machine -------------------------------------------------------------
 
   std::string CommandTail() override { return command_tail_; }
+  void HintWalk(const WalkHint& hint) override {
+    hinted_search_text_ = std::string(hint.search_text);
+  }
   bool BreakOnServiceCalls() const override { return break_on_services_; }
   TextEncoding Encoding() const override { return encoding_; }
   uint32_t TickCount() override { return ticks_; }
@@ -177,6 +182,7 @@ class TestMachine : public DosMachine {
   uint16_t dos_version_ = 0x0005;  // low byte major, high byte minor, as AX returns
   uint16_t max_paragraphs_ = 0xA000;
   std::string command_tail_;
+  std::optional<std::string> hinted_search_text_;
   bool break_on_services_ = false;
   std::unique_ptr<Tree> tree_;
   int directory_reads_ = 0;
