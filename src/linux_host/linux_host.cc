@@ -72,7 +72,6 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
                                                      : nullptr),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
-  if (drives_) drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
   InstallLastResorts(Tty::RestoreFromSignal);
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
@@ -89,9 +88,14 @@ LinuxHost::~LinuxHost() { EndProcess(); }
 LinuxDrives& LinuxHost::Drives() {
   if (!drives_) {
     drives_ = LinuxDrives::FromEnvironment(StopFlushing);
-    drives_->ReadDetailsAheadFor(SearchTextOf(CommandTail()));
+    if (!search_text_.empty()) drives_->ReadDetailsAheadFor(search_text_);
   }
   return *drives_;
+}
+
+void LinuxHost::HintWalk(const WalkHint& hint) {
+  search_text_ = std::string(hint.search_text);
+  if (drives_) drives_->ReadDetailsAheadFor(search_text_);
 }
 
 DirectorySource& LinuxHost::Directories() {

@@ -57,6 +57,9 @@ class LinuxHost final : public HostCore {
   void ClearBreak() override;
   // The terminal's modes and the signal handlers are given back.
   void EndProcess() override;
+  // The drives' read-ahead and reader processes read the details of the
+  // files whose paths hold the search text, as the walk will ask for them.
+  void HintWalk(const WalkHint& hint) override;
 
  protected:
   // The drives, read when first asked for if they were not at the start.
@@ -102,6 +105,9 @@ class LinuxHost final : public HostCore {
   // made must not keep Ctrl+C from ending the run through its normal end.
   RunSignals signals_;
   std::unique_ptr<LinuxDrives> drives_;
+  // The walk's search text, from its hint; handed to the drives when they
+  // are read after it.
+  std::string search_text_;
   StdoutWriter stdout_;
   std::unique_ptr<Tty> tty_;
   std::unique_ptr<TerminalControl> control_;
