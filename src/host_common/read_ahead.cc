@@ -10,6 +10,7 @@
 #include "host_common/word_wait.h"
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
+#include "machine/walk_hint.h"
 
 namespace nameseek {
 namespace {
@@ -59,11 +60,6 @@ size_t BytesOf(const DirectoryListing& listing) {
   // Beside what the listing holds, its node and the allocations' own costs.
   constexpr size_t kPerListing = 512;
   return kPerListing + listing.HeldBytes();
-}
-
-// An entry that the walk's file test lists.
-bool IsOrdinaryFile(uint8_t attribute) {
-  return (attribute & (kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory)) == 0;
 }
 
 size_t SubdirectoryCount(const DirectoryListing& listing) {
@@ -471,7 +467,7 @@ void ReadAhead::ReadDetailsAhead(const Node& node, int handle, DirectoryListing&
     }
   }
   for (size_t i = 0; i < listing.size(); ++i) {
-    if (!IsOrdinaryFile(listing.Attribute(i)) || listing.Details(i)) continue;
+    if (!WalkListsFile(listing.Attribute(i)) || listing.Details(i)) continue;
     if (!every_file && !HoldsOrBegins(listing.DosName(i), text, worker.rests)) continue;
     // What is no longer an ordinary file is left for the walk to look at.
     if (std::optional<EntryDetails> details =

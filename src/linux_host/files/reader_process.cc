@@ -16,14 +16,10 @@
 #include "linux_host/files/listing_wire.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
+#include "machine/walk_hint.h"
 
 namespace nameseek {
 namespace {
-
-// A file the walk lists: neither hidden nor system, no directory.
-bool IsOrdinaryFile(uint8_t attribute) {
-  return (attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
-}
 
 // Adds to `listing` of directory `dir` the details of the files whose path
 // (as the walk sees it, nearly: without the "~N" of names that upper-case
@@ -38,7 +34,7 @@ void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& 
   if (!dir.empty()) path.push_back('\\');
   const size_t name_at = path.size();
   for (size_t i = 0; i < listing.size(); ++i) {
-    if (!IsOrdinaryFile(listing.Attribute(i)) || listing.Details(i)) continue;
+    if (!WalkListsFile(listing.Attribute(i)) || listing.Details(i)) continue;
     path.resize(name_at);
     path.append(listing.DosName(i));
     if (path.find(drive.search_text) == std::string::npos) continue;
