@@ -346,7 +346,10 @@ dos_e2e_cdrom() {
   dos_nameseek CDN.TXT zq
   dos_commands+=("SCREEN CDN.SCR" "KEYS 3B00")
   dos_nameseek CDF1.TXT zq
-  dos_commands+=("SCREEN CDF1.SCR" "KEYS 011B")
+  # No key, then Ctrl+Break 30 ticks in, while the question waits, and y
+  # a tick later.
+  dos_commands+=("SCREEN CDF1.SCR" "CTRLBRK 30+1579 OFF $dos_name zq > CDBREAK.TXT"
+    "if errorlevel 1 echo nonzero> CDBREAK.ST" "SCREEN CDBREAK.SCR" "KEYS 011B")
   dos_nameseek CDNAMED.TXT zq d:
   dos_commands+=("VECTORS AFTER.VEC")
   dos_session 60 "$c" "${dos_commands[@]}"
@@ -372,6 +375,19 @@ dos_e2e_cdrom() {
     expect_output "a named CD-ROM drive is searched without the question" "$c/CDNAMED.TXT" \
       "" 'D:\ZQDISC.TXT a 03/14/2024 09:12          7' \
       'D:\DISCDIR\ZQINNER.TXT  a 03/14/2024 09:12          8' ""
+  # Ctrl+Break does not end the wait (DOSBox's INT 16h passes over the
+  # BIOS's zero word of the key); the next key does, where the question
+  # reads it: the latch ends the run there, the stream as it stood, the y
+  # neither taken nor echoed.
+  if exited_well "Ctrl+Break at the CD-ROM question" "$c/CDBREAK.TXT" &&
+    [ "$(tr -d '\r' <"$c/CDBREAK.TXT")" = "$(printf '\n%s\n\n\n' "Checking local drive C:")" ] &&
+    expect_rows "Ctrl+Break at the CD-ROM question" "$c/CDBREAK.SCR" 13 \
+      "Searching CD-ROM drive D: will take several minutes." "        Attempt search anyway? (Y/N)" &&
+    [[ "$(screen_cursor "$c/CDBREAK.SCR")" == *" shown" ]]; then
+    pass "Ctrl+Break at the CD-ROM question: the next key ends the run where it is read, unanswered"
+  else
+    fail "Ctrl+Break at the CD-ROM question: '$(cat -A "$c/CDBREAK.TXT")'"
+  fi
   # The questions sounded the beep through the timer and read keys.
   same_vectors "after the CD-ROM runs" "$c/BEFORE.VEC" "$c/AFTER.VEC"
 

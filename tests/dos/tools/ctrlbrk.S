@@ -4,10 +4,12 @@
 # (INT 1Ch) empties the BIOS keyboard buffer, sets the BIOS break flag,
 # issues INT 1Bh and puts the zero word of Ctrl+Break into the buffer. DOS's
 # BREAK is set as asked for the program's run (DOSBox's shell has no BREAK
-# command) and given its setting back afterwards, as is the vector. The
-# program's standard streams are CTRLBRK's.
+# command) and given its setting back afterwards, as is the vector. With
+# +KEY after N (four hex digits, the scan code then the character code, as
+# KEYS.COM takes them), that key is pressed a tick after the break, as a
+# user's next key. The program's standard streams are CTRLBRK's.
 #
-#   CTRLBRK N ON|OFF PROGRAM.EXE ARGUMENTS
+#   CTRLBRK N[+KEY] ON|OFF PROGRAM.EXE ARGUMENTS
 #
 # Ends with the program's status once the break was sent; with status 3
 # after a message when the program ended before it; with status 2 after a
@@ -25,7 +27,14 @@ _start:
         testw %ax, %ax
         jz usage
         movw %ax, ticks_left
-        call skip_blanks
+        cmpb $'+', (%si)
+        jne 1f
+        incw %si
+        call read_hex_word       # CX = the key
+        jc usage
+        movw %cx, next_key
+        movb $1, key_left
+1:      call skip_blanks
         call read_on_off         # AL = the BREAK setting asked for
         jc usage
         movb %al, break_asked
@@ -129,15 +138,23 @@ too_late:
         int $0x21
 
 # The tick's user hook: counts down, and on the last tick breaks as the
-# BIOS does on Ctrl+Break. Then the previous hook's turn.
+# BIOS does on Ctrl+Break; on the next, the key to follow, if any. Then the
+# previous hook's turn.
 tick_hook:
-        cmpw $0, %cs:ticks_left
+        cmpb $0, %cs:sent
         je 1f
+        cmpb $0, %cs:key_left
+        je 2f
+        movb $0, %cs:key_left
+        call press_next_key
+        jmp 2f
+1:      cmpw $0, %cs:ticks_left
+        je 2f
         decw %cs:ticks_left
-        jnz 1f
+        jnz 2f
         call press_ctrl_break
         movb $1, %cs:sent
-1:      ljmpw *%cs:old_tick
+2:      ljmpw *%cs:old_tick
 
 # press_ctrl_break: the BIOS's steps on the key, in order, in the BIOS data
 # area at 0040h: the buffer emptied (head and tail at its start, 0080h),
@@ -157,6 +174,29 @@ press_ctrl_break:
         movw $0, (%bx)
         addw $2, %bx
         movw %bx, 0x1c
+        popw %bx
+        popw %ax
+        popw %ds
+        ret
+
+# press_next_key: next_key put at the buffer's tail, which moves on,
+# wrapping from the buffer's end (0082h) to its start (0080h).
+press_next_key:
+        pushw %ds
+        pushw %ax
+        pushw %bx
+        movw %cs:next_key, %ax
+        pushw %ax
+        movw $0x40, %ax
+        movw %ax, %ds
+        movw 0x1c, %bx
+        popw %ax
+        movw %ax, (%bx)
+        addw $2, %bx
+        cmpw 0x82, %bx
+        jb 1f
+        movw 0x80, %bx
+1:      movw %bx, 0x1c
         popw %bx
         popw %ax
         popw %ds
@@ -194,6 +234,38 @@ read_on_off:
 2:      stc
         ret
 
+# read_hex_word: four hex digits at SI into CX, SI past them; carry when
+# they are not.
+read_hex_word:
+        xorw %cx, %cx
+        movw $4, %dx
+1:      lodsb
+        call hex_digit
+        jc 2f
+        shlw $4, %cx
+        orb %al, %cl
+        decw %dx
+        jnz 1b
+        clc
+2:      ret
+
+# hex_digit: AL from an ASCII hex digit to its value; carry when not one.
+hex_digit:
+        subb $'0', %al
+        jb 1f
+        cmpb $9, %al
+        jbe 2f
+        orb $0x20, %al           # 'A'-'0' | 20h = 'a'-'0'
+        subb $('a' - '0'), %al
+        jb 1f
+        cmpb $5, %al
+        ja 1f
+        addb $10, %al
+2:      clc
+        ret
+1:      stc
+        ret
+
 # read_decimal: the decimal number at SI into AX; carry when none.
 read_decimal:
         xorw %ax, %ax
@@ -213,11 +285,14 @@ read_decimal:
 2:      cmpw $1, %cx
         ret                      # carry when CX is 0
 
-usage_text:      .ascii "usage: CTRLBRK N ON|OFF PROGRAM.EXE ARGUMENTS\r\n$"
+usage_text:      .ascii "usage: CTRLBRK N[+KEY] ON|OFF PROGRAM.EXE ARGUMENTS\r\n$"
 cannot_run_text: .ascii "CTRLBRK: DOS did not run the program\r\n$"
 too_late_text:   .ascii "CTRLBRK: the program ended before the break\r\n$"
 ticks_left:      .word 0
 sent:            .byte 0
+key_left:        .byte 0
+                 .p2align 1
+next_key:        .word 0
 break_asked:     .byte 0
 break_before:    .byte 0
                  .p2align 1
