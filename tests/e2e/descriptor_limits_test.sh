@@ -93,10 +93,15 @@ for entry in "${drive_sets[@]}"; do
     tr -d '\r' <"$work/out" | grep -a '^[C-G]:' >"$work/hits"
     drives=$(tr ';' '\n' <<<"$map" | wc -l)
     if [ $limit -lt $((8 + drives)) ]; then
-      # Below the least the manual asks for: a clear failure.
+      # Below the least the manual asks for: a clear failure, or, where the
+      # run still had enough (fewer threads reading ahead need fewer), the
+      # whole list; never a short one.
       if [ $status = 1 ] && grep -aq '^nameseek: too few file descriptors' "$work/err" &&
         ! grep -aq '^Complete in' "$work/out"; then
         pass "$name, ulimit -n $limit (below 8 + $drives drives): a message, status 1, no completion"
+      elif [ $status = 0 ] && cmp -s "$work/reference" "$work/hits" &&
+        ! grep -aq "nameseek: " "$work/err" && grep -aq '^Complete in' "$work/out"; then
+        pass "$name, ulimit -n $limit (below 8 + $drives drives): all $files files all the same"
       else
         fail "$name, ulimit -n $limit (below 8 + $drives drives): status $status," \
           "errors: $(grep -a "nameseek: " "$work/err" | cut -c 1-200)"
