@@ -6,11 +6,10 @@
 #include <mutex>
 #include <utility>
 
-#include "code_page/code_page.h"
+#include "host_common/details_the_walk_asks.h"
 #include "host_common/word_wait.h"
 #include "machine/dos_interface.h"
 #include "machine/drive_number.h"
-#include "machine/walk_hint.h"
 
 namespace nameseek {
 namespace {
@@ -39,16 +38,6 @@ constexpr size_t kLongestPathReadBelow = 1024;
 // True when the subdirectories of `path` may be read ahead.
 bool ReadsAheadBelow(const std::string& path) { return path.size() <= kLongestPathReadBelow; }
 
-// True when `name` holds `text`, or begins with one of `rests`.
-bool HoldsOrBegins(std::string_view name, std::string_view text,
-                   const std::vector<std::string_view>& rests) {
-  if (name.find(text) != std::string_view::npos) return true;
-  for (const std::string_view rest : rests) {
-    if (name.starts_with(rest)) return true;
-  }
-  return false;
-}
-
 int64_t NanosNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -70,14 +59,6 @@ size_t SubdirectoryCount(const DirectoryListing& listing) {
 
 // The DOS path of directory `dir` (host names joined by "/") of `drive`,
 // as the walk sees it: "C:" for the root, "C:\DIR\SUB" below it.
-std::string DosPathOf(int drive, std::string_view dir) {
-  std::string path = DriveNameOf(drive);
-  if (!dir.empty()) path.push_back('\\');
-  for (const char c : dir) path.push_back(c == '/' ? '\\' : c);
-  UpperCaseInPlace(path);
-  return path;
-}
-
 }  // namespace
 
 bool WalkEnters(uint8_t attribute) {
@@ -206,9 +187,8 @@ struct ReadAhead::Worker {
   std::vector<DirectoryListing> listings;  // storage to read into
   std::vector<Node*> children;
   std::vector<Queued> queued;
-  // Scratch: the starts of a name that make a match with the directory's
-  // path (pieces of the search text).
-  std::vector<std::string_view> rests;
+  // Scratch: which files of the listing being read the walk will ask about.
+  DetailsTheWalkAsks asks;
 };
 
 ReadAhead::ReadAhead(const Limits& limits, const StartThread& start)
@@ -452,23 +432,11 @@ void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
 void ReadAhead::ReadDetailsAhead(const Node& node, int handle, DirectoryListing& listing,
                                  Worker& worker) const {
   if (search_text_.empty()) return;
-  const std::string_view text = search_text_;
-  const std::string_view dir = node.dos_path;
-  const bool every_file = dir.find(text) != std::string_view::npos;
-  // A match in a file's path ("DIR\NAME") that is not in the directory's
-  // lies in the name, or runs from the directory's last characters through
-  // the separator into the name: for each way it can, how much of the text
-  // comes before the name, whose start must then be the rest.
-  worker.rests.clear();
-  for (size_t before = 1; !every_file && before < text.size() + 1 && before <= dir.size() + 1;
-       ++before) {
-    if (text[before - 1] == '\\' && dir.ends_with(text.substr(0, before - 1))) {
-      worker.rests.push_back(text.substr(before));
-    }
-  }
+  worker.asks.ForDirectory(search_text_, node.dos_path);
   for (size_t i = 0; i < listing.size(); ++i) {
-    if (!WalkListsFile(listing.Attribute(i)) || listing.Details(i)) continue;
-    if (!every_file && !HoldsOrBegins(listing.DosName(i), text, worker.rests)) continue;
+    if (listing.Details(i) || !worker.asks.AsksFor(listing.Attribute(i), listing.DosName(i))) {
+      continue;
+    }
     // What is no longer an ordinary file is left for the walk to look at.
     if (std::optional<EntryDetails> details =
             node.reads->ReadDetails(handle, listing.HostName(i))) {
@@ -871,7 +839,7 @@ ReadAhead::Node* ReadAhead::StartAt(int drive, const std::shared_ptr<const ReadA
   const size_t slash = dir.rfind('/');
   node->SetPath(dir.substr(0, slash == std::string_view::npos ? 0 : slash),
                 dir.substr(slash == std::string_view::npos ? 0 : slash + 1));
-  node->dos_path = DosPathOf(drive, dir);
+  node->dos_path = DosDirectoryPathOf(drive, dir);
   node->order = 0;
   node->span = ~Order{0};
   node->reads = reads.get();

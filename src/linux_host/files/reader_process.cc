@@ -11,33 +11,25 @@
 #include <string_view>
 #include <utility>
 
-#include "code_page/code_page.h"
+#include "host_common/details_the_walk_asks.h"
 #include "linux_host/files/linux_directory_source.h"
 #include "linux_host/files/listing_wire.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
-#include "machine/walk_hint.h"
 
 namespace nameseek {
 namespace {
 
-// Adds to `listing` of directory `dir` the details of the files whose path
-// (as the walk sees it, nearly: without the "~N" of names that upper-case
-// alike) holds the search text. A file missed here is asked for later.
+// Adds to `listing` of directory `dir` the details of the files the walk
+// will ask about (nearly: the "~N" of names that upper-case alike aside).
+// A file missed here is asked for later.
 void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& drive,
                       std::string_view dir, DirectoryListing& listing) {
-  std::string path;
-  path.push_back(static_cast<char>('@' + drive.drive));
-  path += ":\\";
-  for (const char c : dir) path.push_back(c == '/' ? '\\' : c);
-  UpperCaseInPlace(path);
-  if (!dir.empty()) path.push_back('\\');
-  const size_t name_at = path.size();
+  const std::string dos_dir = DosDirectoryPathOf(drive.drive, dir);
+  DetailsTheWalkAsks asks;
+  asks.ForDirectory(drive.search_text, dos_dir);
   for (size_t i = 0; i < listing.size(); ++i) {
-    if (!WalkListsFile(listing.Attribute(i)) || listing.Details(i)) continue;
-    path.resize(name_at);
-    path.append(listing.DosName(i));
-    if (path.find(drive.search_text) == std::string::npos) continue;
+    if (listing.Details(i) || !asks.AsksFor(listing.Attribute(i), listing.DosName(i))) continue;
     uint8_t attribute = listing.Attribute(i);
     const std::optional<EntryDetails> details =
         source.ReadDetails(drive.drive, dir, listing.HostName(i), attribute);
