@@ -8,7 +8,7 @@
 #     two one-file disk drives and a FUSE drive (bindfs);
 #   - `ulimit -n` from one below the least the manual asks for (8 and one
 #     a drive) up, over several drive orders with a 1,000-level chain and
-#     a FUSE drive;
+#     one to three FUSE drives;
 #   - every socket pair refused (a small LD_PRELOAD shim built here);
 #   - an sshfs share, its caches off, whose server stops while the walk of
 #     the drive before it is held by a full pipe: the share is said to
@@ -64,16 +64,18 @@ for _ in range(1000):
     os.mkdir("d")
     os.chdir("d")
 open("zq-bottom.txt", "w").close()
-for name in ("one-c", "one-d", "fuse-src", "srv"):
+for name in ("one-c", "one-d", "fuse-src", "fuse2-src", "fuse3-src", "srv"):
     os.makedirs(work + "/" + name)
     open("%s/%s/zq-%s.txt" % (work, name, name), "w").close()
 os.makedirs(work + "/many")
 for n in range(3000):
     open("%s/many/zq-%04d.txt" % (work, n), "w").close()
 PYTHON
-mkdir "$work/fuse" "$work/share"
-bindfs "$work/fuse-src" "$work/fuse" || e2e_skip "bindfs cannot mount here"
-mounts+=("$work/fuse")
+mkdir "$work/fuse" "$work/fuse2" "$work/fuse3" "$work/share"
+for fuse in fuse fuse2 fuse3; do
+  bindfs "$work/$fuse-src" "$work/$fuse" || e2e_skip "bindfs cannot mount here"
+  mounts+=("$work/$fuse")
+done
 
 # hits OUT: the hit lines of a run's output, carriage returns stripped.
 hits() { tr -d '\r' <"$1" | grep -a '^[C-Z]:' | sort; }
@@ -132,11 +134,16 @@ else
 fi
 
 # --- Descriptor limits, over drive orders ------------------------------------
+# With two FUSE drives or more, the reader of one drive's walk must be
+# gone before the next drive is checked or walked.
 orders=(
   "C=$work/deep;D=$work/fuse"
   "C=$work/fuse;D=$work/deep"
   "C=$work/deep;D=$work/fuse;E=$work/one-c"
   "C=$work/one-c;D=$work/deep;E=$work/fuse;F=$work/one-d"
+  "C=$work/fuse2;D=$work/deep;E=$work/fuse3"
+  "C=$work/deep;D=$work/fuse3;E=$work/fuse2"
+  "C=$work/fuse;D=$work/fuse2;E=$work/fuse3;F=$work/one-c"
 )
 for map in "${orders[@]}"; do
   expected=$(expected_of "$map")

@@ -123,6 +123,7 @@ class MappedDrives : public LinuxDrives {
   }
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {
+    EndTheReaderOfAnotherDrive(drive);
     if (LostSinceTheSurvey(drive)) return false;
     if (ReaderProcess* reader = ReaderFor(drive)) {
       const bool read = reader->ReadDirectory(dir, out);
@@ -134,6 +135,7 @@ class MappedDrives : public LinuxDrives {
 
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
                                           std::string_view host_name, uint8_t& attribute) override {
+    EndTheReaderOfAnotherDrive(drive);
     if (LostSinceTheSurvey(drive)) return std::nullopt;
     if (ReaderProcess* reader = ReaderFor(drive)) {
       std::optional<EntryDetails> details = reader->ReadDetails(dir, host_name, attribute);
@@ -207,9 +209,29 @@ class MappedDrives : public LinuxDrives {
   }
 
   // The descriptors of another drive's walk, given back one at a time when
-  // a question needs a socket pair.
+  // a question needs a socket pair: its reader's socket first.
   std::function<bool()> GiveBack() {
-    return [this] { return directories_.GiveBackDescriptor(); };
+    return [this] {
+      if (!reader_) return directories_.GiveBackDescriptor();
+      EndTheReader();
+      return true;
+    };
+  }
+
+  // The reader of a drive whose walk is over is ended before another
+  // drive is checked or walked: kept, its socket would take a descriptor
+  // of the least the run needs, and its process would hold its mount busy
+  // and count against a limit of tasks through the other drives' walks.
+  void EndTheReaderOfAnotherDrive(int drive) {
+    const HostDrive* found = Find(drive);
+    if (reader_ && (found == nullptr || found->drive != reader_drive_)) EndTheReader();
+  }
+
+  // Closes the reader's socket: it ends once it is not held.
+  void EndTheReader() {
+    reader_.reset();
+    reader_drive_ = 0;
+    reader_went_noted_ = false;
   }
 
   // Opens the drive's root once, now: for a file system that may hold
@@ -296,13 +318,12 @@ class MappedDrives : public LinuxDrives {
   }
 
   // The reader of a drive read apart, started when its walk begins (the
-  // last drive's reader is closed then); null for a drive read here.
+  // last drive's reader is ended before then); null for a drive read here.
   ReaderProcess* ReaderFor(int drive) {
     const HostDrive* found = Find(drive);
     if (found == nullptr || !found->read_apart) return nullptr;
     if (!reader_ || reader_drive_ != found->drive) {
-      reader_.reset();
-      reader_went_noted_ = false;
+      EndTheReader();
       directories_.CloseWhatTheWalkHolds();
       reader_ = std::make_unique<ReaderProcess>(
           ReaderProcess::Drive{
