@@ -412,12 +412,9 @@ void ReadAhead::ReadClaimed(Node& node, Worker& worker) {
 }
 
 void ReadAhead::NoteReadTime(int64_t nanos, size_t entries) {
-  // From memory a directory opens and reads in a few microseconds, a large
-  // one in about a fifth of a microsecond per entry more.
-  constexpr int64_t kSlowNanos = 100'000;
   constexpr int64_t kSlowNanosPerEntry = 1000;
   constexpr int kMostSlowReads = 64;
-  if (nanos > kSlowNanos + kSlowNanosPerEntry * static_cast<int64_t>(entries)) {
+  if (nanos > limits_.slow_read_nanos + kSlowNanosPerEntry * static_cast<int64_t>(entries)) {
     // A few fast reads among slow ones keep every worker reading.
     if (slow_reads_.fetch_add(4) <= 0) {
       slow_wake_.fetch_add(1);

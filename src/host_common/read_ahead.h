@@ -47,6 +47,11 @@ class ReadAhead {
     // from memory more threads than the cores only wait for each other,
     // while a cold disk serves many reads at once.
     size_t workers_for_slow_disks = 0;
+    // A read that takes longer than this, and a microsecond an entry more,
+    // is slow: the disk's, not memory's. From memory a directory opens and
+    // reads in a few microseconds, a large one in about a fifth of a
+    // microsecond per entry more.
+    int64_t slow_read_nanos = 100'000;
     size_t descriptors = 0;  // handles at most open at once for the read-ahead
     // Listings read or being read, not yet the walk's, and the memory of
     // those read. Enough that a directory whose read takes milliseconds

@@ -256,15 +256,13 @@ TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
     bool one_directory;
     bool slow;
     bool no_threads;
-    // Of 2 at all times and 3 for a slow disk. A read from memory may
-    // seem slow on a loaded machine or under a sanitizer: those 3 may come.
-    size_t least, most;
+    size_t started;  // of 2 at all times and 3 for a slow disk
   };
   const Case cases[] = {
-      {"a tree of one directory", true, false, false, 0, 0},
-      {"a tree read from memory", false, false, false, 2, 5},
-      {"a tree on a slow disk", false, true, false, 5, 5},
-      {"a run that can have no thread", false, true, true, 0, 0},
+      {"a tree of one directory", true, false, false, 0},
+      {"a tree read from memory", false, false, false, 2},
+      {"a tree on a slow disk", false, true, false, 5},
+      {"a run that can have no thread", false, true, true, 0},
   };
   for (const Case& c : cases) {
     auto drive = std::make_shared<BookedDrive>();
@@ -284,6 +282,10 @@ TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
     ReadAhead::Limits limits = Limits();
     limits.workers = 5;
     limits.workers_for_slow_disks = 3;
+    // A read from memory can take longer than a disk's on a loaded machine
+    // or under a sanitizer: here it is never taken for slow. The slow
+    // disk's reads are measured as a run measures them.
+    if (!c.slow) limits.slow_read_nanos = int64_t{60} * 1'000'000'000;
     {
       ReadAhead read_ahead(limits, start);
       Walked walked;
@@ -299,8 +301,7 @@ TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
         EXPECT_TRUE(walked.handed.empty()) << c.what;
       }
     }
-    EXPECT_GE(started, c.least) << c.what;
-    EXPECT_LE(started, c.most) << c.what;
+    EXPECT_EQ(started, c.started) << c.what;
     EXPECT_EQ(drive->OpenHandles(), 0u) << c.what;
     EXPECT_EQ(drive->Faults(), std::vector<std::string>{}) << c.what;
   }
