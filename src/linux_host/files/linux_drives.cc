@@ -27,6 +27,7 @@
 #include "linux_host/files/reader_process.h"
 #include "linux_host/files/surveyed_root.h"
 #include "linux_host/io/unique_fd.h"
+#include "linux_host/process/detached_process.h"
 #include "machine/drive_number.h"
 
 namespace nameseek {
@@ -116,6 +117,9 @@ class MappedDrives : public LinuxDrives {
     }
     directories_.SetReadAheadThreads(walk_threads_.threads, walk_threads_.more_when_slow);
   }
+  ~MappedDrives() override { EndTheReader(); }
+  MappedDrives(const MappedDrives&) = delete;
+  MappedDrives& operator=(const MappedDrives&) = delete;
 
   void ReadDetailsAheadFor(std::string search_text) override {
     search_text_ = search_text;
@@ -227,11 +231,13 @@ class MappedDrives : public LinuxDrives {
     if (reader_ && (found == nullptr || found->drive != reader_drive_)) EndTheReader();
   }
 
-  // Closes the reader's socket: it ends once it is not held.
+  // Closes the reader's socket: it ends once it is not held. The helpers
+  // that have ended meanwhile are reaped, without waiting for any.
   void EndTheReader() {
     reader_.reset();
     reader_drive_ = 0;
     reader_went_noted_ = false;
+    ReapEndedDetached();
   }
 
   // Opens the drive's root once, now: for a file system that may hold

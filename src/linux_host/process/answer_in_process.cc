@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include "linux_host/io/descriptors_exhausted.h"
@@ -10,6 +11,11 @@
 
 namespace nameseek {
 namespace {
+
+// How long at most an asker that has answered is waited for to end: it
+// has only to close its socket and exit, which takes far less even on a
+// loaded machine (one left is reaped by a later sweep).
+constexpr std::chrono::milliseconds kAnsweredAskerEnds{500};
 
 // The question asked in the run's own process.
 AskOutcome AskedHere(const std::function<ProcessAnswer()>& question) {
@@ -45,10 +51,14 @@ AskOutcome AskInProcess(std::chrono::milliseconds deadline,
   UniqueFd theirs(ends[1]);
   const int answer_fd = theirs.get();
   const int kept[] = {answer_fd};
-  const bool started = StartDetached(kept, [&question, answer_fd] {
-    const ProcessAnswer answer = question();
-    SendMessage(answer_fd, answer.bytes, answer.fd);
-  });
+  pid_t asker = 0;
+  const bool started = StartDetached(
+      kept,
+      [&question, answer_fd] {
+        const ProcessAnswer answer = question();
+        SendMessage(answer_fd, answer.bytes, answer.fd);
+      },
+      &asker);
   const int fork_error = errno;
   // Only the asker holds its end now: should it end without a word, the
   // read here sees the end at once.
@@ -62,6 +72,9 @@ AskOutcome AskInProcess(std::chrono::milliseconds deadline,
                          &outcome.answer.fd)) {
     case Received::kMessage:
       outcome.asked = Asked::kAnswered;
+      // Answered, the asker is ending: reaped now, not left a zombie
+      // until the next one is started.
+      ReapDoneDetached(asker, kAnsweredAskerEnds);
       break;
     case Received::kGivenUp:
       outcome.asked = Asked::kGivenUp;

@@ -36,12 +36,14 @@ TEST(AnswerInProcessTest, BringsBackTheBytesAndTheDescriptorOpenedThere) {
   EXPECT_EQ(answer->bytes.size(), 100000 + answer->bytes.find('\0') + 1);
   EXPECT_NE(answer->bytes.substr(0, answer->bytes.find('\0')), "pid " + std::to_string(getpid()));
   ASSERT_TRUE(answer->fd);
-  // /proc/self as the asking process opened it: its own directory there.
+  // /proc/self as the asking process opened it: its own directory there
+  // ("(deleted)" once the asker, which has answered, is reaped).
   char target[64] = {};
   ASSERT_GT(readlink(("/proc/self/fd/" + std::to_string(answer->fd.get())).c_str(), target,
                      sizeof target - 1),
             0);
-  EXPECT_EQ("pid " + std::string(target).substr(6),
+  const std::string link = target;
+  EXPECT_EQ("pid " + link.substr(6, link.find(" (deleted)") - 6),
             answer->bytes.substr(0, answer->bytes.find('\0')));
   EXPECT_TRUE(fcntl(answer->fd.get(), F_GETFD) & FD_CLOEXEC);
 }
@@ -89,13 +91,12 @@ int OurZombies() {
   return zombies;
 }
 
-TEST(AnswerInProcessTest, AnAskerThatAnsweredIsReapedBeforeTheNextIsStarted) {
+TEST(AnswerInProcessTest, AnAskerThatAnsweredIsReapedOnceItsAnswerIsIn) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(AnswerInProcess(milliseconds(5000), [] { return ProcessAnswer{"yes"}; }));
-    // The one that just answered, and the one before it (which may have
-    // ended only after the sweep that started this one), may be left for
-    // the next sweep; none before them is.
-    EXPECT_LE(OurZombies(), 2);
+    // No zombie is left for the next fork: the last helper is reaped
+    // with its answer.
+    EXPECT_EQ(OurZombies(), 0);
   }
 }
 

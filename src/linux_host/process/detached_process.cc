@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace nameseek {
@@ -76,7 +77,20 @@ size_t ReapEndedDetached() {
   return started.size();
 }
 
-bool StartDetached(std::span<const int> keep, const std::function<void()>& body) {
+void ReapDoneDetached(pid_t pid, std::chrono::milliseconds most) {
+  // Its answer is sent: it has only to close and end, well within `most`.
+  const auto until = std::chrono::steady_clock::now() + most;
+  for (;;) {
+    const pid_t reaped = waitpid(pid, nullptr, WNOHANG);
+    if (reaped != 0 && !(reaped < 0 && errno == EINTR)) break;  // reaped, or not ours
+    if (std::chrono::steady_clock::now() >= until) break;       // left for a later sweep
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ReapEndedDetached();
+}
+
+bool StartDetached(std::span<const int> keep, const std::function<void()>& body,
+                   pid_t* started_pid) {
   ReapEndedDetached();
   // The list grows before the fork: the child's copy is never looked at,
   // and no allocation after the fork can fail the parent's bookkeeping.
@@ -93,6 +107,7 @@ bool StartDetached(std::span<const int> keep, const std::function<void()>& body)
     _exit(0);
   }
   started.push_back(pid);
+  if (started_pid != nullptr) *started_pid = pid;
   return true;
 }
 

@@ -3,8 +3,9 @@
 // kernel for ever, beyond the reach of any signal, even SIGKILL; a thread
 // so held keeps its process from ever ending, but a process so held is
 // only itself held. The run forks it and goes on; it reaps it, without
-// waiting, once it has ended (before the next such process is started, and
-// at the run's end): no process of the run's is left a zombie past its
+// waiting, once it has ended (once it has given its answer, before the next
+// such process is started, and at each drive's end and the run's end): no
+// process of the run's is left a zombie past its
 // answer, counted against a limit of processes. One that is still held
 // when the run ends is given to init (or the subreaper), which reaps it
 // whenever it ends at last.
@@ -24,6 +25,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <span>
 
@@ -37,10 +39,18 @@ namespace nameseek {
 // ignores (a write to a run that has gone fails with EPIPE). False, and
 // errno the fork's (EAGAIN: no process to be had), when no process could be
 // started. First reaps the processes started before that have ended.
-bool StartDetached(std::span<const int> keep, const std::function<void()>& body);
+// `started_pid`, when given, gets the process's id.
+bool StartDetached(std::span<const int> keep, const std::function<void()>& body,
+                   pid_t* started_pid = nullptr);
 
 // Reaps the processes StartDetached started that have ended, without
 // waiting for the others; returns how many are still running.
 size_t ReapEndedDetached();
+
+// Reaps process `pid` (started by StartDetached), which has said it is
+// done (its answer has come: it is only ending), waiting for it to end at
+// most `most`, then the others that have ended, without waiting. Never
+// called for a process that may still be held by its file system.
+void ReapDoneDetached(pid_t pid, std::chrono::milliseconds most);
 
 }  // namespace nameseek
