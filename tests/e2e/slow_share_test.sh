@@ -10,7 +10,10 @@
 #   (b) the run is stopped (SIGSTOP, as a job control stop from outside,
 #       and SIGTSTP, as Ctrl+Z) for 12 s while a listing is under way, and
 #       then continued: the time stopped is no silence of the server's,
-#       and the answer that came meanwhile is taken.
+#       and the answer that came meanwhile is taken;
+#   (c) the run is ended by SIGTERM while its reader is in the lookups of
+#       a directory: the reader ends at its next answered lookup, not
+#       once the directory's are all done (some 10 s on).
 # Nothing of nameseek is left afterwards.
 #
 # Needs /dev/fuse (root), a C compiler and libfuse3-dev; skipped without
@@ -27,6 +30,7 @@ limit=120 # seconds for each run
 fuse_build slow_share_fs
 fuse_mount slow_share_fs "$work/looks" 3000 500
 fuse_mount slow_share_fs "$work/lists" 3000 0
+fuse_mount slow_share_fs "$work/ended" 3000 500
 
 # The stream the whole drive gives: 51 hits in the order listed (their
 # paths), an empty line and the completion line.
@@ -112,5 +116,33 @@ for signal in STOP TSTP; do
   esac
 done
 none_left "the stopped runs"
+
+# (c) The run ended during a directory's lookups.
+NAMESEEK_DRIVES="C=$work/ended" timeout -s KILL $limit "$bin" zq c: \
+  </dev/null >"$work/c.out" 2>"$work/c.err" &
+runner=$!
+for _ in $(seq 1 200); do
+  grep -q '^listing /typed' "$work/ended.err" && break
+  sleep 0.05
+done
+run=$(pgrep -x -P "$runner" nameseek)
+if [ -z "$run" ] || ! grep -q '^listing /typed' "$work/ended.err"; then
+  fail "SIGTERM during lookups: the walk did not reach /typed"
+else
+  sleep 4.5 # the listing's 3 s, then into the lookups of its hits
+  kill -TERM "$run"
+  wait $runner
+  # Within three of its lookups of 0.5 s, not the rest of the directory.
+  for _ in $(seq 1 30); do
+    [ -z "$(ours)" ] && break
+    sleep 0.1
+  done
+  if [ -n "$(ours)" ]; then
+    fail "SIGTERM during lookups: the reader went on with its request: $(ours | tr '\n' ' ')"
+  else
+    pass "SIGTERM during lookups: the reader ended at its next answered lookup"
+  fi
+fi
+wait $runner 2>/dev/null
 
 e2e_finish "slow share"

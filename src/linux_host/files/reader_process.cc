@@ -1,6 +1,7 @@
 #include "linux_host/files/reader_process.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -65,9 +66,11 @@ class SignsOfLife {
     int64_t last = last_ns_.load();
     if (now - last < kEveryNs || !last_ns_.compare_exchange_strong(last, now)) return;
     const std::lock_guard<std::mutex> lock(sending_);
-    // A run that has gone is seen when the reply is sent; a sign that
-    // follows a reply is passed over with the next.
-    if (working_) SendSignOfLife(socket_);
+    // A sign that follows a reply is passed over with the next. One that
+    // cannot be sent means the run has gone (ended, or left this reader):
+    // the rest of the request is for no one, and the reader ends now, on
+    // whichever thread saw it, instead of asking its file system on.
+    if (working_ && !SendSignOfLife(socket_)) _exit(0);
   }
 
  private:
