@@ -21,6 +21,10 @@
 namespace nameseek {
 namespace {
 
+// How long at most a reader between requests is waited for to end once
+// its socket is closed: it has only to see the end and exit.
+constexpr std::chrono::milliseconds kReaderEnds{500};
+
 // Adds to `listing` of directory `dir` the details of the files the walk
 // will ask about (nearly: the "~N" of names that upper-case alike aside).
 // A file missed here is asked for later.
@@ -143,7 +147,8 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
   UniqueFd theirs(ends[1]);
   const int served = theirs.get();
   const int kept[] = {served, drive.root_fd};
-  const bool started = StartDetached(kept, [served, &drive] { Serve(served, drive); });
+  const bool started = StartDetached(
+      kept, [served, &drive] { Serve(served, drive); }, &pid_);
   if (started) {
     socket_ = std::move(ours);
   } else {
@@ -152,7 +157,13 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
   }
 }
 
-ReaderProcess::~ReaderProcess() = default;
+ReaderProcess::~ReaderProcess() {
+  // A reader left (gone, silent, or held as the run ends) is never waited
+  // for.
+  if (!socket_) return;
+  socket_.Reset();
+  ReapDoneDetached(pid_, kReaderEnds);
+}
 
 bool ReaderProcess::Ask(const std::string& bytes) {
   if (!socket_) return false;

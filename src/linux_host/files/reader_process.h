@@ -14,6 +14,8 @@
 // system answers and it finds its socket closed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -61,7 +63,9 @@ class ReaderProcess {
 
   // Starts the reader of `drive`; `give_up` tells when the run is to end.
   ReaderProcess(Drive drive, GiveUp give_up);
-  // Closes the reader's socket: it ends as soon as it is not held.
+  // Closes the reader's socket: it ends as soon as it is not held. One
+  // that has answered every request is between requests and ends at once:
+  // it is reaped then, with a short bounded wait.
   ~ReaderProcess();
   ReaderProcess(const ReaderProcess&) = delete;
   ReaderProcess& operator=(const ReaderProcess&) = delete;
@@ -89,6 +93,7 @@ class ReaderProcess {
   bool Ask(const std::string& bytes);
 
   UniqueFd socket_;
+  pid_t pid_ = 0;
   GiveUp give_up_;
   std::string reply_;
   bool went_ = false;
