@@ -197,6 +197,9 @@ TEST(MessageChannelTest, AStopOfTheWaitingProcessIsNoSilence) {
     const char* what;
     bool sent_during_the_stop;
   } cases[] = {{"an answer sent during the stop", true}, {"an answer sent after it", false}};
+  // The stop outlasts the limit by a second; the limit leaves a loaded
+  // machine's scheduling room before the stop and after it.
+  constexpr milliseconds kLimit{2000};
   for (const auto& c : cases) {
     Channel channel;
     int ready[2];
@@ -206,7 +209,7 @@ TEST(MessageChannelTest, AStopOfTheWaitingProcessIsNoSilence) {
     if (waiter == 0) {
       std::string got;
       (void)!write(ready[1], "r", 1);
-      const Received received = ReceiveMessage(channel.run.get(), Patience{milliseconds(700)}, got);
+      const Received received = ReceiveMessage(channel.run.get(), Patience{kLimit}, got);
       _exit(received == Received::kMessage && got == "answer" ? 0
             : received == Received::kLate                     ? 2
                                                               : 3);
@@ -223,7 +226,7 @@ TEST(MessageChannelTest, AStopOfTheWaitingProcessIsNoSilence) {
     if (c.sent_during_the_stop) {
       ASSERT_TRUE(SendMessage(channel.other.get(), "answer"));
     }
-    std::this_thread::sleep_for(milliseconds(1200));
+    std::this_thread::sleep_for(kLimit + milliseconds(1000));
     ASSERT_EQ(kill(waiter, SIGCONT), 0);
     if (!c.sent_during_the_stop) {
       std::this_thread::sleep_for(milliseconds(150));
