@@ -16,7 +16,7 @@
 #include "host_common/key_decoder.h"
 #include "host_common/screen_lines.h"
 #include "host_common/terminal_text.h"
-#include "linux_host/files/linux_drives.h"
+#include "linux_host/drives/linux_drives.h"
 #include "linux_host/files/stuck_call_watch.h"
 #include "linux_host/stdout_writer.h"
 #include "linux_host/terminal/signals.h"

@@ -8,7 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "linux_host/command_tail.h"
-#include "linux_host/files/linux_drives.h"
+#include "linux_host/drives/linux_drives.h"
 #include "linux_host/linux_host.h"
 
 namespace {

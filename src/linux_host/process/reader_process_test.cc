@@ -1,4 +1,4 @@
-#include "linux_host/files/reader_process.h"
+#include "linux_host/process/reader_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "linux_host/files/surveyed_root.h"
+#include "linux_host/drives/surveyed_root.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

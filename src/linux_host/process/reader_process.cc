@@ -1,4 +1,4 @@
-#include "linux_host/files/reader_process.h"
+#include "linux_host/process/reader_process.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 
 #include "host_common/details_the_walk_asks.h"
 #include "linux_host/files/linux_directory_source.h"
-#include "linux_host/files/listing_wire.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
+#include "linux_host/process/listing_wire.h"
 
 namespace nameseek {
 namespace {

@@ -1,5 +1,5 @@
 // Reading the mount table and choosing the mounts that are drives.
-#include "linux_host/files/mount_table.h"
+#include "linux_host/drives/mount_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <charconv>
 #include <optional>
 
-#include "linux_host/files/answer_within.h"
+#include "linux_host/process/answer_within.h"
 
 namespace nameseek {
 namespace {

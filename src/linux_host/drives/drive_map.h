@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "linux_host/files/file_system_kind.h"
+#include "linux_host/drives/file_system_kind.h"
 
 namespace nameseek {
 

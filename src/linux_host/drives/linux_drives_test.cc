@@ -1,4 +1,4 @@
-#include "linux_host/files/linux_drives.h"
+#include "linux_host/drives/linux_drives.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

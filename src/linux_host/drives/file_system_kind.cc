@@ -1,5 +1,5 @@
 // File system types sorted into kinds of drive.
-#include "linux_host/files/file_system_kind.h"
+#include "linux_host/drives/file_system_kind.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
-#include "linux_host/files/drive_map.h"
+#include "linux_host/drives/drive_map.h"
 
 #include <gtest/gtest.h>
 
-#include "linux_host/files/linux_drives.h"
+#include "linux_host/drives/linux_drives.h"
 
 namespace nameseek {
 namespace {

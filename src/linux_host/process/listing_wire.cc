@@ -1,4 +1,4 @@
-#include "linux_host/files/listing_wire.h"
+#include "linux_host/process/listing_wire.h"
 
 #include <cstring>
 

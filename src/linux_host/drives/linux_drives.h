@@ -15,7 +15,7 @@
 #include "dos_services/directory_listing.h"
 #include "dos_services/dos_machine.h"
 #include "host_common/drive_answers.h"
-#include "linux_host/files/answer_within.h"
+#include "linux_host/process/answer_within.h"
 
 namespace nameseek {
 

@@ -1,4 +1,4 @@
-#include "linux_host/files/host_drive_space.h"
+#include "linux_host/drives/host_drive_space.h"
 
 #include <gtest/gtest.h>
 

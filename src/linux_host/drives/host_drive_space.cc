@@ -1,5 +1,5 @@
 // The size of a host file system.
-#include "linux_host/files/host_drive_space.h"
+#include "linux_host/drives/host_drive_space.h"
 
 #include <sys/statvfs.h>
 

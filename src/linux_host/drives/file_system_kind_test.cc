@@ -1,4 +1,4 @@
-#include "linux_host/files/file_system_kind.h"
+#include "linux_host/drives/file_system_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Parsing NAMESEEK_DRIVES.
-#include "linux_host/files/drive_map.h"
+#include "linux_host/drives/drive_map.h"
 
-#include "linux_host/files/linux_drives.h"
+#include "linux_host/drives/linux_drives.h"
 #include "machine/drive_number.h"
 
 namespace nameseek {

@@ -1,4 +1,4 @@
-#include "linux_host/files/mount_table.h"
+#include "linux_host/drives/mount_table.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "linux_host/files/file_system_kind.h"
+#include "linux_host/drives/file_system_kind.h"
 
 namespace nameseek {
 
@@ -56,7 +56,7 @@ using IsDirectoryFunction = std::function<bool(const std::string& path)>;
 // True when `path` is a directory on the host, or when the host cannot
 // tell (a mount that is not readable is still a drive: an empty one).
 // Asks the file system: a caller that cannot wait for ever asks it with a
-// deadline (see answer_within.h).
+// deadline (see linux_host/process/answer_within.h).
 bool IsDirectoryOrUnknown(const std::string& path);
 
 // IsDirectoryOrUnknown asked with the deadline: a file system that does

@@ -1,6 +1,6 @@
 // The drives of the Linux host: the drive map (NAMESEEK_DRIVES or the
 // mount table), the DOS answers about each drive, and its directories.
-#include "linux_host/files/linux_drives.h"
+#include "linux_host/drives/linux_drives.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "host_common/walk_threads.h"
-#include "linux_host/files/answer_within.h"
-#include "linux_host/files/drive_map.h"
-#include "linux_host/files/file_system_kind.h"
-#include "linux_host/files/host_drive_space.h"
+#include "linux_host/drives/drive_map.h"
+#include "linux_host/drives/file_system_kind.h"
+#include "linux_host/drives/host_drive_space.h"
+#include "linux_host/drives/mount_table.h"
+#include "linux_host/drives/surveyed_root.h"
 #include "linux_host/files/link_target.h"
 #include "linux_host/files/linux_directory_source.h"
-#include "linux_host/files/mount_table.h"
-#include "linux_host/files/reader_process.h"
-#include "linux_host/files/surveyed_root.h"
 #include "linux_host/io/unique_fd.h"
+#include "linux_host/process/answer_within.h"
 #include "linux_host/process/detached_process.h"
+#include "linux_host/process/reader_process.h"
 #include "machine/drive_number.h"
 
 namespace nameseek {
