@@ -30,11 +30,6 @@
 
 namespace nameseek {
 
-// What a "\" in a host name becomes in its DOS name, where "\" separates
-// the names of a path: U+FF3C FULLWIDTH REVERSE SOLIDUS, which looks the
-// same and is seldom in a name of its own.
-inline constexpr std::string_view kBackslashStandIn = "\xEF\xBC\xBC";
-
 // Reads the directories of the host directories that are drives.
 //
 // An entry's attribute: directory for a directory, archive for a regular
@@ -42,7 +37,7 @@ inline constexpr std::string_view kBackslashStandIn = "\xEF\xBC\xBC";
 // directories, which are so never entered), hidden as well for a name that
 // begins with "."; a link to a regular file is that file, a dangling link
 // is left out. A host name holding "\" (which DOS takes for a separator)
-// shows it as kBackslashStandIn in its DOS name.
+// shows it as kBackslashStandIn (listing_reader.h) in its DOS name.
 //
 // Every directory is opened from a directory held open on the way to it,
 // never through a symbolic link and never across a mount: a mount point

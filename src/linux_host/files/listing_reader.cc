@@ -14,7 +14,6 @@
 #include <limits>
 
 #include "code_page/code_page.h"
-#include "linux_host/files/linux_directory_source.h"
 
 namespace nameseek {
 namespace {

@@ -26,6 +26,11 @@ namespace nameseek {
 // alike.
 inline constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// What a "\" in a host name becomes in its DOS name, where "\" separates
+// the names of a path: U+FF3C FULLWIDTH REVERSE SOLIDUS, which looks the
+// same and is seldom in a name of its own.
+inline constexpr std::string_view kBackslashStandIn = "\xEF\xBC\xBC";
+
 // What a read of a drive's directories needs to know of the drive.
 struct DriveLayout {
   // True when the root's file system marks the read that reaches the end
