@@ -4,9 +4,8 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdint>
-
-#include "host_common/bios_ticks.h"
 
 namespace nameseek {
 
@@ -14,7 +13,7 @@ namespace nameseek {
 inline int64_t MonotonicNanos() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * kNanosPerSecond + now.tv_nsec;
+  return std::chrono::nanoseconds(std::chrono::seconds(now.tv_sec)).count() + now.tv_nsec;
 }
 
 }  // namespace nameseek
