@@ -12,15 +12,16 @@ import time
 PIPE_BYTES = 65536
 
 
-def run_held(binary, args, env, change, settle=0.2, timeout=60):
-    """Runs `binary` with `args` in a session of its own and `env`; once the
+def run_held(binary, args, env, change, settle=0.2, timeout=60, stderr=subprocess.DEVNULL):
+    """Runs `binary` with `args` in a session of its own and `env`, its
+    standard error to `stderr` (a file, or nowhere); once the
     pipe is nearly full (within 60 s), waits `settle` seconds, calls
     change(), and reads the output to its end. Returns the exit status, or
     "hang" when the run had not ended `timeout` seconds later (it is then
     killed), and the bytes written."""
     r, w = os.pipe()
     p = subprocess.Popen(["setsid", "-w", binary] + args, stdin=subprocess.DEVNULL, stdout=w,
-                         stderr=subprocess.DEVNULL, env=env)
+                         stderr=stderr, env=env)
     os.close(w)
     held = array.array("i", [0])
     deadline = time.monotonic() + 60
