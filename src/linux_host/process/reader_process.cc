@@ -1,6 +1,7 @@
 #include "linux_host/process/reader_process.h"
 
 #include <sys/socket.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +42,18 @@ void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& 
     // What is no longer a regular file is left for the walk to ask about.
     if (details && attribute == listing.Attribute(i)) listing.SetDetails(i, *details);
   }
+}
+
+// True when the drive's file system has lost its server for good: a FUSE
+// file system whose server ended (or whose connection was aborted) fails
+// every question at once, so what is not yet read never will be, and a
+// directory it failed to read is no empty directory. Asked only after a
+// failed read.
+bool FileSystemGone(const ReaderProcess::Drive& drive) {
+  struct statfs facts;
+  const int asked =
+      drive.root_fd >= 0 ? fstatfs(drive.root_fd, &facts) : statfs(drive.root.c_str(), &facts);
+  return asked != 0 && (errno == ENOTCONN || errno == ECONNABORTED);
 }
 
 // The reader's signs of life to the run while it works on a request: one
@@ -118,6 +131,8 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
       } catch (const std::exception&) {
         return;  // the run sees the reader gone: a directory not read
       }
+      // The run sees the reader gone, and the drive's list short.
+      if (!read && FileSystemGone(drive)) return;
       reply = EncodeListing(read, listing);
     } else {
       uint8_t attribute = request.attribute;
@@ -127,6 +142,7 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
       } catch (const std::exception&) {
         return;
       }
+      if (!details && FileSystemGone(drive)) return;
       reply = EncodeDetails(details, attribute);
     }
     if (!signs.Reply(reply)) return;
