@@ -17,6 +17,12 @@ namespace nameseek {
 namespace {
 
 constexpr ScreenSize kDefaultSize{25, 80};
+// The most cells a window is believed to have: some four times what an 8K
+// display shows in the smallest font anyone reads (2,000 by 500). A larger
+// size is a stray setting (`stty rows 65535 cols 65535`), whose picture
+// alone would take gigabytes: the terminal is taken for one that does not
+// say its size.
+constexpr long kMostCells = 2048L * 2048L;
 
 // What a signal handler needs to give the terminal back, or take it
 // again: plain data, written before `active` is set.
@@ -62,6 +68,7 @@ ScreenSize Tty::Size() const { return WindowSize().value_or(kDefaultSize); }
 std::optional<ScreenSize> Tty::WindowSize() const {
   winsize ws{};
   if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return std::nullopt;
+  if (long{ws.ws_row} * long{ws.ws_col} > kMostCells) return std::nullopt;
   return ScreenSize{ws.ws_row, ws.ws_col};
 }
 

@@ -28,7 +28,8 @@ class Tty {
   int fd() const { return fd_; }
   // The terminal's size; 25 by 80 when it does not say.
   ScreenSize Size() const;
-  // The window's size as the terminal says it now; nothing when it does not.
+  // The window's size as the terminal says it now; nothing when it does
+  // not, or says a size far beyond any screen's.
   std::optional<ScreenSize> WindowSize() const;
 
   // Puts the terminal in the run's modes: no line editing and no echo, so
