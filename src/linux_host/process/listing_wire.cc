@@ -65,6 +65,8 @@ std::string EncodeRequest(const ReaderRequest& request) {
   PutText(out, request.dir);
   PutText(out, request.host_name);
   Put(out, request.attribute);
+  Put(out, request.stream);
+  Put(out, request.count);
   return out;
 }
 
@@ -72,11 +74,13 @@ bool DecodeRequest(std::string_view bytes, ReaderRequest& request) {
   uint8_t kind = 0;
   std::string_view dir, host_name;
   if (!Take(bytes, kind) || !TakeText(bytes, dir) || !TakeText(bytes, host_name) ||
-      !Take(bytes, request.attribute) || !bytes.empty()) {
+      !Take(bytes, request.attribute) || !Take(bytes, request.stream) ||
+      !Take(bytes, request.count) || !bytes.empty()) {
     return false;
   }
   if (kind != static_cast<uint8_t>(ReaderRequest::Kind::kDirectory) &&
-      kind != static_cast<uint8_t>(ReaderRequest::Kind::kDetails)) {
+      kind != static_cast<uint8_t>(ReaderRequest::Kind::kDetails) &&
+      kind != static_cast<uint8_t>(ReaderRequest::Kind::kMore)) {
     return false;
   }
   request.kind = static_cast<ReaderRequest::Kind>(kind);
@@ -85,9 +89,9 @@ bool DecodeRequest(std::string_view bytes, ReaderRequest& request) {
   return true;
 }
 
-std::string EncodeListing(bool read, const DirectoryListing& listing) {
-  std::string out;
-  out.reserve(16 + listing.AllNames().size() + listing.size() * 16);
+namespace {
+
+void AppendListing(std::string& out, bool read, const DirectoryListing& listing) {
   Put(out, static_cast<uint8_t>(read));
   Put(out, static_cast<uint64_t>(listing.size()));
   for (size_t i = 0; i < listing.size(); ++i) {
@@ -96,7 +100,62 @@ std::string EncodeListing(bool read, const DirectoryListing& listing) {
     Put(out, listing.Attribute(i));
     PutDetails(out, listing.Details(i));
   }
+}
+
+}  // namespace
+
+std::string EncodeListing(bool read, const DirectoryListing& listing) {
+  std::string out;
+  out.reserve(16 + listing.AllNames().size() + listing.size() * 16);
+  AppendListing(out, read, listing);
   return out;
+}
+
+std::string EncodeStreamListing(uint32_t stream, std::string_view dir, bool read,
+                                const DirectoryListing& listing) {
+  std::string out;
+  out.reserve(32 + dir.size() + listing.AllNames().size() + listing.size() * 16);
+  Put(out, static_cast<uint8_t>(ReaderMessage::Kind::kListing));
+  Put(out, stream);
+  PutText(out, dir);
+  AppendListing(out, read, listing);
+  return out;
+}
+
+std::string EncodeStreamEnd(uint32_t stream) {
+  std::string out;
+  Put(out, static_cast<uint8_t>(ReaderMessage::Kind::kEnd));
+  Put(out, stream);
+  return out;
+}
+
+std::string EncodeDetailsReply(const std::optional<EntryDetails>& details, uint8_t attribute) {
+  std::string out;
+  Put(out, static_cast<uint8_t>(ReaderMessage::Kind::kDetails));
+  out += EncodeDetails(details, attribute);
+  return out;
+}
+
+bool DecodeMessage(std::string_view bytes, ReaderMessage& message) {
+  uint8_t kind = 0;
+  if (!Take(bytes, kind)) return false;
+  message = ReaderMessage{};
+  switch (kind) {
+    case static_cast<uint8_t>(ReaderMessage::Kind::kListing):
+      message.kind = ReaderMessage::Kind::kListing;
+      if (!Take(bytes, message.stream) || !TakeText(bytes, message.dir)) return false;
+      message.body = bytes;
+      return true;
+    case static_cast<uint8_t>(ReaderMessage::Kind::kEnd):
+      message.kind = ReaderMessage::Kind::kEnd;
+      return Take(bytes, message.stream) && bytes.empty();
+    case static_cast<uint8_t>(ReaderMessage::Kind::kDetails):
+      message.kind = ReaderMessage::Kind::kDetails;
+      message.body = bytes;
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool DecodeListing(std::string_view bytes, bool& read, DirectoryListing& out) {

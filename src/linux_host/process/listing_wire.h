@@ -12,13 +12,18 @@
 
 namespace nameseek {
 
-// What the run asks the reader.
+// What the run asks the reader. A directory's request begins a stream of
+// listings: that directory's, then those the walk is to read next, in its
+// order, as many as the run has room for (`count`); kMore gives room for
+// `count` more of the same stream.
 struct ReaderRequest {
-  enum class Kind : uint8_t { kDirectory = 'L', kDetails = 'D' };
+  enum class Kind : uint8_t { kDirectory = 'L', kDetails = 'D', kMore = 'M' };
   Kind kind = Kind::kDirectory;
   std::string dir;        // below the drive's root
   std::string host_name;  // kDetails: the entry
   uint8_t attribute = 0;  // kDetails: the entry's attribute as listed
+  uint32_t stream = 0;    // kDirectory: the stream it begins
+  uint32_t count = 0;     // kDirectory, kMore: listings the run has room for
 };
 
 std::string EncodeRequest(const ReaderRequest& request);
@@ -31,6 +36,22 @@ std::string EncodeListing(bool read, const DirectoryListing& listing);
 // False for bytes that are no listing; else `read` and `out` (empty on
 // entry) as encoded, with DOS names distinct as they were made.
 bool DecodeListing(std::string_view bytes, bool& read, DirectoryListing& out);
+
+// What the reader sends the run: a listing of a stream, the stream's end
+// (the walk's order holds nothing more it knows), or a details reply.
+struct ReaderMessage {
+  enum class Kind : uint8_t { kListing = 'P', kEnd = 'E', kDetails = 'R' };
+  Kind kind = Kind::kListing;
+  uint32_t stream = 0;    // kListing, kEnd
+  std::string_view dir;   // kListing: the directory
+  std::string_view body;  // kListing: EncodeListing's; kDetails: EncodeDetails'
+};
+std::string EncodeStreamListing(uint32_t stream, std::string_view dir, bool read,
+                                const DirectoryListing& listing);
+std::string EncodeStreamEnd(uint32_t stream);
+std::string EncodeDetailsReply(const std::optional<EntryDetails>& details, uint8_t attribute);
+// False for bytes that are no message; `message` then views `bytes`.
+bool DecodeMessage(std::string_view bytes, ReaderMessage& message);
 
 // An entry's details, if it could be read, and its attribute as corrected.
 std::string EncodeDetails(const std::optional<EntryDetails>& details, uint8_t attribute);

@@ -16,6 +16,8 @@ constexpr int64_t kNanosPerMilli = 1'000'000;
 constexpr uint64_t kLongestMessage = uint64_t{1} << 34;
 // The length that marks a sign of life: no message is so long.
 constexpr uint64_t kSignOfLife = ~uint64_t{0};
+// What a MessageReader reads at once at the least.
+constexpr size_t kReadAtLeast = 256 * 1024;
 
 bool SendAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -163,6 +165,99 @@ bool SendSignOfLife(int fd) {
   char header[sizeof mark];
   std::memcpy(header, &mark, sizeof mark);
   return SendAll(fd, header, sizeof header);
+}
+
+void AppendFramed(std::string& out, std::string_view bytes) {
+  const uint64_t length = bytes.size();
+  out.append(reinterpret_cast<const char*>(&length), sizeof length);
+  out.append(bytes);
+}
+
+bool SendFramed(int fd, std::string_view framed) {
+  return SendAll(fd, framed.data(), framed.size());
+}
+
+bool MessageReader::TakeBuffered(std::string& bytes, bool& heard, bool& broken) {
+  for (;;) {
+    uint64_t length = 0;
+    const size_t have = end_ - begin_;
+    if (have < sizeof length) return false;
+    std::memcpy(&length, buffer_.get() + begin_, sizeof length);
+    if (length == kSignOfLife) {
+      begin_ += sizeof length;
+      heard = true;
+      continue;
+    }
+    if (length > kLongestMessage) {
+      broken = true;
+      return false;
+    }
+    if (have - sizeof length < length) return false;
+    bytes.assign(buffer_.get() + begin_ + sizeof length, length);
+    begin_ += sizeof length + length;
+    return true;
+  }
+}
+
+bool MessageReader::ReadWhatCame(bool& got) {
+  got = false;
+  // Room for a large read, and for the whole of a message begun.
+  size_t wanted = kReadAtLeast;
+  uint64_t length = 0;
+  if (end_ - begin_ >= sizeof length) {
+    std::memcpy(&length, buffer_.get() + begin_, sizeof length);
+    if (length <= kLongestMessage) wanted = std::max<size_t>(wanted, sizeof length + length);
+  }
+  if (begin_ == end_) begin_ = end_ = 0;
+  if (capacity_ - begin_ < wanted) {
+    const size_t kept = end_ - begin_;
+    if (capacity_ < wanted) {
+      auto larger = std::make_unique<char[]>(wanted);
+      if (kept > 0) std::memcpy(larger.get(), buffer_.get() + begin_, kept);
+      buffer_ = std::move(larger);
+      capacity_ = wanted;
+    } else if (kept > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+    }
+    begin_ = 0;
+    end_ = kept;
+  }
+  ssize_t read;
+  do {
+    read = recv(fd_, buffer_.get() + end_, capacity_ - end_, MSG_DONTWAIT);
+  } while (read < 0 && errno == EINTR);
+  if (read < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+  if (read == 0) return false;
+  end_ += static_cast<size_t>(read);
+  got = true;
+  return true;
+}
+
+Received MessageReader::Receive(const Patience& patience, std::string& bytes) {
+  Silence silence(patience);
+  for (;;) {
+    bool heard = false;
+    bool broken = false;
+    if (TakeBuffered(bytes, heard, broken)) return Received::kMessage;
+    if (broken) return Received::kBroken;
+    if (heard) silence.Heard();
+    if (const std::optional<Received> ended = AwaitReadable(fd_, silence, patience.give_up)) {
+      return *ended;
+    }
+    bool got = false;
+    if (!ReadWhatCame(got)) return Received::kBroken;
+    if (got) silence.Heard();
+  }
+}
+
+Received MessageReader::TryReceive(std::string& bytes) {
+  bool heard = false;
+  bool broken = false;
+  if (TakeBuffered(bytes, heard, broken)) return Received::kMessage;
+  bool got = false;
+  if (broken || !ReadWhatCame(got)) return Received::kBroken;
+  if (got && TakeBuffered(bytes, heard, broken)) return Received::kMessage;
+  return broken ? Received::kBroken : Received::kLate;
 }
 
 Received ReceiveMessage(int fd, const Patience& patience, std::string& bytes, UniqueFd* passed) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,12 @@ bool SendMessage(int fd, std::string_view bytes, int pass = -1);
 // as the end of a silence and passes over. False as SendMessage's.
 bool SendSignOfLife(int fd);
 
+// Appends message `bytes` to `out`, framed as SendMessage frames it: many
+// messages go in one SendFramed, which costs one write however many.
+void AppendFramed(std::string& out, std::string_view bytes);
+// Sends what AppendFramed put together. False as SendMessage's.
+bool SendFramed(int fd, std::string_view framed);
+
 // How a wait for a message ended.
 enum class Received {
   kMessage,  // the message is in
@@ -57,6 +65,36 @@ enum class Received {
 // sent with it, if any, into `passed`), as long as `patience` lasts.
 Received ReceiveMessage(int fd, const Patience& patience, std::string& bytes,
                         UniqueFd* passed = nullptr);
+
+// Receives the messages of one socket in reads as large as what has come,
+// so that many small messages cost one read: as ReceiveMessage, without
+// descriptors. Every message of the socket is to be received through it.
+class MessageReader {
+ public:
+  explicit MessageReader(int fd) : fd_(fd) {}
+
+  // As ReceiveMessage.
+  Received Receive(const Patience& patience, std::string& bytes);
+  // A message if one has come whole, without waiting: kMessage, kBroken,
+  // or kLate when none is there (yet).
+  Received TryReceive(std::string& bytes);
+
+ private:
+  // A whole message at the front of the buffer, taken into `bytes`; signs
+  // of life before it are passed over (`heard`: one was). False when none
+  // has come whole; `broken` when what came is no message.
+  bool TakeBuffered(std::string& bytes, bool& heard, bool& broken);
+  // Reads what has come, without waiting; false when the other side has
+  // gone (or the socket failed). `got`: bytes came.
+  bool ReadWhatCame(bool& got);
+
+  int fd_;
+  // What has come: its bytes from begin_ to end_ are not taken yet.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
 
 // How often a wait looks whether the run is to end, and the longest slice
 // of a silence that is counted at once.

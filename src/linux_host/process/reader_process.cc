@@ -4,16 +4,21 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "host_common/details_the_walk_asks.h"
+#include "host_common/read_ahead.h"
 #include "linux_host/files/linux_directory_source.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
@@ -25,6 +30,9 @@ namespace {
 // How long at most a reader between requests is waited for to end once
 // its socket is closed: it has only to see the end and exit.
 constexpr std::chrono::milliseconds kReaderEnds{500};
+// The same for one that may be reading on (its stream not ended): it sees
+// the end once its question returns, or is held.
+constexpr std::chrono::milliseconds kReaderEndsReadingOn{50};
 
 // Adds to `listing` of directory `dir` the details of the files the walk
 // will ask about (nearly: the "~N" of names that upper-case alike aside).
@@ -56,54 +64,155 @@ bool FileSystemGone(const ReaderProcess::Drive& drive) {
   return asked != 0 && (errno == ENOTCONN || errno == ECONNABORTED);
 }
 
-// The reader's signs of life to the run while it works on a request: one
-// once a question to its file system has returned, on whichever thread
-// asked it (the reader's own or a read-ahead worker's), unless one was sent
-// (or the request came) less than kReaderSignsOfLifeEvery before. Between
-// requests the run waits for nothing: no sign is sent.
-class SignsOfLife {
+// The reader's messages to the run, and its signs of life.
+//
+// The messages are sent by a thread of their own: what is posted while it
+// writes goes in its next write, so that the listings cross in batches as
+// large as the walk lets them grow, and none waits for the reader's next
+// question to its file system. (Without a thread to be had, each is sent
+// at once by the thread that posts it.)
+//
+// While the reader works for the run (a request in hand, or listings the
+// walk has room for), a sign of life goes once a question to its file
+// system has returned, on whichever thread asked it (the reader's own or a
+// read-ahead worker's), unless a message or sign was sent less than
+// kReaderSignsOfLifeEvery before. While the reader waits for the run, the
+// run waits for nothing: no sign is sent.
+class Outbox {
  public:
-  explicit SignsOfLife(int socket) : socket_(socket) {}
+  explicit Outbox(int socket) : socket_(socket) {}
 
-  // A request came: the run knows the reader answers.
-  void Heard() {
+  // Starts the thread that sends; the reader ends (_exit) with it running.
+  void StartSending() {
+    try {
+      std::thread([this] { SendPosted(); }).detach();
+      threaded_ = true;
+    } catch (const std::system_error&) {
+      threaded_ = false;  // each message is sent as it is posted
+    }
+  }
+
+  // Whether the reader works for the run now.
+  void Working(bool working) {
     last_ns_ = MonotonicNanos();
-    working_ = true;
+    working_ = working;
   }
-  // Sends the reply to the request; false when the run has gone.
-  bool Reply(std::string_view bytes) {
-    const std::lock_guard<std::mutex> lock(sending_);
-    working_ = false;
-    return SendMessage(socket_, bytes);
+
+  // Sends message `bytes` to the run (or has it sent).
+  void Post(std::string_view bytes) {
+    if (!threaded_) {
+      const std::lock_guard<std::mutex> lock(sending_);
+      one_.clear();
+      AppendFramed(one_, bytes);
+      if (!SendFramed(socket_, one_)) RunGone();
+      last_ns_ = MonotonicNanos();
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(queue_lock_);
+    AppendFramed(queue_, bytes);
+    if (sender_waits_) posted_.notify_one();
   }
+
   // A question to the file system returned.
   void Answered() {
     if (!working_) return;
     const int64_t now = MonotonicNanos();
     int64_t last = last_ns_.load();
     if (now - last < kEveryNs || !last_ns_.compare_exchange_strong(last, now)) return;
-    const std::lock_guard<std::mutex> lock(sending_);
-    // A sign that follows a reply is passed over with the next. One that
-    // cannot be sent means the run has gone (ended, or left this reader):
-    // the rest of the request is for no one, and the reader ends now, on
-    // whichever thread saw it, instead of asking its file system on.
-    if (working_ && !SendSignOfLife(socket_)) _exit(0);
+    // A message being sent tells the run as much.
+    const std::unique_lock<std::mutex> lock(sending_, std::try_to_lock);
+    if (lock.owns_lock() && working_ && !SendSignOfLife(socket_)) RunGone();
   }
 
  private:
   static constexpr int64_t kEveryNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(kReaderSignsOfLifeEvery).count();
+
+  // A message or sign that cannot be sent means the run has gone (ended,
+  // or left this reader): the rest of the work is for no one, and the
+  // reader ends now, on whichever thread saw it, instead of asking its file
+  // system on.
+  [[noreturn]] static void RunGone() { _exit(0); }
+
+  void SendPosted() {
+    std::string sending;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(queue_lock_);
+        sender_waits_ = true;
+        posted_.wait(lock, [this] { return !queue_.empty(); });
+        sender_waits_ = false;
+        sending.swap(queue_);
+      }
+      const std::lock_guard<std::mutex> lock(sending_);
+      if (!SendFramed(socket_, sending)) RunGone();
+      last_ns_ = MonotonicNanos();
+      sending.clear();
+    }
+  }
+
   int socket_;
+  bool threaded_ = false;
   std::atomic<int64_t> last_ns_{0};
   std::atomic<bool> working_{false};
-  std::mutex sending_;  // one message at a time on the socket
+  std::mutex sending_;  // one write at a time on the socket
+  std::string one_;     // without the thread: the message being sent
+  // What is posted and not yet taken by the sending thread.
+  std::mutex queue_lock_;
+  std::condition_variable posted_;
+  std::string queue_;
+  bool sender_waits_ = false;
 };
 
-// The reader's side: answers each request until the run closes the socket.
-void Serve(int socket, const ReaderProcess::Drive& drive) {
-  SignsOfLife signs(socket);
+// The directories the walk reads next, as the reader expects them: the
+// walk's order is depth first, each directory's subdirectories that it
+// enters in their listing's order.
+class WalkOrder {
+ public:
+  void Clear() { levels_.clear(); }
+  // Directory `dir` was listed as `listing`: its subdirectories come next.
+  void Listed(std::string_view dir, const DirectoryListing& listing) {
+    Level level;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (!WalkEnters(listing.Attribute(i))) continue;
+      std::string path(dir);
+      if (!path.empty()) path.push_back('/');
+      path.append(listing.HostName(i));
+      level.dirs.push_back(std::move(path));
+    }
+    if (!level.dirs.empty()) levels_.push_back(std::move(level));
+  }
+  // The next directory, if the reader knows one.
+  bool Next(std::string& dir) {
+    while (!levels_.empty() && levels_.back().next == levels_.back().dirs.size()) {
+      levels_.pop_back();
+    }
+    if (levels_.empty()) return false;
+    Level& level = levels_.back();
+    dir = std::move(level.dirs[level.next++]);
+    return true;
+  }
+  bool Known() {
+    while (!levels_.empty() && levels_.back().next == levels_.back().dirs.size()) {
+      levels_.pop_back();
+    }
+    return !levels_.empty();
+  }
+
+ private:
+  struct Level {
+    std::vector<std::string> dirs;
+    size_t next = 0;
+  };
+  std::vector<Level> levels_;
+};
+
+// The reader's side: streams the listings the walk reads next, as many as
+// it has room for, and answers each request, until the run closes the
+// socket.
+void Answer(int socket, const ReaderProcess::Drive& drive, Outbox& out) {
   LinuxDirectorySource source;
-  source.NoteEachAnswer([&signs] { signs.Answered(); });
+  source.NoteEachAnswer([&out] { out.Answered(); });
   source.SetDrive(drive.drive, drive.root);
   source.SetMountPoints(drive.drive, drive.mount_points);
   source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);
@@ -112,41 +221,89 @@ void Serve(int socket, const ReaderProcess::Drive& drive) {
   // the hits' details with their listings.
   source.SetReadAheadThreads(drive.threads.threads, drive.threads.more_when_slow);
   source.ReadDetailsAheadFor(drive.search_text);
+  out.StartSending();
+  MessageReader requests(socket);
   std::string bytes;
   ReaderRequest request;
   DirectoryListing listing;
-  for (;;) {
-    if (ReceiveMessage(socket, Patience{}, bytes) != Received::kMessage) return;
-    if (!DecodeRequest(bytes, request)) return;
-    signs.Heard();
-    std::string reply;
-    if (request.kind == ReaderRequest::Kind::kDirectory) {
-      listing.Clear();
-      bool read = false;
-      try {
-        read = source.ReadDirectory(drive.drive, request.dir, listing);
-        if (read && !drive.search_text.empty()) {
-          AddDetailsOfHits(source, drive, request.dir, listing);
-        }
-      } catch (const std::exception&) {
-        return;  // the run sees the reader gone: a directory not read
-      }
-      // The run sees the reader gone, and the drive's list short.
-      if (!read && FileSystemGone(drive)) return;
-      reply = EncodeListing(read, listing);
-    } else {
-      uint8_t attribute = request.attribute;
-      std::optional<EntryDetails> details;
-      try {
-        details = source.ReadDetails(drive.drive, request.dir, request.host_name, attribute);
-      } catch (const std::exception&) {
-        return;
-      }
-      if (!details && FileSystemGone(drive)) return;
-      reply = EncodeDetails(details, attribute);
+  WalkOrder order;
+  uint32_t stream = 0;
+  bool streaming = false;
+  size_t room = 0;  // listings of the stream the walk has room for
+  // Sends the listing of `dir` in the stream; false when the reader is to
+  // end.
+  const auto send_listing = [&](const std::string& dir) {
+    listing.Clear();
+    bool read = false;
+    try {
+      read = source.ReadDirectory(drive.drive, dir, listing);
+      if (read && !drive.search_text.empty()) AddDetailsOfHits(source, drive, dir, listing);
+    } catch (const std::exception&) {
+      return false;  // the run sees the reader gone: a directory not read
     }
-    if (!signs.Reply(reply)) return;
+    // The run sees the reader gone, and the drive's list short.
+    if (!read && FileSystemGone(drive)) return false;
+    if (read) order.Listed(dir, listing);
+    --room;
+    out.Post(EncodeStreamListing(stream, dir, read, listing));
+    return true;
+  };
+  std::string next;
+  for (;;) {
+    if (streaming && room > 0 && !order.Known()) {
+      // Nothing more is known of the walk's order: the stream ends.
+      streaming = false;
+      out.Post(EncodeStreamEnd(stream));
+    }
+    Received received;
+    if (streaming && room > 0) {
+      // A request that has come goes first; else the stream goes on.
+      received = requests.TryReceive(bytes);
+      if (received == Received::kLate) {
+        order.Next(next);
+        if (!send_listing(next)) return;
+        continue;
+      }
+    } else {
+      out.Working(false);
+      received = requests.Receive(Patience{}, bytes);
+    }
+    if (received != Received::kMessage || !DecodeRequest(bytes, request)) return;
+    out.Working(true);
+    switch (request.kind) {
+      case ReaderRequest::Kind::kDirectory:
+        stream = request.stream;
+        streaming = true;
+        room = std::max<size_t>(request.count, 1);
+        order.Clear();
+        if (!send_listing(request.dir)) return;
+        break;
+      case ReaderRequest::Kind::kMore:
+        // Room for a stream that has ended (or been left) is for nothing.
+        if (request.stream == stream) room += request.count;
+        break;
+      case ReaderRequest::Kind::kDetails: {
+        uint8_t attribute = request.attribute;
+        std::optional<EntryDetails> details;
+        try {
+          details = source.ReadDetails(drive.drive, request.dir, request.host_name, attribute);
+        } catch (const std::exception&) {
+          return;
+        }
+        if (!details && FileSystemGone(drive)) return;
+        out.Post(EncodeDetailsReply(details, attribute));
+        break;
+      }
+    }
   }
+}
+
+// The reader's process: it ends once it has answered, its outbox as it
+// is (its thread may still be sending: nothing is left to run down).
+[[noreturn]] void Serve(int socket, const ReaderProcess::Drive& drive) {
+  Outbox out(socket);
+  Answer(socket, drive, out);
+  _exit(0);
 }
 
 }  // namespace
@@ -167,6 +324,7 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
       kept, [served, &drive] { Serve(served, drive); }, &pid_);
   if (started) {
     socket_ = std::move(ours);
+    messages_ = MessageReader(socket_.get());
   } else {
     went_ = true;
     start_error_ = errno;
@@ -177,35 +335,144 @@ ReaderProcess::~ReaderProcess() {
   // A reader left (gone, silent, or held as the run ends) is never waited
   // for.
   if (!socket_) return;
+  // What has come already tells whether the reader has ended its stream.
+  while (stream_open_ && socket_) {
+    const Received received = messages_.TryReceive(reply_);
+    if (received != Received::kMessage) break;
+    ReaderMessage message;
+    if (DecodeMessage(reply_, message) && message.kind == ReaderMessage::Kind::kEnd &&
+        message.stream == stream_) {
+      stream_open_ = false;
+    }
+  }
+  const bool idle = !stream_open_;
   socket_.Reset();
-  ReapDoneDetached(pid_, kReaderEnds);
+  ReapDoneDetached(pid_, idle ? kReaderEnds : kReaderEndsReadingOn);
 }
 
-bool ReaderProcess::Ask(const std::string& bytes) {
+bool ReaderProcess::Send(const std::string& bytes) {
   if (!socket_) return false;
-  const Received received =
-      SendMessage(socket_.get(), bytes)
-          ? ReceiveMessage(socket_.get(), Patience{kReaderSilence, give_up_}, reply_)
-          : Received::kBroken;
-  if (received == Received::kMessage) return true;
-  // Gone, silent too long, or held while the run is to end: left where it
-  // is.
-  if (received != Received::kGivenUp) went_ = true;
-  silent_ = received == Received::kLate;
-  socket_.Reset();
+  if (SendMessage(socket_.get(), bytes)) return true;
+  Leave(Received::kBroken);
   return false;
 }
 
+void ReaderProcess::Leave(Received received) {
+  // Gone, silent too long, held while the run is to end, or what is no
+  // message: left where it is.
+  if (received != Received::kGivenUp) went_ = true;
+  silent_ = received == Received::kLate;
+  socket_.Reset();
+  Drop();
+}
+
+bool ReaderProcess::Receive() {
+  if (!socket_) return false;
+  const Received received = messages_.Receive(Patience{kReaderSilence, give_up_}, reply_);
+  ReaderMessage message;
+  if (received != Received::kMessage || !DecodeMessage(reply_, message)) {
+    Leave(received == Received::kMessage ? Received::kBroken : received);
+    return false;
+  }
+  last_kind_ = message.kind;
+  switch (message.kind) {
+    case ReaderMessage::Kind::kListing:
+      if (message.stream != stream_) break;  // of a stream the walk has left
+      if (coming_ > 0) --coming_;
+      ahead_bytes_ += reply_.size();
+      {
+        Come come;
+        come.dir.assign(message.dir);
+        come.body_at = static_cast<size_t>(message.body.data() - reply_.data());
+        come.message = std::move(reply_);
+        ahead_.push_back(std::move(come));
+      }
+      break;
+    case ReaderMessage::Kind::kEnd:
+      if (message.stream != stream_) break;
+      coming_ = 0;
+      stream_open_ = false;
+      break;
+    case ReaderMessage::Kind::kDetails:
+      break;
+  }
+  return true;
+}
+
+void ReaderProcess::Drop() {
+  ahead_.clear();
+  ahead_bytes_ = 0;
+  coming_ = 0;
+  stream_open_ = false;
+}
+
+bool ReaderProcess::TakeAhead(std::string_view dir, bool& read, DirectoryListing& out) {
+  for (size_t i = 0; i < ahead_.size(); ++i) {
+    if (ahead_[i].dir != dir) continue;
+    for (size_t passed = 0; passed <= i; ++passed) {
+      if (passed == i) {
+        const Come& come = ahead_.front();
+        if (!DecodeListing(std::string_view(come.message).substr(come.body_at), read, out)) {
+          out.Clear();
+          read = false;
+          Leave(Received::kBroken);
+          return true;
+        }
+      }
+      ahead_bytes_ -= ahead_.front().message.size();
+      ahead_.pop_front();
+    }
+    AskForMore();
+    return true;
+  }
+  return false;
+}
+
+void ReaderProcess::AskForMore() {
+  const size_t held = ahead_.size() + coming_;
+  if (!socket_ || !stream_open_ || held > kStreamRoom / 2 || ahead_bytes_ > kStreamBytes) return;
+  ReaderRequest request;
+  request.kind = ReaderRequest::Kind::kMore;
+  request.stream = stream_;
+  request.count = static_cast<uint32_t>(kStreamRoom - held);
+  if (Send(EncodeRequest(request))) coming_ += request.count;
+}
+
 bool ReaderProcess::ReadDirectory(std::string_view dir, DirectoryListing& out) {
+  bool read = false;
+  // Come already, or the next of the stream to come.
+  for (;;) {
+    if (TakeAhead(dir, read, out)) return read;
+    if (!ahead_.empty() || !stream_open_ || coming_ == 0) break;
+    if (!Receive()) {
+      out.Clear();
+      return false;
+    }
+  }
+  // Elsewhere than the reader expected the walk: a stream from there.
+  Drop();
   ReaderRequest request;
   request.kind = ReaderRequest::Kind::kDirectory;
   request.dir.assign(dir);
-  bool read = false;
-  if (!Ask(EncodeRequest(request)) || !DecodeListing(reply_, read, out)) {
+  request.stream = ++stream_;
+  request.count = static_cast<uint32_t>(kStreamRoom);
+  if (!Send(EncodeRequest(request))) {
     out.Clear();
     return false;
   }
-  return read;
+  coming_ = kStreamRoom;
+  stream_open_ = true;
+  while (ahead_.empty() && stream_open_) {
+    if (!Receive()) {
+      out.Clear();
+      return false;
+    }
+  }
+  if (TakeAhead(dir, read, out)) return read;
+  // A stream begins with the directory asked for: this is no reader.
+  Leave(Received::kBroken);
+  out.Clear();
+  return false;
 }
 
 std::optional<EntryDetails> ReaderProcess::ReadDetails(std::string_view dir,
@@ -216,9 +483,15 @@ std::optional<EntryDetails> ReaderProcess::ReadDetails(std::string_view dir,
   request.dir.assign(dir);
   request.host_name.assign(host_name);
   request.attribute = attribute;
+  if (!Send(EncodeRequest(request))) return std::nullopt;
+  // The stream's listings that come meanwhile are kept.
+  do {
+    if (!Receive()) return std::nullopt;
+  } while (last_kind_ != ReaderMessage::Kind::kDetails);
+  ReaderMessage message;
   std::optional<EntryDetails> details;
   uint8_t corrected = attribute;
-  if (!Ask(EncodeRequest(request)) || !DecodeDetails(reply_, details, corrected)) {
+  if (!DecodeMessage(reply_, message) || !DecodeDetails(message.body, details, corrected)) {
     return std::nullopt;
   }
   attribute = corrected;
