@@ -310,7 +310,11 @@ dated_file "$work/t/other/zq-other.txt" 3
 dated_file "$work/srv/zq-s1.txt" 4
 dated_file "$work/srv/sdir/zq-s2.txt" 5
 # Enough hits in the roots of the share and the disc to fill a pipe, and
-# directories for the walk to go on into after them.
+# directories for the walk to go on into after them: more than the reader
+# reads ahead of a walk held by a full pipe. Its stream holds a window of
+# listings (on the share, a chain of directories, which the read-ahead's
+# threads leave to the stream), its read-ahead some thousands (on the disc,
+# whose image has no such depth, directories side by side).
 python3 - "$work" <<'PYTHON'
 import os, sys
 work = sys.argv[1]
@@ -318,10 +322,14 @@ for tree, prefix in (("srv", "zq-m"), ("disc", "zq-d")):
     os.makedirs(os.path.join(work, tree), exist_ok=True)
     for i in range(1, 3001):
         open(os.path.join(work, tree, "%s%04d.txt" % (prefix, i)), "w").close()
-for tree in ("srv", "disc"):
-    for i in range(20):
-        os.makedirs(os.path.join(work, tree, "dir%02d" % i))
-        open(os.path.join(work, tree, "dir%02d" % i, "zq-deep.txt"), "w").close()
+chain = os.path.join(work, "srv")
+for i in range(200):
+    chain = os.path.join(chain, "dir%03d" % i)
+    os.makedirs(chain)
+    open(os.path.join(chain, "zq-deep.txt"), "w").close()
+for i in range(9000):
+    os.makedirs(os.path.join(work, "disc", "dir%04d" % i))
+    open(os.path.join(work, "disc", "dir%04d" % i, "zq-deep.txt"), "w").close()
 PYTHON
 "${make_iso[@]}" -quiet -R -J -o "$work/disc.iso" "$work/disc" || { fail "no disc image"; exit 1; }
 covered_runtime "$work/rt" "$bin"
