@@ -238,5 +238,112 @@ TEST(MessageChannelTest, AStopOfTheWaitingProcessIsNoSilence) {
   }
 }
 
+// --- MessageReader: the same messages, many of them in one read.
+
+TEST(MessageReaderTest, TakesEachOfManyMessagesThatCameInOneWrite) {
+  Channel channel;
+  std::string framed;
+  for (const std::string& message : {std::string("first"), std::string(), std::string("third")}) {
+    AppendFramed(framed, message);
+  }
+  framed += Header(~uint64_t{0});  // a sign of life between them
+  AppendFramed(framed, std::string(1000, 'z'));
+  ASSERT_TRUE(SendFramed(channel.other.get(), framed));
+  MessageReader reader(channel.run.get());
+  std::string got;
+  for (const std::string& expected :
+       {std::string("first"), std::string(), std::string("third"), std::string(1000, 'z')}) {
+    ASSERT_EQ(reader.Receive(Patience{milliseconds(5000)}, got), Received::kMessage);
+    EXPECT_EQ(got, expected);
+  }
+  EXPECT_EQ(reader.TryReceive(got), Received::kLate);
+  channel.other.Reset();
+  EXPECT_EQ(reader.Receive(Patience{milliseconds(5000)}, got), Received::kBroken);
+}
+
+// A message larger than one read, cut anywhere, with pauses between.
+TEST(MessageReaderTest, PutsTogetherAMessageSplitAcrossWrites) {
+  Channel channel;
+  const std::string body = std::string("one\0two", 7) + std::string(700000, 'x');
+  const std::string whole = Header(3) + "abc" + Header(body.size()) + body + Header(2) + "yz";
+  std::thread writer([&] {
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{0, 5},
+                                   {5, 14},
+                                   {14, 30},
+                                   {30, 400000},
+                                   {400000, whole.size()}}) {
+      std::this_thread::sleep_for(milliseconds(30));
+      ASSERT_TRUE(SendFramed(channel.other.get(), std::string_view(whole).substr(from, to - from)));
+    }
+  });
+  MessageReader reader(channel.run.get());
+  std::string got;
+  for (const std::string& expected : {std::string("abc"), body, std::string("yz")}) {
+    ASSERT_EQ(reader.Receive(Patience{milliseconds(5000)}, got), Received::kMessage);
+    EXPECT_EQ(got, expected);
+  }
+  writer.join();
+}
+
+TEST(MessageReaderTest, AnEndOrNonsenseBeforeTheWholeMessageBreaksIt) {
+  const struct {
+    const char* what;
+    std::string sent;
+  } cases[] = {
+      {"nothing", ""},
+      {"half a header", Header(10).substr(0, 4)},
+      {"a header and part of the body", Header(10) + "abc"},
+      {"a sign of life and part of a header", Header(~uint64_t{0}) + Header(10).substr(0, 5)},
+      {"a length no message has", Header(uint64_t{1} << 40) + "abc"},
+  };
+  for (const auto& c : cases) {
+    Channel channel;
+    WriteAll(channel.other.get(), c.sent);
+    channel.other.Reset();
+    MessageReader reader(channel.run.get());
+    std::string got;
+    EXPECT_EQ(reader.Receive(Patience{milliseconds(5000)}, got), Received::kBroken) << c.what;
+  }
+}
+
+// Only what has come whole is taken without a wait; part of a message
+// waits for the rest.
+TEST(MessageReaderTest, TryReceiveTakesOnlyAMessageThatCameWhole) {
+  Channel channel;
+  MessageReader reader(channel.run.get());
+  std::string got;
+  EXPECT_EQ(reader.TryReceive(got), Received::kLate);
+  WriteAll(channel.other.get(), Header(5) + "ab");
+  EXPECT_EQ(reader.TryReceive(got), Received::kLate);
+  WriteAll(channel.other.get(), "cde" + Header(~uint64_t{0}));
+  ASSERT_EQ(reader.TryReceive(got), Received::kMessage);
+  EXPECT_EQ(got, "abcde");
+  EXPECT_EQ(reader.TryReceive(got), Received::kLate);
+  channel.other.Reset();
+  EXPECT_EQ(reader.TryReceive(got), Received::kBroken);
+}
+
+// The limit holds as ReceiveMessage's: signs of life and parts of a
+// message end a silence, nothing else does.
+TEST(MessageReaderTest, ASilenceEndsTheWaitAndSignsOfLifeKeepItGoing) {
+  Channel channel;
+  MessageReader reader(channel.run.get());
+  std::string got;
+  EXPECT_EQ(reader.Receive(Patience{milliseconds(200)}, got), Received::kLate);
+  std::thread other([&] {
+    for (int i = 0; i < 8; ++i) {
+      std::this_thread::sleep_for(milliseconds(100));
+      ASSERT_TRUE(SendSignOfLife(channel.other.get()));
+    }
+    ASSERT_TRUE(SendMessage(channel.other.get(), "at last"));
+  });
+  EXPECT_EQ(reader.Receive(Patience{milliseconds(400)}, got), Received::kMessage);
+  other.join();
+  EXPECT_EQ(got, "at last");
+  end_of_run = true;
+  EXPECT_EQ(reader.Receive(Patience{kNoSilenceLimit, RunIsToEnd}, got), Received::kGivenUp);
+  end_of_run = false;
+}
+
 }  // namespace
 }  // namespace nameseek
