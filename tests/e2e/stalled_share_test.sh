@@ -96,7 +96,9 @@ inside() {
   sshfs -f -o ssh_command=/mnt/ssh-stand-in -o dir_cache=no localhost:/mnt/srv $share \
     >/dev/null 2>&1 &
   sshfs_pid=$!
-  fuseiso -n "$work/disc.iso" $disc -f >/dev/null 2>&1 &
+  # One request at a time (-s): fuseiso is not safe for the many at once
+  # that a walk's read-ahead asks of a disc of thousands of directories.
+  fuseiso -n "$work/disc.iso" $disc -f -s >/dev/null 2>&1 &
   fuseiso_pid=$!
   # shellcheck disable=SC2064 # the pids are known now
   trap "pkill -CONT -x sftp-server; kill -CONT $fuseiso_pid; umount -l $share; umount -l $disc; kill $sshfs_pid $fuseiso_pid 2>/dev/null; wait" EXIT
