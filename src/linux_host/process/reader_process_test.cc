@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "linux_host/files/linux_directory_source.h"
 #include "linux_host/process/detached_process.h"
@@ -131,6 +132,88 @@ TEST_F(ReaderProcessTest, IsLeftOnceTheRunIsToEnd) {
   EXPECT_TRUE(listing.empty());
   uint8_t attribute = kAttrArchive;
   EXPECT_FALSE(reader.ReadDetails("", "a.txt", attribute));
+}
+
+// A chain of `levels` directories below `root`, "l0/l1/...", each holding
+// a file "f"; the host paths of its levels, from the top.
+std::vector<std::string> MakeChain(const std::string& root, size_t levels) {
+  std::vector<std::string> dirs;
+  std::string dir;
+  for (size_t i = 0; i < levels; ++i) {
+    dir += (dir.empty() ? "l" : "/l") + std::to_string(i);
+    EXPECT_EQ(mkdir((root + "/" + dir).c_str(), 0755), 0);
+    const int fd = open((root + "/" + dir + "/f").c_str(), O_WRONLY | O_CREAT, 0644);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    dirs.push_back(dir);
+  }
+  return dirs;
+}
+
+bool Lists(const DirectoryListing& listing, std::string_view name) {
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (listing.HostName(i) == name) return true;
+  }
+  return false;
+}
+
+// A walk that does not take what comes keeps the reader from reading on
+// beyond its window: what changes deeper meanwhile is seen as it is when
+// the walk gets there. With one thread and with a read-ahead alike.
+TEST_F(ReaderProcessTest, ReadsNoFurtherAheadThanTheWalkHasRoomFor) {
+  constexpr size_t kLevels = 3 * ReaderProcess::kStreamRoom;
+  const std::vector<std::string> chain = MakeChain(root_, kLevels);
+  for (const size_t threads : {size_t{1}, size_t{4}}) {
+    ReaderProcess::Drive drive = Drive();
+    drive.threads = WalkThreads{threads, 0};
+    ReaderProcess reader(drive, nullptr);
+    DirectoryListing listing;
+    ASSERT_TRUE(reader.ReadDirectory("", listing));
+    // Time for a reader that does not wait to read the whole chain.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string mark = "new" + std::to_string(threads);
+    for (const std::string& dir : chain) {
+      const int fd = open((root_ + "/" + dir + "/" + mark).c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(fd, 0);
+      close(fd);
+    }
+    DirectoryListing sub;
+    ASSERT_TRUE(reader.ReadDirectory("Sub", sub));
+    ASSERT_TRUE(reader.ReadDirectory("Sub/mnt", sub));
+    for (size_t i = 0; i < kLevels; ++i) {
+      listing.Clear();
+      ASSERT_TRUE(reader.ReadDirectory(chain[i], listing)) << chain[i];
+      EXPECT_TRUE(Lists(listing, "f")) << chain[i];
+      // Read before the change at most as far as the window reaches.
+      if (i >= 2 * ReaderProcess::kStreamRoom) {
+        EXPECT_TRUE(Lists(listing, mark)) << threads << " threads, level " << i;
+      }
+    }
+    EXPECT_FALSE(reader.went());
+  }
+}
+
+// A walk that reads elsewhere than the reader expects (a directory passed
+// over, one read again, one out of order) gets each listing as it is.
+TEST_F(ReaderProcessTest, AWalkElsewhereThanExpectedReadsEachDirectoryAsItIs) {
+  const std::vector<std::string> chain = MakeChain(root_, 10);
+  ReaderProcess reader(Drive(), nullptr);
+  LinuxDirectorySource here;
+  here.SetDrive(kDrive, root_);
+  here.SetMountPoints(kDrive, {"Sub/mnt"});
+  for (const std::string& dir :
+       {std::string(), chain[0], chain[2], chain[2], chain[1], std::string("Sub"), chain[9],
+        std::string("missing"), std::string("Sub/mnt")}) {
+    DirectoryListing expected, got;
+    const bool readable = here.ReadDirectory(kDrive, dir, expected);
+    EXPECT_EQ(reader.ReadDirectory(dir, got), readable) << dir;
+    EXPECT_EQ(Lines(got), Lines(expected)) << dir;
+  }
+  uint8_t attribute = kAttrArchive;
+  const std::optional<EntryDetails> details = reader.ReadDetails(chain[5], "f", attribute);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->size, 0u);
+  EXPECT_FALSE(reader.went());
 }
 
 }  // namespace
