@@ -18,14 +18,16 @@ e2e_start dead-server "$@"
 trap 'fuse_unmount_all; rm -rf "$work"' EXIT
 fuse_build mirror_fs
 
-# The tree: A holds enough hits to fill the pipe; B01 to B20 hold 50 each.
-mkdir -p "$work/tree/a"
-(cd "$work/tree/a" && seq -f 'zq%05g' 1 3000 | xargs touch)
-for b in $(seq -w 1 20); do
+# The tree: its root holds enough hits to fill the pipe (a directory's
+# files come before its subdirectories); B001 to B200 hold 5 each, more
+# directories than the reader streams ahead of a held walk.
+mkdir -p "$work/tree"
+(cd "$work/tree" && seq -f 'zq%05g' 1 3000 | xargs touch)
+for b in $(seq -w 1 200); do
   mkdir -p "$work/tree/b$b"
-  (cd "$work/tree/b$b" && seq -f 'zq%02g' 1 50 | xargs touch)
+  (cd "$work/tree/b$b" && seq -f 'zq%02g' 1 5 | xargs touch)
 done
-whole=$((3000 + 20 * 50))
+whole=$((3000 + 200 * 5))
 
 # held THREADS: mounts the tree on view THREADS, runs the search held,
 # kills the server, and prints the status and the number of hit lines; the
@@ -61,7 +63,7 @@ for threads in 1 ""; do
     fail "$label: $hits of $whole hits, status $status, standard error: $(tail -c 300 "$work/err")"
   fi
   [ "$threads" = 1 ] && [ "$hits" = "$whole" ] &&
-    fail "$label: the walk's thread alone cannot have read every directory before the kill"
+    fail "$label: the reader's thread alone cannot have read every directory before the kill"
 done
 
 e2e_finish dead_server_test
