@@ -295,6 +295,7 @@ FindServices& DosMachine::MakeFinds() {
 }
 
 void DosMachine::CheckBreakAtServiceCall() {
+  if (break_latch_word_ != nullptr && break_latch_word_->load() == 0) return;
   if (!BreakOnServiceCalls() || !BreakLatched()) return;
   ClearBreak();
   DiscardKeys();

@@ -5,6 +5,7 @@
 // the hooks below.
 #pragma once
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -65,11 +66,20 @@ class DosMachine : public Machine {
   // The current drive (1 = A:), for drive 0 and patterns without a drive.
   virtual int CurrentDrive() { return kDriveC; }
 
+  // The word in which the host keeps its break latch (0: not latched),
+  // when BreakLatched() says no more than whether it is 0: every DOS
+  // service call then looks at it itself, a load where two calls of the
+  // host would be made for each entry of a scan. BreakLatched() is still
+  // asked once the word is set.
+  void KeepBreakLatchIn(const std::atomic<int>& word) { break_latch_word_ = &word; }
+
   // Tells the find services that directories changed on the disk: finds
   // started from now on read them again (open scans keep what they have).
   void DirectoriesChanged();
 
  private:
+  const std::atomic<int>* break_latch_word_ = nullptr;
+
   // The paragraphs that a block of `bytes` takes: at least one.
   static size_t ParagraphsFor(size_t bytes);
   // Acts on a latched break at a DOS service call when the machine has

@@ -72,6 +72,7 @@ LinuxHost::LinuxHost(int argc, char** argv, HostNeeds needs)
                                                      : nullptr),
       stdout_(STDOUT_FILENO, stdout_open_ && isatty(STDOUT_FILENO), StopFlushing) {
   if (!stdout_open_) stdout_.MarkNotOpen();
+  KeepBreakLatchIn(signal_state::break_latch);
   InstallLastResorts(Tty::RestoreFromSignal);
   if (needs == HostNeeds::kStandardOutput) {
     size_ = kDefaultSize;
