@@ -1,11 +1,13 @@
 #!/bin/bash
 # A FUSE drive whose server is killed during the walk: from then on every
 # question to its file system fails at once ("Transport endpoint is not
-# connected"), so the directories not yet read cannot be read at all. The
-# run must not end as if the drive were whole: it ends with status 1 and
-# standard error says that the drive's list is short. The walk is held in
-# a write (its standard output a full pipe) while the server is killed,
-# after the first directory's listing and before the others'.
+# connected"), so the directories not yet read cannot be read at all; and
+# one whose server lives on but fails every question from then on (EIO, as
+# sshfs does once it cannot reconnect). The run must not end as if the
+# drive were whole: it ends with status 1 and standard error says that the
+# drive's list is short. The walk is held in a write (its standard output
+# a full pipe) while the server is killed or made to fail, after the first
+# directory's listing and before the others'.
 #
 # Needs /dev/fuse (root), a C compiler and libfuse3-dev; skipped without
 # them.
@@ -29,41 +31,46 @@ for b in $(seq -w 1 200); do
 done
 whole=$((3000 + 200 * 5))
 
-# held THREADS: mounts the tree on view THREADS, runs the search held,
-# kills the server, and prints the status and the number of hit lines; the
-# run's standard error is in $work/err.
+# held VIEW THREADS SIGNAL: mounts the tree on VIEW, runs the search held,
+# sends the server SIGNAL, and prints the status and the number of hit
+# lines; the run's standard error is in $work/err.
 held() {
-  fuse_mount mirror_fs "$work/view$1" "$work/tree"
-  NAMESEEK_DRIVES="D=$work/view$1" NAMESEEK_THREADS=$1 python3 - "$here" "$bin" \
-    "${fuse_pids[-1]}" "$work/err" <<'PY'
+  fuse_mount mirror_fs "$1" "$work/tree"
+  NAMESEEK_DRIVES="D=$1" NAMESEEK_THREADS=$2 python3 - "$here" "$bin" \
+    "${fuse_pids[-1]}" "$3" "$work/err" <<'PY'
 import os, signal, sys
 sys.path.insert(0, sys.argv[1])
 from held_run import run_held
-binary, server, err = sys.argv[2], int(sys.argv[3]), sys.argv[4]
+binary, server, sent, err = sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 with open(err, "wb") as e:
     status, data = run_held(binary, ["ZQ", "d:"], dict(os.environ),
-                            lambda: os.kill(server, signal.SIGKILL), stderr=e)
+                            lambda: os.kill(server, getattr(signal, "SIG" + sent)), stderr=e)
 print(status, data.count(b"D:\\"))
 PY
+  # A server that fails every question fails its unmount's look too: it
+  # is ended first, as a killed one is.
+  kill -KILL "${fuse_pids[-1]}" 2>/dev/null
   fuse_unmount_all
 }
 
-for threads in 1 ""; do
-  short_line="nameseek: drive D: ($work/view$threads) could not be read to its end: its list is short"
-  label="threads ${threads:-default}"
-  read -r status hits < <(held "$threads")
+for case in "KILL 1" "KILL" "USR1 1" "USR1"; do
+  read -r sent threads <<<"$case"
+  view="$work/view-$sent$threads"
+  short_line="nameseek: drive D: ($view) could not be read to its end: its list is short"
+  label="server sent SIG$sent, threads ${threads:-default}"
+  read -r status hits <<<"$(held "$view" "$threads" "$sent")"
   if [ "$status" = hang ]; then
-    fail "$label: the run did not end after its server was killed"
+    fail "$label: the run did not end"
   elif [ "$status" = 0 ] && [ "$hits" = "$whole" ]; then
-    # The read-ahead may have read every directory before the kill.
-    pass "$label: the whole list, read before the server was killed"
+    # The read-ahead may have read every directory before the signal.
+    pass "$label: the whole list, read before the signal"
   elif [ "$status" = 1 ] && grep -aqxF "$short_line" "$work/err"; then
     pass "$label: $hits of $whole hits, status 1, said to be short"
   else
     fail "$label: $hits of $whole hits, status $status, standard error: $(tail -c 300 "$work/err")"
   fi
   [ "$threads" = 1 ] && [ "$hits" = "$whole" ] &&
-    fail "$label: the reader's thread alone cannot have read every directory before the kill"
+    fail "$label: the reader's thread alone cannot have read every directory before the signal"
 done
 
 e2e_finish dead_server_test

@@ -5,12 +5,17 @@
  *   mirror_fs SOURCE [FUSE OPTIONS] MOUNT_POINT
  *
  * Every entry is SOURCE's own: its type in the listing, its status, a
- * link's text. A change made to SOURCE shows at the next question. */
+ * link's text. A change made to SOURCE shows at the next question.
+ *
+ * After a SIGUSR1 every question fails with EIO, as those of a network
+ * file system that lost its link for good (sshfs that cannot reconnect)
+ * or of a disk that failed. */
 #define FUSE_USE_VERSION 31
 #include <dirent.h>
 #include <errno.h>
 #include <fuse.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +24,12 @@
 #include <unistd.h>
 
 static char source[PATH_MAX];
+static volatile sig_atomic_t failing;
+
+static void fail_from_now(int signal) {
+  (void)signal;
+  failing = 1;
+}
 
 /* SOURCE's path for `path` (which starts with "/"); false when too long. */
 static int source_path(const char *path, char *out) {
@@ -30,18 +41,21 @@ static void *mirror_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
   cfg->entry_timeout = 0;
   cfg->attr_timeout = 0;
   cfg->negative_timeout = 0;
+  signal(SIGUSR1, fail_from_now);
   return NULL;
 }
 
 static int mirror_getattr(const char *path, struct stat *st, struct fuse_file_info *fi) {
   (void)fi;
   char at[PATH_MAX];
+  if (failing) return -EIO;
   if (!source_path(path, at)) return -ENAMETOOLONG;
   return lstat(at, st) == 0 ? 0 : -errno;
 }
 
 static int mirror_readlink(const char *path, char *buf, size_t size) {
   char at[PATH_MAX];
+  if (failing) return -EIO;
   if (!source_path(path, at) || size == 0) return -ENAMETOOLONG;
   const ssize_t n = readlink(at, buf, size - 1);
   if (n < 0) return -errno;
@@ -53,6 +67,7 @@ static int mirror_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off
                           struct fuse_file_info *fi, enum fuse_readdir_flags flags) {
   (void)offset, (void)fi, (void)flags;
   char at[PATH_MAX];
+  if (failing) return -EIO;
   if (!source_path(path, at)) return -ENAMETOOLONG;
   DIR *dir = opendir(at);
   if (dir == NULL) return -errno;
@@ -70,11 +85,13 @@ static int mirror_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off
 
 static int mirror_open(const char *path, struct fuse_file_info *fi) {
   (void)path;
+  if (failing) return -EIO;
   return (fi->flags & O_ACCMODE) == O_RDONLY ? 0 : -EACCES;
 }
 
 static int mirror_statfs(const char *path, struct statvfs *st) {
   (void)path;
+  if (failing) return -EIO;
   return statvfs(source, st) == 0 ? 0 : -errno;
 }
 
