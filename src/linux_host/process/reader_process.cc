@@ -52,16 +52,34 @@ void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& 
   }
 }
 
-// True when the drive's file system has lost its server for good: a FUSE
-// file system whose server ended (or whose connection was aborted) fails
-// every question at once, so what is not yet read never will be, and a
-// directory it failed to read is no empty directory. Asked only after a
-// failed read.
+// True when the drive's file system has lost its server or its medium:
+// a FUSE file system whose server ended (or whose connection was aborted)
+// fails every question at once, and so does a network file system that
+// lost its link for good (sshfs that cannot reconnect, a soft NFS mount)
+// or a disk that failed; what is not yet read never will be, and a
+// directory it failed to read is no empty directory. Asked of the root's
+// file system only after a failed read; a directory that is merely
+// refused (EACCES) leaves the root answering.
 bool FileSystemGone(const ReaderProcess::Drive& drive) {
   struct statfs facts;
   const int asked =
       drive.root_fd >= 0 ? fstatfs(drive.root_fd, &facts) : statfs(drive.root.c_str(), &facts);
-  return asked != 0 && (errno == ENOTCONN || errno == ECONNABORTED);
+  if (asked == 0) return false;
+  switch (errno) {
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EIO:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ESTALE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The reader's messages to the run, and its signs of life.
