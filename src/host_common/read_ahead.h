@@ -15,10 +15,18 @@
 // heap of their own, a few at a time. What is read ahead is bounded whatever
 // the tree: listings and their bytes, nodes known ahead, and a share of the
 // process's descriptors.
+//
+// The parts, each of one concern: the nodes and the protocol of their
+// states, drawn with who moves which to which (read_ahead_node.h); the
+// work queue and the workers' sleep (read_ahead_queue.h); the bounds
+// (read_ahead_budget.h); the spare storage (read_ahead_pools.h); the
+// threads and the slow-disk watch (read_ahead_threads.h). This class joins
+// them: the walk's side in read_ahead.cc, the workers' in
+// read_ahead_workers.cc; which details the walk asks is
+// details_the_walk_asks.h's.
 #pragma once
 
 #include <atomic>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,7 +39,12 @@
 
 #include "dos_services/directory_listing.h"
 #include "host_common/brief_lock.h"
+#include "host_common/read_ahead_budget.h"
 #include "host_common/read_ahead_drive.h"
+#include "host_common/read_ahead_node.h"
+#include "host_common/read_ahead_pools.h"
+#include "host_common/read_ahead_queue.h"
+#include "host_common/read_ahead_threads.h"
 
 namespace nameseek {
 
@@ -113,46 +126,23 @@ class ReadAhead {
   // for the directories its workers have claimed).
   size_t DescriptorsOpen() const;
   // How many listings it holds for the walk, read or being read.
-  size_t ListingsInHand() const { return in_hand_.load(); }
+  size_t ListingsInHand() const { return budget_.ListingsInHand(); }
   // How many directories it knows ahead of the walk, read or not.
-  size_t NodesKnown() const { return live_nodes_.load(); }
+  size_t NodesKnown() const { return budget_.NodesKnown(); }
 
  private:
-  struct Held;
-  struct Node;
-  struct Handoff;
-  class NodeHeap;
+  using Node = read_ahead::Node;
+  using Queued = read_ahead::Queued;
+  using Held = read_ahead::Held;
   struct Worker;
-  // A position in the walk's order.
-  using Order = unsigned __int128;
-  // A node queued for the workers, as it was then.
-  struct Queued {
-    Order order;
-    Node* node;
-    uint32_t word;
-  };
 
-  // --- the workers' side
-  // Starts the workers that read at all times, or those that read only
-  // while the disk is slow, as many as can be had.
-  void StartWorkers(bool for_slow_disks);
-  // Starts those for a slow disk once the disk has turned slow (the walk's
-  // thread looks, as it takes each listing).
-  void StartSlowDiskWorkersOnceSlow();
-  // False when there are no workers to read ahead.
-  bool ReadsAhead() const;
-  // Worker `index`, of those that read only while the disk is slow when
+  // --- The workers' side (read_ahead_workers.cc)
+  // A worker, of those that read only while the disk is slow when
   // `for_slow_disks`.
   void Work(bool for_slow_disks);
-  // Notes how long a directory of `entries` took to open and read.
-  void NoteReadTime(int64_t nanos, size_t entries);
   // Claims the nearest directories there is room for into the worker's
-  // batch; false when there is nothing to claim now. With the lock held.
+  // batch; false when there is nothing to claim now.
   bool ClaimBatch(Worker& worker);
-  bool HasRoom() const;
-  // Evens out a worker's spare nodes and listings' storage with the shared
-  // ones; with the lock held.
-  void ShareSpares(std::vector<Node*>& spares, std::vector<DirectoryListing>& listings);
   void ReadClaimed(Node& node, Worker& worker);
   // The details the walk will ask of `listing`'s files, read from the
   // directory open as `handle`.
@@ -162,31 +152,22 @@ class ReadAhead {
   // (`queued`); false when the walk dropped the node meanwhile.
   bool Publish(Node& node, bool readable, std::vector<Node*>& children,
                const std::vector<Queued>& queued);
+  // Queues `entries` for the workers and wakes as many as are idle.
+  void Enqueue(const std::vector<Queued>& entries);
 
-  // --- both sides
-  // Room for `n` more nodes known ahead, taken; false when there is none.
-  bool ReserveNodes(size_t n);
+  // --- Both sides
+  // How many subdirectories of `listing` the walk enters.
+  static size_t SubdirectoryCount(const DirectoryListing& listing);
+  // True when the subdirectories of `path` may be read ahead.
+  static bool ReadsAheadBelow(std::string_view path);
   // Nodes (reserved) for the subdirectories of `parent`'s listing that the
   // walk enters, opened from `held`, taken from `spares`, into `out` and
   // `queued`.
   void MakeChildren(Node& parent, const DirectoryListing& listing,
                     const std::shared_ptr<Held>& held, std::vector<Node*>& spares,
                     std::vector<Node*>& out, std::vector<Queued>& queued);
-  // Takes `n` spare nodes into `spares`; with the lock held.
-  void TakeSpares(size_t n, std::vector<Node*>& spares);
-  // Makes `node` a spare, in `spares`: everything of it given back, and
-  // every claim on it or entry of it in the heap void.
-  void Clean(Node* node);
-  void Recycle(Node* node, std::vector<Node*>& spares);
-  // A handle of its own on the directory open as `handle` for the opens
-  // of its subdirectories, or nullptr.
-  std::shared_ptr<Held> Hold(const ReadAheadDrive& reads, int handle);
-  // Gives back `node`'s handle, if it has one.
-  void CloseHandleOf(Node& node);
-  // Wakes `n` idle workers (every one by default).
-  void Wake(size_t n = SIZE_MAX);
 
-  // --- the walk's side
+  // --- The walk's side (read_ahead.cc)
   // The node after `node` in the walk's order, or nullptr: its first child,
   // or with `skip_subtree` (`node` and everything below it dropped) the
   // next one beyond it. What the walk leaves behind is passed.
@@ -197,62 +178,35 @@ class ReadAhead {
   // nodes passed are dropped. nullptr when the walk is not where the
   // read-ahead expected it.
   Node* Expect(std::string_view dir);
+  // Takes `node`'s listing, or leaves it for the walk to read.
+  std::optional<Taken> TakeFrom(Node& node, DirectoryListing& out);
   // Drops `top` and everything below it: what a worker holds, its worker
   // recycles, the rest is passed.
   void DropSubtree(Node* top);
   void DropAll();
-  // Recycles the nodes the walk passed; gives the workers some of the
-  // spares through the hand-off (or, with `wait_for_lock`, all under
-  // their lock).
-  void FlushPassed(bool wait_for_lock);
   // Brings the listing the walk will most likely take after `node`'s
   // toward the walk's cache.
   void PrefetchNext(const Node& node) const;
   // The walk took a listing of `bytes` (0: none) from the hand: room for
   // the workers again, perhaps.
   void TookListing(size_t bytes);
+  // A handle of its own on the directory open as `handle` for the opens
+  // of its subdirectories, or nullptr.
+  std::shared_ptr<Held> Hold(const ReadAheadDrive& reads, int handle);
   // The root node of a read-ahead from directory `dir`.
   Node* StartAt(int drive, const std::shared_ptr<const ReadAheadDrive>& reads,
                 std::string_view dir);
 
-  Limits limits_;
+  const Limits limits_;
   std::string search_text_;
-  // The handles of listings read (not yet the walk's) and of the
-  // directories held for their subdirectories' opens.
-  std::atomic<size_t> node_fds_{0};
-  std::atomic<size_t> held_fds_{0};
-  std::atomic<size_t> descriptor_limit_{0};
-  // Listings claimed, being read or read, not yet the walk's, and the bytes
-  // of those read.
-  std::atomic<size_t> in_hand_{0};
-  std::atomic<size_t> bytes_{0};
-  // Set when the listings in hand reach their limit, cleared by the walk
-  // once it has taken half of them: the workers read on in a burst, rather
-  // than each woken for every listing taken.
-  std::atomic<bool> full_{false};
-  // A worker sleeps until there is room again.
-  std::atomic<bool> waiting_for_room_{false};
-  std::atomic<uint32_t> wake_{0};  // raised for every wake-up of the workers
-  // Raised by each read that waited for the disk, lowered by each that
-  // did not; while above 0 every worker reads.
-  std::atomic<int> slow_reads_{0};
-  std::atomic<uint32_t> slow_wake_{0};  // raised when the disk turns slow
-  std::atomic<size_t> idle_workers_{0};
-  std::atomic<bool> stopping_{false};
+  read_ahead::Budget budget_;
+  read_ahead::Queue queue_;
+  // The workers' lock: the queue's heap, the pools' shared spares.
+  BriefLock mutex_;
+  read_ahead::Pools pools_;
+  read_ahead::SlowDisk slow_disk_;
   // The node whose listing the walk waits for.
   std::atomic<Node*> walk_waits_for_{nullptr};
-
-  // The workers' lock: the heap, the shared spare nodes and listings.
-  BriefLock mutex_;
-  std::unique_ptr<NodeHeap> heap_;
-  std::vector<std::unique_ptr<Node>> all_nodes_;
-  std::vector<Node*> spares_;
-  std::vector<DirectoryListing> listings_;
-  // The one hand-off, either the walk's to fill or the workers' to empty.
-  std::unique_ptr<Handoff> handoff_;
-  std::atomic<Handoff*> to_fill_{nullptr};
-  std::atomic<Handoff*> filled_{nullptr};
-  std::atomic<size_t> live_nodes_{0};  // not spare
 
   // The walk's own.
   int drive_ = 0;
@@ -263,14 +217,9 @@ class ReadAhead {
   Node* current_ = nullptr;     // the node the walk took last
   std::string last_dir_;        // the path of current_ when the walk took it
   bool start_pending_ = false;  // the walk reads a directory to start from
-  std::vector<Node*> passed_;   // to be recycled
-  std::vector<Node*> walk_spares_;
-  std::vector<DirectoryListing> walk_listings_;
 
-  StartThread start_;
-  bool started_ = false;       // the workers that read at all times
-  bool slow_started_ = false;  // those that read while the disk is slow
-  std::vector<std::thread> workers_;
+  // Last: its workers are stopped and joined before the rest goes.
+  read_ahead::Threads threads_;
 };
 
 }  // namespace nameseek
