@@ -68,6 +68,11 @@ class BookedDrive : public ReadAheadDrive {
     std::lock_guard<std::mutex> lock(mutex_);
     return details_asked_;
   }
+  // The directories whose read through the read-ahead was begun.
+  std::set<std::string> DirectoriesRead() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return directories_read_;
+  }
 
   // Directory `path` as the walk reads it: a mount point is empty.
   void Read(const std::string& path, DirectoryListing& out) const {
@@ -81,6 +86,7 @@ class BookedDrive : public ReadAheadDrive {
     const std::string parent_path = name_at == 0 ? "" : dir.substr(0, name_at - 1);
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      directories_read_.insert(dir);
       auto it = open_.find(parent);
       if (it == open_.end() || it->second != parent_path) {
         faults_.push_back("opened " + dir + " beneath handle " + std::to_string(parent));
@@ -140,6 +146,7 @@ class BookedDrive : public ReadAheadDrive {
   mutable int next_handle_ = 0;
   mutable std::vector<std::string> faults_;
   mutable std::set<std::string> details_asked_;
+  mutable std::set<std::string> directories_read_;
   int root_handle_ = -1;
 };
 
@@ -396,6 +403,74 @@ TEST(ReadAheadHandOver, ReadsTheDetailsOfTheFilesWhosePathsHoldTheText) {
       }
     }
     EXPECT_GE(walked.handed.size(), walked.order.size() / 2) << c.text;
+  }
+}
+
+// Each state a directory can be in when the walk comes to it or passes it
+// by, made through the gate of a held read: the one worker claims d1 and
+// d2 together, nearest first, and reads them in turn, so that while d1's
+// read is held d2 is claimed and d3 queued, and while d2's is held d1 is
+// read. The walk goes from the root straight to `taken`, dropping what
+// lies before it.
+TEST(ReadAheadStates, EachMoveOfTheWalkFromEachState) {
+  struct Case {
+    const char* what;
+    std::string held;               // the read that waits until released
+    std::string unreadable;         // a directory the drive cannot read, or ""
+    std::string target;             // the directory in the state
+    std::string taken;              // the directory the walk takes next
+    bool handed;                    // the walk has the target's listing from the read-ahead
+    bool read_ahead;                // a worker began to read the target
+    std::optional<size_t> in_hand;  // listings in hand after the walk's move
+  };
+  const Case cases[] = {
+      {"queued, taken over by the walk", "d1", "", "d3", "d3", false, false, 0},
+      {"queued, dropped from the queue", "d1", "", "d3", "d4", false, false, 0},
+      {"claimed, taken over by the walk", "d1", "", "d2", "d2", false, false, 0},
+      {"claimed, abandoned to its worker", "d1", "", "d2", "d4", false, false, 0},
+      // Released as the walk comes to it: it waits, or finds it read.
+      {"reading, waited for", "d1", "", "d1", "d1", true, true, std::nullopt},
+      {"reading, abandoned to its worker", "d1", "", "d1", "d4", false, true, 0},
+      {"read, taken", "d2", "", "d1", "d1", true, true, 1},
+      {"read, dropped", "d2", "", "d1", "d3", false, true, 0},
+      {"unread, left to the walk", "d2", "d1", "d1", "d1", false, true, 1},
+  };
+  for (const Case& c : cases) {
+    auto drive = std::make_shared<BookedDrive>();
+    MakeTree(*drive);
+    drive->Hold(c.held);
+    if (!c.unreadable.empty()) drive->MakeUnreadable(c.unreadable);
+    ReadAhead::Limits limits = Limits();
+    limits.workers = 1;
+    {
+      ReadAhead read_ahead(limits);
+      DirectoryListing root;
+      ASSERT_FALSE(read_ahead.Take(kDrive, "", root));
+      drive->Read("", root);
+      read_ahead.Follow(kDrive, drive, "", drive->root_handle(), root);
+      while (!drive->HeldReadBegun()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(read_ahead.ListingsInHand(), 2u) << c.what << ": d1 and d2 claimed";
+      std::thread releaser;
+      if (c.taken == c.held) releaser = std::thread([&] { drive->Release(); });
+      DirectoryListing listing;
+      const std::optional<ReadAhead::Taken> taken = read_ahead.Take(kDrive, c.taken, listing);
+      if (releaser.joinable()) releaser.join();
+      EXPECT_EQ(taken.has_value(), c.handed) << c.what;
+      if (taken) {
+        DirectoryListing want;
+        drive->Read(c.taken, want);
+        ASSERT_EQ(listing.size(), want.size()) << c.what;
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(listing.HostName(i), want.HostName(i));
+        if (taken->handle >= 0) drive->Close(taken->handle);
+      }
+      if (c.in_hand) {
+        EXPECT_EQ(read_ahead.ListingsInHand(), *c.in_hand) << c.what;
+      }
+      drive->Release();
+    }
+    EXPECT_EQ(drive->DirectoriesRead().count(c.target), c.read_ahead ? 1u : 0u) << c.what;
+    EXPECT_EQ(drive->OpenHandles(), 0u) << c.what;
+    EXPECT_EQ(drive->Faults(), std::vector<std::string>{}) << c.what;
   }
 }
 
