@@ -1,6 +1,7 @@
 #include "drives/disk_space.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "console/keyboard.h"
@@ -75,8 +76,9 @@ bool DiskSpace::AskExtended(int drive, ExtendedAnswer& answer) {
   // Only a drive letter can be named in the drive string.
   if (!IsDriveNumber(drive)) return false;
   Machine& machine = console_.machine;
-  const std::array<uint8_t, kDriveStringBytes> drive_string = {
-      static_cast<uint8_t>(DriveLetterOf(drive)), ':', '\\', 0};
+  const std::string root = DriveRootOf(drive);
+  std::array<uint8_t, kDriveStringBytes> drive_string{};  // the root, then its zero
+  std::memcpy(drive_string.data(), root.data(), root.size());
   machine.WriteMemory(drive_string_, drive_string);
   // A cleared record: the structure version asked for is 0, and a call that
   // fills nothing is not taken for an answer.

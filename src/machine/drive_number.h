@@ -53,4 +53,7 @@ constexpr char DriveLetterOf(int drive) { return static_cast<char>('A' + drive -
 // The drive's name as DOS writes it: "C:".
 inline std::string DriveNameOf(int drive) { return {DriveLetterOf(drive), ':'}; }
 
+// The drive's root directory as DOS writes it: "C:\".
+inline std::string DriveRootOf(int drive) { return DriveNameOf(drive) + '\\'; }
+
 }  // namespace nameseek

@@ -81,7 +81,7 @@ void ThrowIfShortOfDescriptors(int error) {
 }
 
 std::string DriveText(const HostDrive& drive) {
-  return std::string("drive ") + static_cast<char>('@' + drive.drive) + ": (" + drive.root + ")";
+  return "drive " + DriveNameOf(drive.drive) + " (" + drive.root + ")";
 }
 
 // The identity as bytes, for a question asked in a process of its own.

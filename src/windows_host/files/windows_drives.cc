@@ -13,9 +13,7 @@ namespace nameseek {
 namespace {
 
 // "D:\", the form the drive calls take.
-std::wstring RootOf(int drive) {
-  return std::wstring{static_cast<wchar_t>(DriveLetterOf(drive)), L':', L'\\'};
-}
+std::wstring RootOf(int drive) { return Utf16Of(DriveRootOf(drive)); }
 
 std::optional<ClusterCounts> ClusterCountsOf(const std::wstring& root) {
   DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, total_clusters = 0;

@@ -8,6 +8,7 @@
 #include "machine/drive_number.h"
 #include "machine/dta.h"
 #include "windows_host/files/windows_test_util.h"
+#include "windows_host/io/utf16.h"
 
 namespace nameseek {
 namespace {
@@ -63,7 +64,7 @@ TEST(WindowsDrives, TheDriveOfTheTemporaryDirectoryAnswersAsALocalDrive) {
   EXPECT_EQ(drives.DeviceAttributes(drive), std::optional<uint16_t>(0x0040));
 
   ULARGE_INTEGER available{}, total{}, free{};
-  const std::wstring root{static_cast<wchar_t>(DriveLetterOf(drive)), L':', L'\\'};
+  const std::wstring root = Utf16Of(DriveRootOf(drive));
   ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free));
 
   const std::optional<DriveSpace> classic = drives.ClassicSpace(drive);
