@@ -33,10 +33,10 @@
 namespace nameseek {
 namespace {
 
-// One drive: the host directory it is, and its kind.
-struct HostDrive {
-  int drive = 0;  // 1 = A:
-  std::string root;
+// One drive of the run: the drive as its directories are read, its kind,
+// and what the run has found of it.
+struct MappedDrive {
+  HostDrive host;
   DriveKind kind = DriveKind::kLocal;
   // True once the drive has not answered a question in time: it is taken
   // for a drive that is not ready for the rest of the run.
@@ -44,14 +44,7 @@ struct HostDrive {
   // True when its file system may hold a caller for ever: its walk reads
   // in a process of its own.
   bool read_apart = false;
-  // Below the root: the mount points, and the parts whose files another
-  // drive shows; each is an empty directory to the walk.
-  std::vector<std::string> mount_points;
-  std::vector<std::string> shown_by_another;
-  // Of the other file systems that may hold a caller: absolute.
-  std::vector<std::string> mounts_that_may_hold;
-  // The root as opened when the map was made, and which directory it is.
-  std::shared_ptr<const UniqueFd> root_fd;
+  // Which directory the root opened when the map was made is.
   std::optional<DirectoryIdentity> surveyed;
   // Whether the root has been checked against the path since, when the
   // walk began, and found to be another directory now.
@@ -80,8 +73,8 @@ void ThrowIfShortOfDescriptors(int error) {
   if (error == EMFILE || error == ENFILE) throw DescriptorsExhausted();
 }
 
-std::string DriveText(const HostDrive& drive) {
-  return "drive " + DriveNameOf(drive.drive) + " (" + drive.root + ")";
+std::string DriveText(const MappedDrive& drive) {
+  return "drive " + DriveNameOf(drive.host.number) + " (" + drive.host.root + ")";
 }
 
 // The identity as bytes, for a question asked in a process of its own.
@@ -99,21 +92,23 @@ std::optional<DirectoryIdentity> DecodedIdentity(const std::string& bytes) {
 
 class MappedDrives : public LinuxDrives {
  public:
-  MappedDrives(const std::vector<HostDrive>& drives, const std::vector<Mount>& mounts,
+  // `drives` hold as their mount points the parts whose files another
+  // drive shows; the mount table gives the rest of what the walk passes
+  // over.
+  MappedDrives(const std::vector<MappedDrive>& drives, const std::vector<Mount>& mounts,
                GiveUp give_up)
       : give_up_(give_up) {
-    for (const HostDrive& drive : drives) {
-      HostDrive& entry = drives_[drive.drive].emplace(drive);
-      entry.mount_points = MountPointsBelow(mounts, drive.root);
-      entry.mount_points.insert(entry.mount_points.end(), drive.shown_by_another.begin(),
-                                drive.shown_by_another.end());
-      const Mount* mount = MountHolding(mounts, drive.root);
+    for (const MappedDrive& drive : drives) {
+      MappedDrive& entry = drives_[drive.host.number].emplace(drive);
+      HostDrive& host = entry.host;
+      host.mount_points = MountPointsBelow(mounts, host.root);
+      host.mount_points.insert(host.mount_points.end(), drive.host.mount_points.begin(),
+                               drive.host.mount_points.end());
+      const Mount* mount = MountHolding(mounts, host.root);
       entry.read_apart = mount != nullptr && MayHoldItsCaller(mount->type);
-      entry.mounts_that_may_hold = MountPointsOfType(mounts, MayHoldItsCaller, drive.root);
-      directories_.SetDrive(drive.drive, drive.root);
-      directories_.SetMountPoints(drive.drive, entry.mount_points);
-      directories_.SetMountsThatMayHold(drive.drive, entry.mounts_that_may_hold);
+      host.mounts_that_may_hold = MountPointsOfType(mounts, MayHoldItsCaller, host.root);
       OpenRoot(entry);
+      directories_.SetDrive(host);
     }
     directories_.SetReadAheadThreads(walk_threads_.threads, walk_threads_.more_when_slow);
   }
@@ -158,7 +153,7 @@ class MappedDrives : public LinuxDrives {
   }
 
   std::optional<uint16_t> DeviceAttributes(int drive) override {
-    const HostDrive* found = Find(drive);
+    const MappedDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
     return DeviceAttributesOf(found->kind);
   }
@@ -174,7 +169,7 @@ class MappedDrives : public LinuxDrives {
   bool SomeListShort() const override { return some_list_short_; }
 
  private:
-  HostDrive* Find(int drive) {
+  MappedDrive* Find(int drive) {
     if (drive == 0) drive = kDriveC;  // the current drive
     if (!IsDriveNumber(drive) || !drives_[drive]) return nullptr;
     return &*drives_[drive];
@@ -186,7 +181,7 @@ class MappedDrives : public LinuxDrives {
   void NoteIfTheReaderWent(const ReaderProcess& reader, int drive) {
     if (!reader.went() || reader_went_noted_) return;
     reader_went_noted_ = true;
-    const HostDrive* found = Find(drive);
+    const MappedDrive* found = Find(drive);
     if (reader.start_error() != 0) {
       NoteUnasked(*found, "read", reader.start_error());
     } else if (reader.silent()) {
@@ -199,14 +194,14 @@ class MappedDrives : public LinuxDrives {
 
   // A drive whose server stopped answering after the survey, at whatever
   // moment: the same words, and the run fails.
-  void NoteStoppedAnswering(const HostDrive& drive) {
+  void NoteStoppedAnswering(const MappedDrive& drive) {
     some_list_short_ = true;
     notes_.push_back(DriveText(drive) + " stopped answering: its list is short");
   }
 
   // A drive that could not be asked or read for want of a process (or a
   // socket pair) to do it in: said with the cause, and the run fails.
-  void NoteUnasked(const HostDrive& drive, const char* what, int error) {
+  void NoteUnasked(const MappedDrive& drive, const char* what, int error) {
     some_list_short_ = true;
     notes_.push_back(DriveText(drive) + " was not searched: no process could be had to " + what +
                      " it (" + strerror(error) + ")");
@@ -227,8 +222,8 @@ class MappedDrives : public LinuxDrives {
   // of the least the run needs, and its process would hold its mount busy
   // and count against a limit of tasks through the other drives' walks.
   void EndTheReaderOfAnotherDrive(int drive) {
-    const HostDrive* found = Find(drive);
-    if (reader_ && (found == nullptr || found->drive != reader_drive_)) EndTheReader();
+    const MappedDrive* found = Find(drive);
+    if (reader_ && (found == nullptr || found->host.number != reader_drive_)) EndTheReader();
   }
 
   // Closes the reader's socket: it ends once it is not held. The helpers
@@ -242,11 +237,11 @@ class MappedDrives : public LinuxDrives {
 
   // Opens the drive's root once, now: for a file system that may hold
   // its caller, by a process of its own, with the deadline.
-  void OpenRoot(HostDrive& drive) {
+  void OpenRoot(MappedDrive& drive) {
     if (drive.silent || drive.unasked != 0) return;
     UniqueFd fd;
     if (drive.read_apart) {
-      const std::string root = drive.root;
+      const std::string root = drive.host.root;
       AskOutcome outcome = AskInProcess(
           kDriveAnswerDeadline,
           [&root] {
@@ -266,12 +261,11 @@ class MappedDrives : public LinuxDrives {
       fd = std::move(outcome.answer.fd);
       drive.surveyed = DecodedIdentity(outcome.answer.bytes);
     } else {
-      fd.Reset(OpenRootPath(drive.root));
+      fd.Reset(OpenRootPath(drive.host.root));
       if (fd) drive.surveyed = IdentityOf(fd.get());
     }
     if (!fd || !drive.surveyed) return;  // opened by its path, as it then is
-    drive.root_fd = std::make_shared<const UniqueFd>(std::move(fd));
-    directories_.SetRootDescriptor(drive.drive, drive.root_fd);
+    drive.host.root_fd = std::make_shared<const UniqueFd>(std::move(fd));
   }
 
   // True when the drive's root no longer is the directory the map was made
@@ -279,11 +273,11 @@ class MappedDrives : public LinuxDrives {
   // unmounted): looked at once, when the walk begins; such a drive is not
   // searched, and a note says so.
   bool LostSinceTheSurvey(int drive) {
-    HostDrive* found = Find(drive);
+    MappedDrive* found = Find(drive);
     if (found == nullptr || !found->surveyed) return false;
     if (!found->checked) {
       found->checked = true;
-      const std::string root = found->root;
+      const std::string root = found->host.root;
       const DirectoryIdentity surveyed = *found->surveyed;
       bool still = false;
       if (found->read_apart) {
@@ -326,17 +320,14 @@ class MappedDrives : public LinuxDrives {
   // The reader of a drive read apart, started when its walk begins (the
   // last drive's reader is ended before then); null for a drive read here.
   ReaderProcess* ReaderFor(int drive) {
-    const HostDrive* found = Find(drive);
+    const MappedDrive* found = Find(drive);
     if (found == nullptr || !found->read_apart) return nullptr;
-    if (!reader_ || reader_drive_ != found->drive) {
+    if (!reader_ || reader_drive_ != found->host.number) {
       EndTheReader();
       directories_.CloseWhatTheWalkHolds();
       reader_ = std::make_unique<ReaderProcess>(
-          ReaderProcess::Drive{
-              found->drive, found->root, found->mount_points, found->mounts_that_may_hold,
-              found->root_fd ? found->root_fd->get() : -1, search_text_, walk_threads_},
-          give_up_);
-      reader_drive_ = found->drive;
+          found->host, ReaderProcess::Reading{search_text_, walk_threads_}, give_up_);
+      reader_drive_ = found->host.number;
     }
     return reader_.get();
   }
@@ -344,7 +335,7 @@ class MappedDrives : public LinuxDrives {
   // A drive the survey passes over as silent would vanish from the run
   // without a word (a network drive has its "Skipping" line): said once
   // the run has ended.
-  void NoteSilence(HostDrive& drive) {
+  void NoteSilence(MappedDrive& drive) {
     if (drive.silence_noted) return;
     drive.silence_noted = true;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kDriveAnswerDeadline);
@@ -358,7 +349,7 @@ class MappedDrives : public LinuxDrives {
   // drive is the exception: it still answers, as an empty drive, so that
   // the run says it skips it.
   std::optional<DriveSpace> SpaceOf(int drive, DriveSpace (*geometry)(const FileSystemSize&)) {
-    HostDrive* found = Find(drive);
+    MappedDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
     if (!found->silent && found->unasked == 0 && !found->size) AskSize(*found);
     if (found->unasked != 0) {
@@ -377,8 +368,8 @@ class MappedDrives : public LinuxDrives {
 
   // Asks the drive's size, once: in a process of its own, with the
   // deadline; for a disk's file system, here when no process can be had.
-  void AskSize(HostDrive& drive) {
-    const std::string root = drive.root;
+  void AskSize(MappedDrive& drive) {
+    const std::string root = drive.host.root;
     const AskedWithin<std::optional<FileSystemSize>> asked =
         AskWithin<std::optional<FileSystemSize>>(
             kDriveAnswerDeadline, [root] { return FileSystemSizeOf(root); }, give_up_,
@@ -402,7 +393,7 @@ class MappedDrives : public LinuxDrives {
     }
   }
 
-  void NoteUnaskedOnce(HostDrive& drive) {
+  void NoteUnaskedOnce(MappedDrive& drive) {
     if (drive.silence_noted) return;
     drive.silence_noted = true;
     NoteUnasked(drive, "ask", drive.unasked);
@@ -411,7 +402,7 @@ class MappedDrives : public LinuxDrives {
   GiveUp give_up_;
   // The threads that read a drive, here or in its reader.
   WalkThreads walk_threads_ = ThreadsOfTheWalk();
-  DriveTable<std::optional<HostDrive>> drives_;
+  DriveTable<std::optional<MappedDrive>> drives_;
   LinuxDirectorySource directories_;
   std::unique_ptr<ReaderProcess> reader_;
   int reader_drive_ = 0;
@@ -455,7 +446,7 @@ std::optional<ResolvedPath> Decoded(const std::string& bytes) {
 // time is taken as it stands, its drive silent; one that cannot be asked
 // for want of a process, its drive unasked.
 std::string ResolvedDirectory(const DriveMapEntry& entry, const std::vector<Mount>& mounts,
-                              GiveUp give_up, HostDrive& drive) {
+                              GiveUp give_up, MappedDrive& drive) {
   const std::string path = entry.path;
   const Mount* mount = MountHolding(mounts, LexicallyNormal(path));
   const AskOutcome outcome = AskInProcess(
@@ -489,12 +480,12 @@ DriveKind KindOfFileSystemHolding(const std::vector<Mount>& mounts, const std::s
 std::unique_ptr<LinuxDrives> LinuxDrives::FromDriveMap(std::string_view map, GiveUp give_up) {
   std::vector<DriveMapEntry> entries = ParseDriveMap(map);
   const std::vector<Mount> mounts = ReadMountTable();
-  std::vector<HostDrive> drives;
+  std::vector<MappedDrive> drives;
   for (const DriveMapEntry& entry : entries) {
-    HostDrive drive;
-    drive.drive = entry.drive;
-    drive.root = ResolvedDirectory(entry, mounts, give_up, drive);
-    drive.kind = entry.kind ? *entry.kind : KindOfFileSystemHolding(mounts, drive.root);
+    MappedDrive drive;
+    drive.host.number = entry.drive;
+    drive.host.root = ResolvedDirectory(entry, mounts, give_up, drive);
+    drive.kind = entry.kind ? *entry.kind : KindOfFileSystemHolding(mounts, drive.host.root);
     drives.push_back(std::move(drive));
   }
   return std::make_unique<MappedDrives>(drives, mounts, give_up);
@@ -502,7 +493,7 @@ std::unique_ptr<LinuxDrives> LinuxDrives::FromDriveMap(std::string_view map, Giv
 
 std::unique_ptr<LinuxDrives> LinuxDrives::FromMountTable(GiveUp give_up) {
   const std::vector<Mount> mounts = ReadMountTable();
-  std::vector<HostDrive> drives;
+  std::vector<MappedDrive> drives;
   // A mount that did not answer whether it is a directory is asked
   // nothing more: the deadline is met once a drive. One that could not be
   // asked for want of a process is not searched, and the run says why.
@@ -524,15 +515,15 @@ std::unique_ptr<LinuxDrives> LinuxDrives::FromMountTable(GiveUp give_up) {
   int letter = kDriveC;
   for (MountedDrive& mounted : MountedDrives(mounts, is_directory)) {
     const bool quiet = std::find(silent.begin(), silent.end(), mounted.path) != silent.end();
-    HostDrive drive;
+    MappedDrive drive;
     for (const auto& [path, error] : unasked) {
       if (path == mounted.path) drive.unasked = error;
     }
-    drive.drive = letter++;
-    drive.root = std::move(mounted.path);
+    drive.host.number = letter++;
+    drive.host.root = std::move(mounted.path);
     drive.kind = mounted.kind;
     drive.silent = quiet;
-    drive.shown_by_another = std::move(mounted.shown_by_another);
+    drive.host.mount_points = std::move(mounted.shown_by_another);
     drives.push_back(std::move(drive));
   }
   return std::make_unique<MappedDrives>(drives, mounts, give_up);

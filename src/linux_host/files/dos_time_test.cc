@@ -146,7 +146,7 @@ TEST(DosTimeTest, AProcessForkedWhileEveryThreadHoldsItsLocksReadsAndConverts) {
     const std::optional<ReceivedAnswer> answer =
         AnswerInProcess(std::chrono::milliseconds(3000), [&root] {
           LinuxDirectorySource source;
-          source.SetDrive(3, root);
+          source.SetDrive({3, root});
           DirectoryListing listing;
           std::string dates;
           if (source.ReadDirectory(3, "", listing)) {

@@ -187,8 +187,9 @@ TEST(LinkTargetTest, TheWalkPassesOverLinksOntoAFileSystemThatMayHold) {
   ASSERT_EQ(symlink(share.c_str(), (drive + "/via-share").c_str()), 0);
   const auto names = [&](bool share_may_hold, const char* dir) {
     LinuxDirectorySource source;
-    source.SetDrive(3, drive);
-    if (share_may_hold) source.SetMountsThatMayHold(3, {share});
+    HostDrive host(3, drive);
+    if (share_may_hold) host.mounts_that_may_hold = {share};
+    source.SetDrive(host);
     DirectoryListing listing;
     EXPECT_TRUE(source.ReadDirectory(3, dir, listing));
     std::map<std::string, int> seen;

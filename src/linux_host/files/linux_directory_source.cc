@@ -74,6 +74,24 @@ size_t ReadAheadShare(size_t open_path_budget) {
 // Below this share the read-ahead would mostly wait for descriptors.
 constexpr size_t kFewestReadAheadDescriptors = 8;
 
+// The layout `drive`'s directories are read by, its root `root`: the mount
+// points sorted, once each, and the directories that hold them.
+std::shared_ptr<const DriveLayout> LayoutOf(const HostDrive& drive, const std::string& root) {
+  auto layout = std::make_shared<DriveLayout>();
+  std::vector<std::string> below_root = drive.mount_points;
+  std::sort(below_root.begin(), below_root.end());
+  below_root.erase(std::unique(below_root.begin(), below_root.end()), below_root.end());
+  for (const std::string& point : below_root) {
+    const size_t slash = point.rfind('/');
+    layout->holding_mounts.push_back(slash == std::string::npos ? "" : point.substr(0, slash));
+  }
+  std::sort(layout->holding_mounts.begin(), layout->holding_mounts.end());
+  layout->mount_points = std::move(below_root);
+  layout->root = root;
+  layout->mounts_that_may_hold = drive.mounts_that_may_hold;
+  return layout;
+}
+
 }  // namespace
 
 LinuxDirectorySource::LinuxDirectorySource() { open_path_.SetBudget(DirectoryBudget()); }
@@ -107,43 +125,18 @@ void LinuxDirectorySource::ReadDetailsAheadFor(std::string search_text) {
   if (read_ahead_) read_ahead_->ReadDetailsOfPathsHolding(search_text_);
 }
 
-void LinuxDirectorySource::SetDrive(int drive, std::string root) {
-  if (!IsDriveNumber(drive)) return;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  Drive& entry = drives_[drive];
+void LinuxDirectorySource::SetDrive(const HostDrive& drive) {
+  if (!IsDriveNumber(drive.number)) return;
+  Drive& entry = drives_[drive.number];
   entry = Drive{};
   entry.present = true;
-  entry.root = std::move(root);
+  entry.root = drive.root;
+  while (entry.root.size() > 1 && entry.root.back() == '/') entry.root.pop_back();
+  entry.layout = LayoutOf(drive, entry.root);
+  entry.root_fd = drive.root_fd;
   if (read_ahead_) read_ahead_->Clear();
-  if (details_drive_ == drive) CloseDetails();
-  if (open_drive_ == drive) open_path_.Clear();
-}
-
-void LinuxDirectorySource::SetMountPoints(int drive, std::vector<std::string> below_root) {
-  Drive* entry = DriveAt(drive);
-  if (entry == nullptr) return;
-  if (read_ahead_) read_ahead_->Clear();
-  std::sort(below_root.begin(), below_root.end());
-  below_root.erase(std::unique(below_root.begin(), below_root.end()), below_root.end());
-  auto layout = std::make_shared<DriveLayout>(*entry->layout);
-  layout->holding_mounts.clear();
-  for (const std::string& point : below_root) {
-    const size_t slash = point.rfind('/');
-    layout->holding_mounts.push_back(slash == std::string::npos ? "" : point.substr(0, slash));
-  }
-  std::sort(layout->holding_mounts.begin(), layout->holding_mounts.end());
-  layout->mount_points = std::move(below_root);
-  entry->layout = std::move(layout);
-}
-
-void LinuxDirectorySource::SetMountsThatMayHold(int drive, std::vector<std::string> mount_points) {
-  Drive* entry = DriveAt(drive);
-  if (entry == nullptr) return;
-  if (read_ahead_) read_ahead_->Clear();
-  auto layout = std::make_shared<DriveLayout>(*entry->layout);
-  layout->root = entry->root;
-  layout->mounts_that_may_hold = std::move(mount_points);
-  entry->layout = std::move(layout);
+  if (details_drive_ == drive.number) CloseDetails();
+  if (open_drive_ == drive.number) open_path_.Clear();
 }
 
 LinuxDirectorySource::Drive* LinuxDirectorySource::DriveAt(int drive) {
@@ -167,17 +160,6 @@ int LinuxDirectorySource::OpenRoot(const Drive& drive, int flags) {
     root_noatime_usable_ = false;  // not the owner: the host does not allow it
   }
   return openat(at, path, flags);
-}
-
-void LinuxDirectorySource::SetRootDescriptor(int drive, UniqueFd root) {
-  SetRootDescriptor(drive, std::make_shared<const UniqueFd>(std::move(root)));
-}
-
-void LinuxDirectorySource::SetRootDescriptor(int drive, std::shared_ptr<const UniqueFd> root) {
-  Drive* entry = DriveAt(drive);
-  if (entry == nullptr) return;
-  entry->root_fd = std::move(root);
-  if (open_drive_ == drive) open_path_.Clear();
 }
 
 void LinuxDirectorySource::CloseWhatTheWalkHolds() {

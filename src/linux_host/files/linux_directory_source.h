@@ -19,6 +19,7 @@
 
 #include "dos_services/directory_listing.h"
 #include "host_common/read_ahead.h"
+#include "linux_host/files/host_drive.h"
 #include "linux_host/files/linux_ahead_drive.h"
 #include "linux_host/files/listing_reader.h"
 #include "linux_host/files/open_beneath.h"
@@ -52,23 +53,10 @@ class LinuxDirectorySource : public DirectorySource {
   LinuxDirectorySource(const LinuxDirectorySource&) = delete;
   LinuxDirectorySource& operator=(const LinuxDirectorySource&) = delete;
 
-  // Makes host directory `root` (an absolute path) drive `drive`, 1 = A:.
-  void SetDrive(int drive, std::string root);
-  // The mount points inside drive `drive`, as host paths below its root
-  // (names joined by "/"), from the mount table: they are known without a
-  // look at them, which for a file system that no longer answers would
-  // never return.
-  void SetMountPoints(int drive, std::vector<std::string> below_root);
-  // The drive's root as opened when the map was made (O_PATH): the walk
-  // opens the root from it, never by the path again.
-  void SetRootDescriptor(int drive, UniqueFd root);
-  // The same, the descriptor shared with its other holder (one descriptor
-  // a drive, however many know it).
-  void SetRootDescriptor(int drive, std::shared_ptr<const UniqueFd> root);
-  // The mount points (absolute) of the file systems elsewhere that may hold
-  // a caller for ever: a link of drive `drive` whose text leads onto one is
-  // passed over, never looked at.
-  void SetMountsThatMayHold(int drive, std::vector<std::string> mount_points);
+  // Makes `drive` one of the drives read, in place of any of its number.
+  // With a root descriptor the walk opens the root from it, never by the
+  // path again.
+  void SetDrive(const HostDrive& drive);
 
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override;
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,

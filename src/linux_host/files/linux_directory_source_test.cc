@@ -40,7 +40,7 @@ class LinuxDirectorySourceTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     chmod(root_.c_str(), 0755);
-    source_.SetDrive(kDrive, root_);
+    source_.SetDrive({kDrive, root_});
   }
 
   void TearDown() override {
@@ -286,7 +286,7 @@ TEST_F(LinuxDirectorySourceTest, ReadsSubdirectoriesButNeverThroughLinks) {
   EXPECT_FALSE(source_.ReadDirectory(kDrive + 1, "", none));  // not a drive
 
   LinuxDirectorySource missing_root;
-  missing_root.SetDrive(3, root_ + "/not-there");
+  missing_root.SetDrive({3, root_ + "/not-there"});
   EXPECT_FALSE(missing_root.ReadDirectory(3, "", none));
   EXPECT_FALSE(missing_root.ReadDirectory(3, "x", none));
 }
@@ -300,7 +300,9 @@ TEST_F(LinuxDirectorySourceTest, ADirectoryNamedAsAMountPointIsEmpty) {
   MakeFile("shown/elsewhere.txt");
   MakeDirectory("kept");
   MakeFile("kept/here.txt");
-  source_.SetMountPoints(kDrive, {"shown"});
+  HostDrive drive(kDrive, root_);
+  drive.mount_points = {"shown"};
+  source_.SetDrive(drive);
 
   DirectoryListing top;
   ASSERT_TRUE(source_.ReadDirectory(kDrive, "", top));
@@ -360,7 +362,7 @@ TEST_F(LinuxDirectorySourceTest, ListingsStayWholeWhileSignalsInterruptTheReads)
   for (int round = 0; round < 10; ++round) {
     for (const std::string& base : bases) {
       LinuxDirectorySource source;  // the tmpfs as a drive of its own
-      source.SetDrive(kDrive, Path(base));
+      source.SetDrive({kDrive, Path(base)});
       DirectoryListing root;
       ASSERT_TRUE(source.ReadDirectory(kDrive, "", root));
       for (const Directory& d : directories) {
@@ -402,7 +404,7 @@ TEST_F(LinuxDirectorySourceTest, ReadsPathsLongerThanTheHostTakesAtOnce) {
   EXPECT_EQ(listing.DosName(0), "BOTTOM.TXT");
   uint8_t attribute = kAttrArchive;
   LinuxDirectorySource fresh;  // nothing kept open from the listing
-  fresh.SetDrive(kDrive, root_);
+  fresh.SetDrive({kDrive, root_});
   std::optional<EntryDetails> details = fresh.ReadDetails(kDrive, dir, "bottom.txt", attribute);
   ASSERT_TRUE(details.has_value());
   EXPECT_EQ(details->size, 4u);
@@ -446,7 +448,7 @@ TEST_F(LinuxDirectorySourceTest, AMountPointIsAnEmptyDirectory) {
 
   // That file system as a drive of its own is read.
   LinuxDirectorySource own;
-  own.SetDrive(5, Path("mnt"));
+  own.SetDrive({5, Path("mnt")});
   DirectoryListing listing;
   ASSERT_TRUE(own.ReadDirectory(5, "", listing));
   EXPECT_EQ(listing.size(), 2u);
@@ -464,7 +466,7 @@ TEST_F(LinuxDirectorySourceTest, AnUnreadableDirectoryCannotBeRead) {
   ASSERT_EQ(chmod(Path("locked").c_str(), 0), 0);
   auto check = [&]() {
     LinuxDirectorySource source;
-    source.SetDrive(kDrive, root_);
+    source.SetDrive({kDrive, root_});
     DirectoryListing listing;
     if (source.ReadDirectory(kDrive, "locked", listing) || !listing.empty()) return 1;
     if (!source.ReadDirectory(kDrive, "open", listing) || listing.size() != 1) return 2;
@@ -507,7 +509,7 @@ TEST_F(LinuxDirectorySourceTest, ReadsOnWhenDescriptorsRunShort) {
     close(highest);
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(9);
     LinuxDirectorySource source;
-    source.SetDrive(kDrive, root_);
+    source.SetDrive({kDrive, root_});
     DirectoryListing listing;
     if (!source.ReadDirectory(kDrive, "", listing)) _exit(2);
     for (int i = 0; i < kSiblings; ++i) {

@@ -37,16 +37,16 @@ constexpr std::chrono::milliseconds kReaderEndsReadingOn{50};
 // Adds to `listing` of directory `dir` the details of the files the walk
 // will ask about (nearly: the "~N" of names that upper-case alike aside).
 // A file missed here is asked for later.
-void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& drive,
+void AddDetailsOfHits(LinuxDirectorySource& source, int drive, const std::string& search_text,
                       std::string_view dir, DirectoryListing& listing) {
-  const std::string dos_dir = DosDirectoryPathOf(drive.drive, dir);
+  const std::string dos_dir = DosDirectoryPathOf(drive, dir);
   DetailsTheWalkAsks asks;
-  asks.ForDirectory(drive.search_text, dos_dir);
+  asks.ForDirectory(search_text, dos_dir);
   for (size_t i = 0; i < listing.size(); ++i) {
     if (listing.Details(i) || !asks.AsksFor(listing.Attribute(i), listing.DosName(i))) continue;
     uint8_t attribute = listing.Attribute(i);
     const std::optional<EntryDetails> details =
-        source.ReadDetails(drive.drive, dir, listing.HostName(i), attribute);
+        source.ReadDetails(drive, dir, listing.HostName(i), attribute);
     // What is no longer a regular file is left for the walk to ask about.
     if (details && attribute == listing.Attribute(i)) listing.SetDetails(i, *details);
   }
@@ -60,10 +60,10 @@ void AddDetailsOfHits(LinuxDirectorySource& source, const ReaderProcess::Drive& 
 // directory it failed to read is no empty directory. Asked of the root's
 // file system only after a failed read; a directory that is merely
 // refused (EACCES) leaves the root answering.
-bool FileSystemGone(const ReaderProcess::Drive& drive) {
+bool FileSystemGone(const HostDrive& drive) {
   struct statfs facts;
   const int asked =
-      drive.root_fd >= 0 ? fstatfs(drive.root_fd, &facts) : statfs(drive.root.c_str(), &facts);
+      drive.root_fd ? fstatfs(drive.root_fd->get(), &facts) : statfs(drive.root.c_str(), &facts);
   if (asked == 0) return false;
   switch (errno) {
     case ENOTCONN:
@@ -228,17 +228,15 @@ class WalkOrder {
 // The reader's side: streams the listings the walk reads next, as many as
 // it has room for, and answers each request, until the run closes the
 // socket.
-void Answer(int socket, const ReaderProcess::Drive& drive, Outbox& out) {
+void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& reading,
+            Outbox& out) {
   LinuxDirectorySource source;
   source.NoteEachAnswer([&out] { out.Answered(); });
-  source.SetDrive(drive.drive, drive.root);
-  source.SetMountPoints(drive.drive, drive.mount_points);
-  source.SetMountsThatMayHold(drive.drive, drive.mounts_that_may_hold);
-  if (drive.root_fd >= 0) source.SetRootDescriptor(drive.drive, UniqueFd(drive.root_fd));
+  source.SetDrive(drive);
   // The reader reads ahead of the walk as the run does on a local drive,
   // the hits' details with their listings.
-  source.SetReadAheadThreads(drive.threads.threads, drive.threads.more_when_slow);
-  source.ReadDetailsAheadFor(drive.search_text);
+  source.SetReadAheadThreads(reading.threads.threads, reading.threads.more_when_slow);
+  source.ReadDetailsAheadFor(reading.search_text);
   out.StartSending();
   MessageReader requests(socket);
   std::string bytes;
@@ -254,8 +252,10 @@ void Answer(int socket, const ReaderProcess::Drive& drive, Outbox& out) {
     listing.Clear();
     bool read = false;
     try {
-      read = source.ReadDirectory(drive.drive, dir, listing);
-      if (read && !drive.search_text.empty()) AddDetailsOfHits(source, drive, dir, listing);
+      read = source.ReadDirectory(drive.number, dir, listing);
+      if (read && !reading.search_text.empty()) {
+        AddDetailsOfHits(source, drive.number, reading.search_text, dir, listing);
+      }
     } catch (const std::exception&) {
       return false;  // the run sees the reader gone: a directory not read
     }
@@ -304,7 +304,7 @@ void Answer(int socket, const ReaderProcess::Drive& drive, Outbox& out) {
         uint8_t attribute = request.attribute;
         std::optional<EntryDetails> details;
         try {
-          details = source.ReadDetails(drive.drive, request.dir, request.host_name, attribute);
+          details = source.ReadDetails(drive.number, request.dir, request.host_name, attribute);
         } catch (const std::exception&) {
           return;
         }
@@ -318,15 +318,16 @@ void Answer(int socket, const ReaderProcess::Drive& drive, Outbox& out) {
 
 // The reader's process: it ends once it has answered, its outbox as it
 // is (its thread may still be sending: nothing is left to run down).
-[[noreturn]] void Serve(int socket, const ReaderProcess::Drive& drive) {
+[[noreturn]] void Serve(int socket, const HostDrive& drive, const ReaderProcess::Reading& reading) {
   Outbox out(socket);
-  Answer(socket, drive, out);
+  Answer(socket, drive, reading, out);
   _exit(0);
 }
 
 }  // namespace
 
-ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
+ReaderProcess::ReaderProcess(const HostDrive& drive, Reading reading, GiveUp give_up)
+    : give_up_(give_up) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     if (errno == EMFILE || errno == ENFILE) throw DescriptorsExhausted();
@@ -337,9 +338,9 @@ ReaderProcess::ReaderProcess(Drive drive, GiveUp give_up) : give_up_(give_up) {
   UniqueFd ours(ends[0]);
   UniqueFd theirs(ends[1]);
   const int served = theirs.get();
-  const int kept[] = {served, drive.root_fd};
+  const int kept[] = {served, drive.root_fd ? drive.root_fd->get() : -1};
   const bool started = StartDetached(
-      kept, [served, &drive] { Serve(served, drive); }, &pid_);
+      kept, [served, &drive, &reading] { Serve(served, drive, reading); }, &pid_);
   if (started) {
     socket_ = std::move(ours);
     messages_ = MessageReader(socket_.get());

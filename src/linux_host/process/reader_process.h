@@ -26,6 +26,7 @@
 
 #include "dos_services/directory_listing.h"
 #include "host_common/walk_threads.h"
+#include "linux_host/files/host_drive.h"
 #include "linux_host/io/unique_fd.h"
 #include "linux_host/process/listing_wire.h"
 #include "linux_host/process/message_channel.h"
@@ -44,17 +45,8 @@ inline constexpr std::chrono::milliseconds kReaderSignsOfLifeEvery{250};
 
 class ReaderProcess {
  public:
-  // What the reader knows of its drive.
-  struct Drive {
-    int drive = 0;     // 1 = A:
-    std::string root;  // the host directory
-    // Its mount points, as host paths below the root (never looked at).
-    std::vector<std::string> mount_points;
-    // The mount points (absolute) of other file systems that may hold.
-    std::vector<std::string> mounts_that_may_hold;
-    // The root as opened when the map was made (-1: opened by its path);
-    // the reader gets a descriptor of its own for it.
-    int root_fd = -1;
+  // How the reader reads its drive.
+  struct Reading {
     // The run's search text, upper-cased: the reader sends the details of
     // the files whose paths hold it with their listing, so that the walk
     // need not ask for each hit's (empty: it sends none).
@@ -64,8 +56,9 @@ class ReaderProcess {
     WalkThreads threads{1, 0};
   };
 
-  // Starts the reader of `drive`; `give_up` tells when the run is to end.
-  ReaderProcess(Drive drive, GiveUp give_up);
+  // Starts the reader of `drive` (its root descriptor, when it has one, is
+  // the reader's too); `give_up` tells when the run is to end.
+  ReaderProcess(const HostDrive& drive, Reading reading, GiveUp give_up);
   // Closes the reader's socket: it ends as soon as it is not held. One
   // that has sent the end of its stream is between requests and ends at
   // once: it is reaped then, with a short bounded wait (shorter for one

@@ -41,8 +41,10 @@ class ReaderProcessTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0); }
 
-  ReaderProcess::Drive Drive(std::string search_text = "") const {
-    return {kDrive, root_, {"Sub/mnt"}, {}, -1, std::move(search_text)};
+  HostDrive Drive() const {
+    HostDrive drive(kDrive, root_);
+    drive.mount_points = {"Sub/mnt"};
+    return drive;
   }
 
   std::string root_;
@@ -61,9 +63,8 @@ std::string Lines(const DirectoryListing& listing) {
 // What the reader hands over is what the walk reads here itself.
 TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
   LinuxDirectorySource here;
-  here.SetDrive(kDrive, root_);
-  here.SetMountPoints(kDrive, {"Sub/mnt"});
-  ReaderProcess reader(Drive(), nullptr);
+  here.SetDrive(Drive());
+  ReaderProcess reader(Drive(), {}, nullptr);
   ASSERT_FALSE(reader.left());
   for (const char* dir : {"", "Sub", "Sub/mnt"}) {
     DirectoryListing expected, got;
@@ -88,7 +89,7 @@ TEST_F(ReaderProcessTest, ReadsWhatTheWalkReadsItself) {
 
 TEST_F(ReaderProcessTest, EndsAndIsReapedOnceClosed) {
   {
-    ReaderProcess reader(Drive(""), nullptr);
+    ReaderProcess reader(Drive(), {}, nullptr);
     DirectoryListing root;
     ASSERT_TRUE(reader.ReadDirectory("", root));
   }
@@ -104,7 +105,7 @@ TEST_F(ReaderProcessTest, EndsAndIsReapedOnceClosed) {
 // The details of the files whose paths hold the search text come with
 // their listing; the others' are asked for when needed.
 TEST_F(ReaderProcessTest, SendsTheDetailsOfTheHitsWithTheirListing) {
-  ReaderProcess reader(Drive("E:\\SUB\\B"), nullptr);
+  ReaderProcess reader(Drive(), {.search_text = "E:\\SUB\\B"}, nullptr);
   DirectoryListing sub, root;
   ASSERT_TRUE(reader.ReadDirectory("Sub", sub));
   ASSERT_TRUE(reader.ReadDirectory("", root));
@@ -122,7 +123,7 @@ TEST_F(ReaderProcessTest, SendsTheDetailsOfTheHitsWithTheirListing) {
 
 // Once the run is to end, the reader is not waited for and is left.
 TEST_F(ReaderProcessTest, IsLeftOnceTheRunIsToEnd) {
-  ReaderProcess reader(Drive(), [] { return true; });
+  ReaderProcess reader(Drive(), {}, [] { return true; });
   DirectoryListing listing;
   const auto began = std::chrono::steady_clock::now();
   EXPECT_FALSE(reader.ReadDirectory("", listing));
@@ -164,9 +165,7 @@ TEST_F(ReaderProcessTest, ReadsNoFurtherAheadThanTheWalkHasRoomFor) {
   constexpr size_t kLevels = 3 * ReaderProcess::kStreamRoom;
   const std::vector<std::string> chain = MakeChain(root_, kLevels);
   for (const size_t threads : {size_t{1}, size_t{4}}) {
-    ReaderProcess::Drive drive = Drive();
-    drive.threads = WalkThreads{threads, 0};
-    ReaderProcess reader(drive, nullptr);
+    ReaderProcess reader(Drive(), {"", WalkThreads{threads, 0}}, nullptr);
     DirectoryListing listing;
     ASSERT_TRUE(reader.ReadDirectory("", listing));
     // Time for a reader that does not wait to read the whole chain.
@@ -197,10 +196,9 @@ TEST_F(ReaderProcessTest, ReadsNoFurtherAheadThanTheWalkHasRoomFor) {
 // over, one read again, one out of order) gets each listing as it is.
 TEST_F(ReaderProcessTest, AWalkElsewhereThanExpectedReadsEachDirectoryAsItIs) {
   const std::vector<std::string> chain = MakeChain(root_, 10);
-  ReaderProcess reader(Drive(), nullptr);
+  ReaderProcess reader(Drive(), {}, nullptr);
   LinuxDirectorySource here;
-  here.SetDrive(kDrive, root_);
-  here.SetMountPoints(kDrive, {"Sub/mnt"});
+  here.SetDrive(Drive());
   for (const std::string& dir :
        {std::string(), chain[0], chain[2], chain[2], chain[1], std::string("Sub"), chain[9],
         std::string("missing"), std::string("Sub/mnt")}) {
