@@ -33,32 +33,48 @@
 namespace nameseek {
 namespace {
 
+// How a drive has met the questions put to it. One that has not is asked
+// nothing more: it is not searched, and the run says why, once.
+enum class Answering {
+  kInTime,  // each question answered in time (so far)
+  // One not answered in time: a drive that is not ready for the rest of
+  // the run.
+  kSilent,
+  // One that could not be asked for want of a process (or a socket pair)
+  // to ask it in.
+  kUnasked,
+  // Silent or unasked, and the run told so (or, the run being to end,
+  // with nothing to say of it).
+  kPassedOver,
+};
+
+// Whether the drive's root has been checked against its path since the
+// survey (once, when its walk begins), and found the same directory or
+// another one now.
+enum class RootCheck { kNotYet, kSame, kLost };
+
 // One drive of the run: the drive as its directories are read, its kind,
 // and what the run has found of it.
 struct MappedDrive {
   HostDrive host;
   DriveKind kind = DriveKind::kLocal;
-  // True once the drive has not answered a question in time: it is taken
-  // for a drive that is not ready for the rest of the run.
-  bool silent = false;
   // True when its file system may hold a caller for ever: its walk reads
   // in a process of its own.
   bool read_apart = false;
+  Answering answering = Answering::kInTime;
+  int unasked_error = 0;  // kUnasked: the errno of the attempt
   // Which directory the root opened when the map was made is.
   std::optional<DirectoryIdentity> surveyed;
-  // Whether the root has been checked against the path since, when the
-  // walk began, and found to be another directory now.
-  bool checked = false;
-  bool lost = false;
-  // Whether the run has been told that the drive, silent, is not searched.
-  bool silence_noted = false;
-  // Not 0 once a question could not be asked of the drive for want of a
-  // process (or a socket pair) to ask it in: the errno of the attempt. The
-  // drive is then not searched, and the run says why.
-  int unasked = 0;
+  RootCheck root_check = RootCheck::kNotYet;
   // The drive's size, once asked (both of DOS's free-space calls answer
   // from it).
   std::optional<std::optional<FileSystemSize>> size;
+
+  // A question could not be asked of the drive: error `error`.
+  void Unasked(int error) {
+    answering = Answering::kUnasked;
+    unasked_error = error;
+  }
 };
 
 // How a drive's question is asked when no process can be had for it: a
@@ -238,7 +254,7 @@ class MappedDrives : public LinuxDrives {
   // Opens the drive's root once, now: for a file system that may hold
   // its caller, by a process of its own, with the deadline.
   void OpenRoot(MappedDrive& drive) {
-    if (drive.silent || drive.unasked != 0) return;
+    if (drive.answering != Answering::kInTime) return;
     UniqueFd fd;
     if (drive.read_apart) {
       const std::string root = drive.host.root;
@@ -251,11 +267,11 @@ class MappedDrives : public LinuxDrives {
           give_up_);
       if (outcome.asked == Asked::kNoAsker) {
         ThrowIfShortOfDescriptors(outcome.error);
-        drive.unasked = outcome.error;
+        drive.Unasked(outcome.error);
         return;
       }
       if (!outcome) {
-        drive.silent = true;
+        drive.answering = Answering::kSilent;
         return;
       }
       fd = std::move(outcome.answer.fd);
@@ -275,46 +291,44 @@ class MappedDrives : public LinuxDrives {
   bool LostSinceTheSurvey(int drive) {
     MappedDrive* found = Find(drive);
     if (found == nullptr || !found->surveyed) return false;
-    if (!found->checked) {
-      found->checked = true;
-      const std::string root = found->host.root;
-      const DirectoryIdentity surveyed = *found->surveyed;
-      bool still = false;
-      if (found->read_apart) {
-        // The last drive's walk is over: what it holds is given back
-        // before this one's questions need descriptors.
-        directories_.CloseWhatTheWalkHolds();
-        const AskedWithin<bool> asked = AskWithin<bool>(
-            kDriveAnswerDeadline, [&] { return StillLeadsTo(root, surveyed); }, give_up_,
-            WhenNoAsker::kSayWhy, GiveBack());
-        switch (asked.asked) {
-          case Asked::kAnswered:
-            still = *asked.value;
-            break;
-          case Asked::kLate:
-            found->lost = true;
-            NoteStoppedAnswering(*found);
-            return true;
-          case Asked::kGivenUp:
-            found->lost = true;  // the run is to end: nothing to say of the drive
-            return true;
-          case Asked::kNoAsker:
-            ThrowIfShortOfDescriptors(asked.error);
-            found->lost = true;
-            NoteUnasked(*found, "ask", asked.error);
-            return true;
-        }
-      } else {
-        still = StillLeadsTo(root, surveyed);
+    if (found->root_check == RootCheck::kNotYet) found->root_check = CheckRoot(*found);
+    return found->root_check == RootCheck::kLost;
+  }
+
+  // Whether the root of `drive`, surveyed, still is the directory it was;
+  // a note says why when it is not taken to be.
+  RootCheck CheckRoot(MappedDrive& drive) {
+    const std::string root = drive.host.root;
+    const DirectoryIdentity surveyed = *drive.surveyed;
+    bool still = false;
+    if (drive.read_apart) {
+      // The last drive's walk is over: what it holds is given back
+      // before this one's questions need descriptors.
+      directories_.CloseWhatTheWalkHolds();
+      const AskedWithin<bool> asked = AskWithin<bool>(
+          kDriveAnswerDeadline, [&] { return StillLeadsTo(root, surveyed); }, give_up_,
+          WhenNoAsker::kSayWhy, GiveBack());
+      switch (asked.asked) {
+        case Asked::kAnswered:
+          still = *asked.value;
+          break;
+        case Asked::kLate:
+          NoteStoppedAnswering(drive);
+          return RootCheck::kLost;
+        case Asked::kGivenUp:
+          return RootCheck::kLost;  // the run is to end: nothing to say of the drive
+        case Asked::kNoAsker:
+          ThrowIfShortOfDescriptors(asked.error);
+          NoteUnasked(drive, "ask", asked.error);
+          return RootCheck::kLost;
       }
-      found->lost = !still;
-      if (found->lost) {
-        notes_.push_back(
-            DriveText(*found) +
-            " is no longer the directory the drive map was made with: " + "not searched");
-      }
+    } else {
+      still = StillLeadsTo(root, surveyed);
     }
-    return found->lost;
+    if (still) return RootCheck::kSame;
+    notes_.push_back(DriveText(drive) +
+                     " is no longer the directory the drive map was made with: " + "not searched");
+    return RootCheck::kLost;
   }
 
   // The reader of a drive read apart, started when its walk begins (the
@@ -332,15 +346,18 @@ class MappedDrives : public LinuxDrives {
     return reader_.get();
   }
 
-  // A drive the survey passes over as silent would vanish from the run
-  // without a word (a network drive has its "Skipping" line): said once
-  // the run has ended.
-  void NoteSilence(MappedDrive& drive) {
-    if (drive.silence_noted) return;
-    drive.silence_noted = true;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kDriveAnswerDeadline);
-    notes_.push_back(DriveText(drive) + " did not answer within " +
-                     std::to_string(seconds.count()) + " seconds: not searched");
+  // A drive the survey passes over as silent or unasked would vanish from
+  // the run without a word (a network drive has its "Skipping" line):
+  // said once the run has ended, once.
+  void NotePassedOver(MappedDrive& drive) {
+    if (drive.answering == Answering::kSilent) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kDriveAnswerDeadline);
+      notes_.push_back(DriveText(drive) + " did not answer within " +
+                       std::to_string(seconds.count()) + " seconds: not searched");
+    } else if (drive.answering == Answering::kUnasked) {
+      NoteUnasked(drive, "ask", drive.unasked_error);
+    }
+    drive.answering = Answering::kPassedOver;
   }
 
   // A drive that does not answer in time is a drive that is not ready:
@@ -351,19 +368,14 @@ class MappedDrives : public LinuxDrives {
   std::optional<DriveSpace> SpaceOf(int drive, DriveSpace (*geometry)(const FileSystemSize&)) {
     MappedDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
-    if (!found->silent && found->unasked == 0 && !found->size) AskSize(*found);
-    if (found->unasked != 0) {
+    if (found->answering == Answering::kInTime && !found->size) AskSize(*found);
+    if (found->answering != Answering::kInTime) {
       if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
-      NoteUnaskedOnce(*found);
+      NotePassedOver(*found);
       return std::nullopt;
     }
-    const std::optional<std::optional<FileSystemSize>>& size = found->size;
-    if (!size) {
-      if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
-      NoteSilence(*found);
-      return std::nullopt;
-    }
-    return *size ? geometry(**size) : UnreadableDriveGeometry();
+    const std::optional<FileSystemSize>& size = *found->size;
+    return size ? geometry(*size) : UnreadableDriveGeometry();
   }
 
   // Asks the drive's size, once: in a process of its own, with the
@@ -380,23 +392,16 @@ class MappedDrives : public LinuxDrives {
         break;
       case Asked::kNoAsker:
         ThrowIfShortOfDescriptors(asked.error);
-        drive.unasked = asked.error;
+        drive.Unasked(asked.error);
         break;
       case Asked::kLate:
-        drive.silent = true;
+        drive.answering = Answering::kSilent;
         break;
       case Asked::kGivenUp:
         // The run is to end: passed over, with nothing to say of it.
-        drive.silent = true;
-        drive.silence_noted = true;
+        drive.answering = Answering::kPassedOver;
         break;
     }
-  }
-
-  void NoteUnaskedOnce(MappedDrive& drive) {
-    if (drive.silence_noted) return;
-    drive.silence_noted = true;
-    NoteUnasked(drive, "ask", drive.unasked);
   }
 
   GiveUp give_up_;
@@ -452,13 +457,14 @@ std::string ResolvedDirectory(const DriveMapEntry& entry, const std::vector<Moun
   const AskOutcome outcome = AskInProcess(
       kDriveAnswerDeadline, [&path] { return ProcessAnswer{Encoded(Resolve(path))}; }, give_up,
       NoAskerFor(mount != nullptr && MayHoldItsCaller(mount->type)));
-  if (outcome.asked == Asked::kNoAsker) {
-    ThrowIfShortOfDescriptors(outcome.error);
-    drive.unasked = outcome.error;
-  }
   const std::optional<ResolvedPath> resolved =
       outcome ? Decoded(outcome.answer.bytes) : std::nullopt;
-  drive.silent = !resolved && drive.unasked == 0;
+  if (outcome.asked == Asked::kNoAsker) {
+    ThrowIfShortOfDescriptors(outcome.error);
+    drive.Unasked(outcome.error);
+  } else if (!resolved) {
+    drive.answering = Answering::kSilent;
+  }
   if (!resolved) return LexicallyNormal(entry.path);
   if (resolved->error == ENOTDIR) {
     throw DriveMapError(DriveMapMessage(entry.text, "\"" + entry.path + "\" is not a directory"));
@@ -514,15 +520,18 @@ std::unique_ptr<LinuxDrives> LinuxDrives::FromMountTable(GiveUp give_up) {
   };
   int letter = kDriveC;
   for (MountedDrive& mounted : MountedDrives(mounts, is_directory)) {
-    const bool quiet = std::find(silent.begin(), silent.end(), mounted.path) != silent.end();
     MappedDrive drive;
+    if (std::find(silent.begin(), silent.end(), mounted.path) != silent.end()) {
+      drive.answering = Answering::kSilent;
+    }
+    // One that could not be asked is said to be so, though it also kept
+    // silent.
     for (const auto& [path, error] : unasked) {
-      if (path == mounted.path) drive.unasked = error;
+      if (path == mounted.path) drive.Unasked(error);
     }
     drive.host.number = letter++;
     drive.host.root = std::move(mounted.path);
     drive.kind = mounted.kind;
-    drive.silent = quiet;
     drive.host.mount_points = std::move(mounted.shown_by_another);
     drives.push_back(std::move(drive));
   }
