@@ -31,19 +31,22 @@ for b in $(seq -w 1 200); do
 done
 whole=$((3000 + 200 * 5))
 
-# held VIEW THREADS SIGNAL: mounts the tree on VIEW, runs the search held,
-# sends the server SIGNAL, and prints the status and the number of hit
-# lines; the run's standard error is in $work/err.
+# held VIEW THREADS SIGNAL [DRIVES]: mounts the tree on VIEW, runs the
+# search of drive D: (VIEW) held, sends the server SIGNAL, and prints the
+# status and the number of D:'s hit lines; the run's standard error is in
+# $work/err. With DRIVES, the drive map is DRIVES and every drive is
+# searched.
 held() {
   fuse_mount mirror_fs "$1" "$work/tree"
-  NAMESEEK_DRIVES="D=$1" NAMESEEK_THREADS=$2 python3 - "$here" "$bin" \
-    "${fuse_pids[-1]}" "$3" "$work/err" <<'PY'
+  NAMESEEK_DRIVES="${4:-D=$1}" NAMESEEK_THREADS=$2 python3 - "$here" "$bin" \
+    "${fuse_pids[-1]}" "$3" "$work/err" "${4:+all}" <<'PY'
 import os, signal, sys
 sys.path.insert(0, sys.argv[1])
 from held_run import run_held
 binary, server, sent, err = sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+args = ["ZQ"] if sys.argv[6] else ["ZQ", "d:"]
 with open(err, "wb") as e:
-    status, data = run_held(binary, ["ZQ", "d:"], dict(os.environ),
+    status, data = run_held(binary, args, dict(os.environ),
                             lambda: os.kill(server, getattr(signal, "SIG" + sent)), stderr=e)
 print(status, data.count(b"D:\\"))
 PY
@@ -71,6 +74,21 @@ for case in "KILL 1" "KILL" "USR1 1" "USR1"; do
   fi
   [ "$threads" = 1 ] && [ "$hits" = "$whole" ] &&
     fail "$label: the reader's thread alone cannot have read every directory before the signal"
+done
+
+# The server killed or made to fail after the survey, while drive C: (the
+# same tree, on disk) is walked: D:'s root is looked at after that, and its
+# file system is gone, not changed.
+for sent in KILL USR1; do
+  view="$work/before-$sent"
+  label="server sent SIG$sent before its drive's walk"
+  read -r status hits <<<"$(held "$view" "" "$sent" "C=$work/tree;D=$view")"
+  if [ "$status" = 1 ] && [ "$hits" = 0 ] &&
+    grep -aqxF "nameseek: drive D: ($view) stopped answering: its list is short" "$work/err"; then
+    pass "$label: said to have stopped answering, status 1"
+  else
+    fail "$label: $hits hits of D:, status $status, standard error: $(tail -c 300 "$work/err")"
+  fi
 done
 
 e2e_finish dead_server_test
