@@ -1,7 +1,6 @@
 #include "linux_host/process/reader_process.h"
 
 #include <sys/socket.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "host_common/details_the_walk_asks.h"
 #include "host_common/read_ahead.h"
+#include "linux_host/files/file_system_gone.h"
 #include "linux_host/files/linux_directory_source.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
@@ -49,36 +49,6 @@ void AddDetailsOfHits(LinuxDirectorySource& source, int drive, const std::string
         source.ReadDetails(drive, dir, listing.HostName(i), attribute);
     // What is no longer a regular file is left for the walk to ask about.
     if (details && attribute == listing.Attribute(i)) listing.SetDetails(i, *details);
-  }
-}
-
-// True when the drive's file system has lost its server or its medium:
-// a FUSE file system whose server ended (or whose connection was aborted)
-// fails every question at once, and so does a network file system that
-// lost its link for good (sshfs that cannot reconnect, a soft NFS mount)
-// or a disk that failed; what is not yet read never will be, and a
-// directory it failed to read is no empty directory. Asked of the root's
-// file system only after a failed read; a directory that is merely
-// refused (EACCES) leaves the root answering.
-bool FileSystemGone(const HostDrive& drive) {
-  struct statfs facts;
-  const int asked =
-      drive.root_fd ? fstatfs(drive.root_fd->get(), &facts) : statfs(drive.root.c_str(), &facts);
-  if (asked == 0) return false;
-  switch (errno) {
-    case ENOTCONN:
-    case ECONNABORTED:
-    case ECONNRESET:
-    case EIO:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ESTALE:
-      return true;
-    default:
-      return false;
   }
 }
 
@@ -259,8 +229,11 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
     } catch (const std::exception&) {
       return false;  // the run sees the reader gone: a directory not read
     }
-    // The run sees the reader gone, and the drive's list short.
-    if (!read && FileSystemGone(drive)) return false;
+    // A directory that a file system which lost its server or medium
+    // failed to read is no empty one, and nothing later can be read: the
+    // reader ends, and the run says that the drive's list is short.
+    if (!read && FileSystemGone(drive.root_fd ? drive.root_fd->get() : -1, drive.root))
+      return false;
     if (read) order.Listed(dir, listing);
     --room;
     out.Post(EncodeStreamListing(stream, dir, read, listing));
@@ -308,7 +281,8 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
         } catch (const std::exception&) {
           return;
         }
-        if (!details && FileSystemGone(drive)) return;
+        if (!details && FileSystemGone(drive.root_fd ? drive.root_fd->get() : -1, drive.root))
+          return;
         out.Post(EncodeDetailsReply(details, attribute));
         break;
       }
