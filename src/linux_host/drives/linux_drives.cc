@@ -22,6 +22,7 @@
 #include "linux_host/drives/host_drive_space.h"
 #include "linux_host/drives/mount_table.h"
 #include "linux_host/drives/surveyed_root.h"
+#include "linux_host/files/file_system_gone.h"
 #include "linux_host/files/link_target.h"
 #include "linux_host/files/linux_directory_source.h"
 #include "linux_host/io/unique_fd.h"
@@ -284,6 +285,15 @@ class MappedDrives : public LinuxDrives {
     drive.host.root_fd = std::make_shared<const UniqueFd>(std::move(fd));
   }
 
+  // What a drive's root path leads to when its walk begins, for a drive
+  // read apart: the surveyed directory, another (or nothing), or a file
+  // system that fails every question.
+  enum class RootNow : uint8_t { kTheDrive, kChanged, kGone };
+  static RootNow RootNowOf(const std::string& root, const DirectoryIdentity& surveyed) {
+    if (StillLeadsTo(root, surveyed)) return RootNow::kTheDrive;
+    return FileSystemGone(-1, root) ? RootNow::kGone : RootNow::kChanged;
+  }
+
   // True when the drive's root no longer is the directory the map was made
   // with (swapped for a link or another directory, its file system
   // unmounted): looked at once, when the walk begins; such a drive is not
@@ -305,12 +315,17 @@ class MappedDrives : public LinuxDrives {
       // The last drive's walk is over: what it holds is given back
       // before this one's questions need descriptors.
       directories_.CloseWhatTheWalkHolds();
-      const AskedWithin<bool> asked = AskWithin<bool>(
-          kDriveAnswerDeadline, [&] { return StillLeadsTo(root, surveyed); }, give_up_,
+      const AskedWithin<RootNow> asked = AskWithin<RootNow>(
+          kDriveAnswerDeadline, [&] { return RootNowOf(root, surveyed); }, give_up_,
           WhenNoAsker::kSayWhy, GiveBack());
       switch (asked.asked) {
         case Asked::kAnswered:
-          still = *asked.value;
+          if (*asked.value == RootNow::kGone) {
+            // Its server ended, or it lost its link: no changed root.
+            NoteStoppedAnswering(drive);
+            return RootCheck::kLost;
+          }
+          still = *asked.value == RootNow::kTheDrive;
           break;
         case Asked::kLate:
           NoteStoppedAnswering(drive);
