@@ -4,16 +4,16 @@
 # file, whose segments objcopy writes out as the flat EXE image.
 if(NOT NAMESEEK_DOS)
   # Elsewhere only the host's plain C++ pieces are built, for their unit
-  # tests: the heap, the 64-bit arithmetic and the display's bytes.
+  # tests: the heap, the 64-bit arithmetic and the display's bytes, into
+  # the libraries of their folders, which link as the table of layers says.
   if(NAMESEEK_TESTS AND NOT WIN32)
     set(dir ${CMAKE_SOURCE_DIR}/src/dos_host)
-    add_library(nameseek_dos_host_portable STATIC ${dir}/runtime/heap.cc
-                ${dir}/runtime/wide_arithmetic.cc ${dir}/display_bytes.cc)
-    target_include_directories(nameseek_dos_host_portable PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(nameseek_dos_host_portable PUBLIC nameseek_machine)
+    nameseek_folder_library(dos_host/runtime ${dir}/runtime/heap.cc
+                            ${dir}/runtime/wide_arithmetic.cc)
+    nameseek_folder_library(dos_host ${dir}/display_bytes.cc)
     add_executable(dos_host_tests ${dir}/runtime/heap_test.cc ${dir}/runtime/wide_arithmetic_test.cc
                    ${dir}/display_bytes_test.cc)
-    target_link_libraries(dos_host_tests PRIVATE nameseek_dos_host_portable GTest::gtest_main)
+    target_link_libraries(dos_host_tests PRIVATE nameseek_dos_host GTest::gtest_main)
     gtest_discover_tests(dos_host_tests TEST_PREFIX dos_host. DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS unit)
   endif()
@@ -24,17 +24,13 @@ enable_language(ASM)
 
 set(runtime_dir ${CMAKE_SOURCE_DIR}/src/dos_host/runtime)
 nameseek_sources(runtime_sources dos_host/runtime)
-add_library(nameseek_dos_host_runtime STATIC ${runtime_sources})
-target_include_directories(nameseek_dos_host_runtime PUBLIC ${CMAKE_SOURCE_DIR}/src)
+nameseek_folder_library(dos_host/runtime ${runtime_sources})
 # The memory functions must not be compiled into calls of themselves.
 set_source_files_properties(${runtime_dir}/memory_functions.cc PROPERTIES COMPILE_OPTIONS
                             -fno-builtin)
 
 nameseek_sources(host_sources dos_host)
-add_library(nameseek_dos_host STATIC ${host_sources} ${CMAKE_SOURCE_DIR}/src/dos_host/real_mode.S)
-target_include_directories(nameseek_dos_host PUBLIC ${CMAKE_SOURCE_DIR}/src)
-nameseek_layer_libraries(host_layers dos_host)
-target_link_libraries(nameseek_dos_host PUBLIC ${host_layers})
+nameseek_folder_library(dos_host ${host_sources} ${CMAKE_SOURCE_DIR}/src/dos_host/real_mode.S)
 
 find_program(NAMESEEK_LLD NAMES ld.lld ld.lld-14 REQUIRED)
 find_program(NAMESEEK_OBJCOPY NAMES objcopy REQUIRED)
