@@ -41,7 +41,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 }  // namespace
 
 uint8_t ReduceFindMask(uint8_t mask) {
-  mask = static_cast<uint8_t>(mask & ~(kAttrReadOnly | kAttrArchive));
+  mask = AttributeWithout(mask, kAttrReadOnly | kAttrArchive);
   return (mask & kAttrVolume) ? kAttrVolume : mask;
 }
 

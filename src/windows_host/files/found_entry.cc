@@ -1,5 +1,6 @@
 #include "windows_host/files/found_entry.h"
 
+#include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "windows_host/files/file_time.h"
 
@@ -21,7 +22,7 @@ uint8_t DosAttributesOf(uint32_t attributes, uint32_t tag) {
     // Links can make loops (a profile's "Application Data" inside itself)
     // and lead to other drives: like a directory link on Linux, they are
     // never walked.
-    bits = static_cast<uint8_t>((bits & ~kAttrDirectory) | kAttrSystem);
+    bits = static_cast<uint8_t>(AttributeWithout(bits, kAttrDirectory) | kAttrSystem);
   }
   return bits;
 }
