@@ -74,9 +74,9 @@ size_t ReadAheadShare(size_t open_path_budget) {
 // Below this share the read-ahead would mostly wait for descriptors.
 constexpr size_t kFewestReadAheadDescriptors = 8;
 
-// The layout `drive`'s directories are read by, its root `root`: the mount
-// points sorted, once each, and the directories that hold them.
-std::shared_ptr<const DriveLayout> LayoutOf(const HostDrive& drive, const std::string& root) {
+// The layout `drive`'s directories are read by: the mount points sorted,
+// once each, and the directories that hold them.
+std::shared_ptr<const DriveLayout> LayoutOf(const HostDrive& drive) {
   auto layout = std::make_shared<DriveLayout>();
   std::vector<std::string> below_root = drive.mount_points;
   std::sort(below_root.begin(), below_root.end());
@@ -87,7 +87,7 @@ std::shared_ptr<const DriveLayout> LayoutOf(const HostDrive& drive, const std::s
   }
   std::sort(layout->holding_mounts.begin(), layout->holding_mounts.end());
   layout->mount_points = std::move(below_root);
-  layout->root = root;
+  layout->root = drive.root;
   layout->mounts_that_may_hold = drive.mounts_that_may_hold;
   return layout;
 }
@@ -130,10 +130,10 @@ void LinuxDirectorySource::SetDrive(const HostDrive& drive) {
   Drive& entry = drives_[drive.number];
   entry = Drive{};
   entry.present = true;
-  entry.root = drive.root;
-  while (entry.root.size() > 1 && entry.root.back() == '/') entry.root.pop_back();
-  entry.layout = LayoutOf(drive, entry.root);
-  entry.root_fd = drive.root_fd;
+  entry.host = drive;
+  std::string& root = entry.host.root;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  entry.layout = LayoutOf(entry.host);
   if (read_ahead_) read_ahead_->Clear();
   if (details_drive_ == drive.number) CloseDetails();
   if (open_drive_ == drive.number) open_path_.Clear();
@@ -152,8 +152,9 @@ void LinuxDirectorySource::Walking(int drive) {
 
 int LinuxDirectorySource::OpenRoot(const Drive& drive, int flags) {
   // From the root opened when the map was made, when there is one.
-  const int at = drive.root_fd ? drive.root_fd->get() : AT_FDCWD;
-  const char* path = drive.root_fd ? "." : drive.root.c_str();
+  const std::shared_ptr<const UniqueFd>& root_fd = drive.host.root_fd;
+  const int at = root_fd ? root_fd->get() : AT_FDCWD;
+  const char* path = root_fd ? "." : drive.host.root.c_str();
   if ((flags & O_PATH) == 0 && root_noatime_usable_) {
     const int fd = openat(at, path, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;

@@ -92,11 +92,10 @@ class LinuxDirectorySource : public DirectorySource {
  private:
   struct Drive {
     bool present = false;
-    std::string root;
+    // As set, its root without a trailing "/".
+    HostDrive host;
     // Shared with the listings being read ahead; replaced, never changed.
     std::shared_ptr<const DriveLayout> layout = std::make_shared<const DriveLayout>();
-    // The root opened when the map was made; null: opened by its path.
-    std::shared_ptr<const UniqueFd> root_fd;
     // The drive as the read-ahead reads it, by the layout it had then.
     std::shared_ptr<const LinuxAheadDrive> ahead;
   };
