@@ -18,9 +18,7 @@ namespace {
 // What one worker thread reads with, kept from directory to directory.
 struct WorkerReads {
   BeneathOpener opener;
-  // A small buffer: many threads have one, and what a large directory
-  // costs is its entries, not the reads.
-  ListingReader reader{32 * 1024};
+  ListingReader reader{ListingReader::kSmallReadBufferBytes};
   std::string host_name;  // scratch: a name with its NUL
   // What the reader calls for each answer now (null: nothing), held so
   // that no other listener can take its place unseen.

@@ -74,6 +74,9 @@ class LinuxDirectorySource : public DirectorySource {
   // on the thread that asked: the walk's own or a read-ahead worker's. A
   // reader process tells the run so that its file system is answering.
   void NoteEachAnswer(std::function<void()> answered);
+  // The walk's own thread reads with a buffer of `bytes` (by default
+  // ListingReader::kReadBufferBytes).
+  void SetReadBufferBytes(size_t bytes) { reader_.SetBufferBytes(bytes); }
   // Closes every directory the walk and the read-ahead hold open (the
   // drives' roots stay): the walk of the drive read last is over, and
   // another's, read elsewhere, needs descriptors of its own.

@@ -56,6 +56,10 @@ class ListingReader {
   // Large enough that most directories come in one read (bench/profile: one
   // getdents64 per directory on ext4).
   static constexpr size_t kReadBufferBytes = 256 * 1024;
+  // Where many threads read, or where the file system takes memory for
+  // each read by the buffer's size (FUSE): what a large directory costs is
+  // its entries, not the reads.
+  static constexpr size_t kSmallReadBufferBytes = 32 * 1024;
 
   // Reads with a buffer of `buffer_bytes`.
   explicit ListingReader(size_t buffer_bytes = kReadBufferBytes);
@@ -68,6 +72,12 @@ class ListingReader {
   // entries whose names upper-case alike DOS names of their own. False when
   // a read fails; `out` is then empty.
   bool Read(int fd, const DriveLayout& layout, std::string_view dir, DirectoryListing& out);
+
+  // Reads with a buffer of `buffer_bytes` from now on.
+  void SetBufferBytes(size_t buffer_bytes) {
+    buffer_bytes_ = buffer_bytes;
+    buffer_.reset();
+  }
 
   // The details of a file from its stat.
   EntryDetails DetailsOf(const struct stat& st);

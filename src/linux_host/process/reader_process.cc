@@ -20,6 +20,7 @@
 #include "host_common/read_ahead.h"
 #include "linux_host/files/file_system_gone.h"
 #include "linux_host/files/linux_directory_source.h"
+#include "linux_host/files/listing_reader.h"
 #include "linux_host/io/monotonic_clock.h"
 #include "linux_host/process/detached_process.h"
 #include "linux_host/process/listing_wire.h"
@@ -203,6 +204,11 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
   LinuxDirectorySource source;
   source.NoteEachAnswer([&out] { out.Answered(); });
   source.SetDrive(drive);
+  // FUSE takes as many pages for each read of a directory as the reader's
+  // buffer holds, and gives them back after it: the small buffer of the
+  // read-ahead's threads costs an eighth of that for each directory, and
+  // more reads only for a large one (with one thread, 12 % of the time).
+  source.SetReadBufferBytes(ListingReader::kSmallReadBufferBytes);
   // The reader reads ahead of the walk as the run does on a local drive,
   // the hits' details with their listings.
   source.SetReadAheadThreads(reading.threads.threads, reading.threads.more_when_slow);
