@@ -146,7 +146,9 @@ class MappedDrives : public LinuxDrives {
       NoteIfTheReaderWent(*reader, drive);
       return read;
     }
-    return directories_.ReadDirectory(drive, dir, out);
+    const bool read = directories_.ReadDirectory(drive, dir, out);
+    if (!read) NoteIfItsDiskFailed(drive, errno);
+    return read;
   }
 
   std::optional<EntryDetails> ReadDetails(int drive, std::string_view dir,
@@ -158,7 +160,10 @@ class MappedDrives : public LinuxDrives {
       NoteIfTheReaderWent(*reader, drive);
       return details;
     }
-    return directories_.ReadDetails(drive, dir, host_name, attribute);
+    std::optional<EntryDetails> details =
+        directories_.ReadDetails(drive, dir, host_name, attribute);
+    if (!details) NoteIfItsDiskFailed(drive, errno);
+    return details;
   }
 
   std::optional<DriveSpace> ClassicSpace(int drive) override {
@@ -207,6 +212,23 @@ class MappedDrives : public LinuxDrives {
       some_list_short_ = true;
       notes_.push_back(DriveText(*found) + " could not be read to its end: its list is short");
     }
+  }
+
+  // A directory or file of a drive walked here that could not be read
+  // (`error`, the errno of the read), on a file system that fails every
+  // question (a disk that failed, which the read's error or the root's
+  // file system tells): it is no empty directory, and nothing more of the
+  // drive is read; the run says that its list is short, and fails. A
+  // directory merely refused (EACCES) leaves the file system answering.
+  void NoteIfItsDiskFailed(int drive, int error) {
+    MappedDrive* found = Find(drive);
+    if (found == nullptr || found->root_check == RootCheck::kLost) return;
+    const std::shared_ptr<const UniqueFd>& root = found->host.root_fd;
+    if (!IsLostFileSystemError(error) && !FileSystemGone(root ? root->get() : -1, found->host.root))
+      return;
+    found->root_check = RootCheck::kLost;
+    some_list_short_ = true;
+    notes_.push_back(DriveText(*found) + " could not be read to its end: its list is short");
   }
 
   // A drive whose server stopped answering after the survey, at whatever
@@ -300,7 +322,9 @@ class MappedDrives : public LinuxDrives {
   // searched, and a note says so.
   bool LostSinceTheSurvey(int drive) {
     MappedDrive* found = Find(drive);
-    if (found == nullptr || !found->surveyed) return false;
+    if (found == nullptr) return false;
+    if (found->root_check == RootCheck::kLost) return true;  // changed, or its disk failed
+    if (!found->surveyed) return false;
     if (found->root_check == RootCheck::kNotYet) found->root_check = CheckRoot(*found);
     return found->root_check == RootCheck::kLost;
   }
