@@ -7,15 +7,16 @@
 
 namespace nameseek::read_ahead {
 
-Held::Held(int held_handle, const ReadAheadDrive& drive_reads, Budget& budget, Queue& queue)
-    : handle(held_handle), reads(drive_reads), budget_(budget), queue_(queue) {
-  budget_.HeldOpened();
+Held::Held(int held_handle, const ReadAheadDrive& drive_reads, Budget& held_budget,
+           Queue& held_queue)
+    : handle(held_handle), reads(drive_reads), budget(held_budget), queue(held_queue) {
+  budget.HeldOpened();
 }
 
 Held::~Held() {
   reads.Close(handle);
-  budget_.HeldClosed();
-  queue_.WakeForRoom(1);
+  budget.HeldClosed();
+  queue.WakeForRoom(1);
 }
 
 void Node::SetPath(std::string_view parent_path, std::string_view name) {

@@ -26,8 +26,10 @@
 //
 //   kSpare    -> kQueued    W or w  making the children of a directory, before
 //                                   anyone else can reach the node
-//   kSpare    -> kWalk      W       a root, or the first child of a directory
-//                                   the walk read (it reads that one itself)
+//   kSpare    -> kWalk      W       a root
+//   kQueued   -> kWalk      W       store: the first child of a directory the
+//                                   walk read, before it is queued or reached
+//                                   (the walk reads that one itself)
 //   kQueued   -> kClaimed   w       CAS, with the workers' lock held
 //   kQueued   -> kWalk      W       CAS: the walk takes it over
 //   kQueued   -> kDropped   W       CAS: the walk passed it
@@ -120,7 +122,7 @@ using Order = unsigned __int128;
 // the last of them has been opened or dropped. Its handle counts against
 // the descriptors' share; closing it may make room for a worker.
 struct Held {
-  Held(int held_handle, const ReadAheadDrive& drive_reads, Budget& budget, Queue& queue);
+  Held(int held_handle, const ReadAheadDrive& drive_reads, Budget& held_budget, Queue& held_queue);
   ~Held();
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
@@ -128,8 +130,8 @@ struct Held {
   const int handle;
   // Kept alive by the read-ahead's list of drives.
   const ReadAheadDrive& reads;
-  Budget& budget_;
-  Queue& queue_;
+  Budget& budget;
+  Queue& queue;
 };
 
 // Aligned so that the first look at a node, its word and whether it is the
