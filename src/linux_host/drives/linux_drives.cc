@@ -146,6 +146,9 @@ class MappedDrives : public LinuxDrives {
       NoteIfTheReaderWent(*reader, drive);
       return read;
     }
+    // A failure that sets no errno of its own is not taken for an
+    // earlier call's (a write to a terminal hung up fails with EIO).
+    errno = 0;
     const bool read = directories_.ReadDirectory(drive, dir, out);
     if (!read) NoteIfItsDiskFailed(drive, errno);
     return read;
@@ -160,6 +163,7 @@ class MappedDrives : public LinuxDrives {
       NoteIfTheReaderWent(*reader, drive);
       return details;
     }
+    errno = 0;
     std::optional<EntryDetails> details =
         directories_.ReadDetails(drive, dir, host_name, attribute);
     if (!details) NoteIfItsDiskFailed(drive, errno);
