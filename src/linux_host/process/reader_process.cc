@@ -56,10 +56,10 @@ void AddDetailsOfHits(LinuxDirectorySource& source, int drive, const std::string
 // The reader's messages to the run, and its signs of life.
 //
 // The messages are sent by a thread of their own: what is posted while it
-// writes goes in its next write, so that the listings cross in batches as
-// large as the walk lets them grow, and none waits for the reader's next
-// question to its file system. (Without a thread to be had, each is sent
-// at once by the thread that posts it.)
+// writes, or within kLinger after, goes in its next write, so that the
+// listings cross in batches, no thread is woken for each, and none waits
+// for the reader's next question to its file system. (Without a thread to
+// be had, each is sent at once by the thread that posts it.)
 //
 // While the reader works for the run (a request in hand, or listings the
 // walk has room for), a sign of life goes once a question to its file
@@ -87,8 +87,10 @@ class Outbox {
     working_ = working;
   }
 
-  // Sends message `bytes` to the run (or has it sent).
-  void Post(std::string_view bytes) {
+  // Sends message `bytes` to the run (or has it sent): at once when it is
+  // `urgent` (the run waits for it alone) or the first after a pause, else
+  // within kLinger, with those posted meanwhile.
+  void Post(std::string_view bytes, bool urgent = false) {
     if (!threaded_) {
       const std::lock_guard<std::mutex> lock(sending_);
       one_.clear();
@@ -99,7 +101,11 @@ class Outbox {
     }
     const std::lock_guard<std::mutex> lock(queue_lock_);
     AppendFramed(queue_, bytes);
-    if (sender_waits_) posted_.notify_one();
+    ++queued_;
+    urgent_ = urgent_ || urgent;
+    if (state_ == State::kIdle || (state_ == State::kLingering && (urgent_ || queued_ == kBatch))) {
+      posted_.notify_one();
+    }
   }
 
   // A question to the file system returned.
@@ -114,6 +120,10 @@ class Outbox {
   }
 
  private:
+  // How long at most a posted message waits for others to go with it, and
+  // how many go at once without waiting longer.
+  static constexpr std::chrono::milliseconds kLinger{1};
+  static constexpr size_t kBatch = 16;
   static constexpr int64_t kEveryNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(kReaderSignsOfLifeEvery).count();
 
@@ -125,18 +135,32 @@ class Outbox {
 
   void SendPosted() {
     std::string sending;
+    std::unique_lock<std::mutex> lock(queue_lock_);
+    bool sent_one = false;
     for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(queue_lock_);
-        sender_waits_ = true;
-        posted_.wait(lock, [this] { return !queue_.empty(); });
-        sender_waits_ = false;
-        sending.swap(queue_);
+      if (sent_one) {
+        // A stream's next messages follow soon: they wait a little to go
+        // in one write, and the poster wakes no thread for each.
+        state_ = State::kLingering;
+        posted_.wait_for(lock, kLinger, [this] { return urgent_ || queued_ >= kBatch; });
       }
-      const std::lock_guard<std::mutex> lock(sending_);
-      if (!SendFramed(socket_, sending)) RunGone();
-      last_ns_ = MonotonicNanos();
+      if (queue_.empty()) {
+        state_ = State::kIdle;
+        posted_.wait(lock, [this] { return !queue_.empty(); });
+      }
+      state_ = State::kSending;
+      sending.swap(queue_);
+      queued_ = 0;
+      urgent_ = false;
+      lock.unlock();
+      {
+        const std::lock_guard<std::mutex> sending_lock(sending_);
+        if (!SendFramed(socket_, sending)) RunGone();
+        last_ns_ = MonotonicNanos();
+      }
       sending.clear();
+      sent_one = true;
+      lock.lock();
     }
   }
 
@@ -150,7 +174,10 @@ class Outbox {
   std::mutex queue_lock_;
   std::condition_variable posted_;
   std::string queue_;
-  bool sender_waits_ = false;
+  size_t queued_ = 0;    // messages in queue_
+  bool urgent_ = false;  // one of them is awaited at once
+  enum class State { kSending, kLingering, kIdle };
+  State state_ = State::kSending;
 };
 
 // The directories the walk reads next, as the reader expects them: the
@@ -224,7 +251,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
   size_t room = 0;  // listings of the stream the walk has room for
   // Sends the listing of `dir` in the stream; false when the reader is to
   // end.
-  const auto send_listing = [&](const std::string& dir) {
+  const auto send_listing = [&](const std::string& dir, bool urgent) {
     listing.Clear();
     bool read = false;
     try {
@@ -242,7 +269,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
       return false;
     if (read) order.Listed(dir, listing);
     --room;
-    out.Post(EncodeStreamListing(stream, dir, read, listing));
+    out.Post(EncodeStreamListing(stream, dir, read, listing), urgent);
     return true;
   };
   std::string next;
@@ -258,7 +285,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
       received = requests.TryReceive(bytes);
       if (received == Received::kLate) {
         order.Next(next);
-        if (!send_listing(next)) return;
+        if (!send_listing(next, /*urgent=*/false)) return;
         continue;
       }
     } else {
@@ -273,7 +300,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
         streaming = true;
         room = std::max<size_t>(request.count, 1);
         order.Clear();
-        if (!send_listing(request.dir)) return;
+        if (!send_listing(request.dir, /*urgent=*/true)) return;
         break;
       case ReaderRequest::Kind::kMore:
         // Room for a stream that has ended (or been left) is for nothing.
@@ -289,7 +316,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
         }
         if (!details && FileSystemGone(drive.root_fd ? drive.root_fd->get() : -1, drive.root))
           return;
-        out.Post(EncodeDetailsReply(details, attribute));
+        out.Post(EncodeDetailsReply(details, attribute), /*urgent=*/true);
         break;
       }
     }
