@@ -62,7 +62,32 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
   }
   current_ = node;
   last_dir_.assign(dir);
-  return TakeFrom(*node, out);
+  std::optional<Taken> taken = TakeFrom(*node, out);
+  TakeOnlyParentsPlace(*node);
+  return taken;
+}
+
+void ReadAhead::TakeOnlyParentsPlace(Node& node) {
+  Node* parent = node.parent;
+  if (parent == nullptr || parent->children.size() != 1 ||
+      (parent->parent == nullptr && parent != root_) ||
+      Node::StateOf(node.word.load(std::memory_order_relaxed)) != Node::kWalk ||
+      Node::StateOf(parent->word.load(std::memory_order_relaxed)) != Node::kWalk) {
+    return;
+  }
+  // Nothing else looks at the parent: the walk enters no other directory
+  // of it, and no worker holds a child of it but `node`, which is the
+  // walk's.
+  node.parent = parent->parent;
+  node.index = parent->index;
+  if (node.parent != nullptr) {
+    node.parent->children[node.index] = &node;
+  } else {
+    root_ = &node;
+  }
+  parent->parent = nullptr;
+  parent->children.clear();
+  pools_.Pass(parent);
 }
 
 std::optional<ReadAhead::Taken> ReadAhead::TakeFrom(Node& node, DirectoryListing& out) {

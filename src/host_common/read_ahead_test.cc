@@ -253,6 +253,55 @@ TEST(ReadAheadHandOver, EveryHandleIsOpenedBeneathItsParentAndGivenBackOnce) {
   }
 }
 
+// A chain of directories, one below the other, under the root beside a
+// directory of several: each level of the chain takes its parent's place
+// in the read-ahead's tree. What lies below the chain's foot and beside
+// the chain is still read ahead and handed over where the walk goes.
+TEST(ReadAheadHandOver, AChainTakesItsParentsPlaceLevelByLevel) {
+  auto drive = std::make_shared<BookedDrive>();
+  drive->AddDirectory("", {{"chain", kAttrDirectory}, {"wide", kAttrDirectory}});
+  std::string foot = "chain";
+  for (int level = 0; level < 6; ++level) {
+    drive->AddDirectory(foot, {{"f", kAttrArchive}, {"c", kAttrDirectory}});
+    foot += "/c";
+  }
+  std::vector<BookedDrive::Entry> at_foot;
+  std::vector<BookedDrive::Entry> wide;
+  std::vector<std::string> want_order{""};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    at_foot.push_back({name, kAttrDirectory});
+    wide.push_back({name, kAttrDirectory});
+    drive->AddDirectory(foot + "/" + name, {{"f", kAttrArchive}});
+    drive->AddDirectory("wide/" + name, {{"f", kAttrArchive}});
+  }
+  drive->AddDirectory(foot, at_foot);
+  drive->AddDirectory("wide", wide);
+  for (std::string dir = "chain";; dir += "/c") {
+    want_order.push_back(dir);
+    if (dir == foot) break;
+  }
+  for (int i = 0; i < 4; ++i) want_order.push_back(foot + "/s" + std::to_string(i));
+  want_order.push_back("wide");
+  for (int i = 0; i < 4; ++i) want_order.push_back("wide/s" + std::to_string(i));
+  {
+    ReadAhead read_ahead(Limits());
+    Walked walked;
+    Walk(read_ahead, drive, "", walked, Pause);
+    EXPECT_EQ(walked.order, want_order);
+    // The first subdirectory of each the walk reads itself; the others
+    // are read ahead.
+    for (const std::string& dir : {foot + "/s3", std::string("wide"), std::string("wide/s3")}) {
+      EXPECT_NE(std::find(walked.handed.begin(), walked.handed.end(), dir), walked.handed.end())
+          << dir;
+    }
+    read_ahead.Clear();
+    EXPECT_EQ(drive->OpenHandles(), 0u);
+  }
+  EXPECT_EQ(drive->OpenHandles(), 0u);
+  EXPECT_EQ(drive->Faults(), std::vector<std::string>{});
+}
+
 // Threads are started as they are needed: none for a tree of one
 // directory, those that read at all times once there is something to read
 // ahead, those for a slow disk only once the disk turns slow; a run that
