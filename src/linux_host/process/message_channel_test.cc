@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace nameseek {
 namespace {
@@ -33,6 +34,23 @@ struct Channel {
 };
 
 std::string Header(uint64_t length) { return std::string(reinterpret_cast<char*>(&length), 8); }
+
+// What a sender may leave behind when it ends or goes wrong before a
+// whole message: each breaks the channel, however it is read.
+struct BrokenStream {
+  const char* what;
+  std::string sent;
+};
+
+std::vector<BrokenStream> BrokenStreams() {
+  return {
+      {"nothing", ""},
+      {"half a header", Header(10).substr(0, 4)},
+      {"a header and part of the body", Header(10) + "abc"},
+      {"a sign of life and part of a header", Header(~uint64_t{0}) + Header(10).substr(0, 5)},
+      {"a length no message has", Header(uint64_t{1} << 40) + "abc"},
+  };
+}
 
 void WriteAll(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -78,17 +96,7 @@ TEST(MessageChannelTest, BringsTheDescriptorSentWithAMessage) {
 }
 
 TEST(MessageChannelTest, AnEndOrNonsenseBeforeTheWholeMessageBreaksIt) {
-  const struct {
-    const char* what;
-    std::string sent;
-  } cases[] = {
-      {"nothing", ""},
-      {"half a header", Header(10).substr(0, 4)},
-      {"a header and part of the body", Header(10) + "abc"},
-      {"a sign of life and part of a header", Header(~uint64_t{0}) + Header(10).substr(0, 5)},
-      {"a length no message has", Header(uint64_t{1} << 40) + "abc"},
-  };
-  for (const auto& c : cases) {
+  for (const BrokenStream& c : BrokenStreams()) {
     Channel channel;
     WriteAll(channel.other.get(), c.sent);
     channel.other.Reset();
@@ -286,17 +294,7 @@ TEST(MessageReaderTest, PutsTogetherAMessageSplitAcrossWrites) {
 }
 
 TEST(MessageReaderTest, AnEndOrNonsenseBeforeTheWholeMessageBreaksIt) {
-  const struct {
-    const char* what;
-    std::string sent;
-  } cases[] = {
-      {"nothing", ""},
-      {"half a header", Header(10).substr(0, 4)},
-      {"a header and part of the body", Header(10) + "abc"},
-      {"a sign of life and part of a header", Header(~uint64_t{0}) + Header(10).substr(0, 5)},
-      {"a length no message has", Header(uint64_t{1} << 40) + "abc"},
-  };
-  for (const auto& c : cases) {
+  for (const BrokenStream& c : BrokenStreams()) {
     Channel channel;
     WriteAll(channel.other.get(), c.sent);
     channel.other.Reset();
