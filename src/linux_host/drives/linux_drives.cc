@@ -227,9 +227,7 @@ class MappedDrives : public LinuxDrives {
   void NoteIfItsDiskFailed(int drive, int error) {
     MappedDrive* found = Find(drive);
     if (found == nullptr || found->root_check == RootCheck::kLost) return;
-    const std::shared_ptr<const UniqueFd>& root = found->host.root_fd;
-    if (!IsLostFileSystemError(error) && !FileSystemGone(root ? root->get() : -1, found->host.root))
-      return;
+    if (!IsLostFileSystemError(error) && !FileSystemGone(found->host)) return;
     found->root_check = RootCheck::kLost;
     some_list_short_ = true;
     notes_.push_back(DriveText(*found) + " could not be read to its end: its list is short");

@@ -30,4 +30,8 @@ bool FileSystemGone(int root_fd, const std::string& root) {
   return asked != 0 && IsLostFileSystemError(errno);
 }
 
+bool FileSystemGone(const HostDrive& drive) {
+  return FileSystemGone(drive.root_fd ? drive.root_fd->get() : -1, drive.root);
+}
+
 }  // namespace nameseek

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "linux_host/files/host_drive.h"
+
 namespace nameseek {
 
 // True for the errors of a file system that has lost its server or its
@@ -20,5 +22,9 @@ bool IsLostFileSystemError(int error);
 // -1, the path `root`) fails a question about itself with such an error.
 // It is asked once; it may wait as long as the file system makes it.
 bool FileSystemGone(int root_fd, const std::string& root);
+
+// The same for the file system of drive `drive`: asked through the root
+// opened when the drives were mapped, else by the root's path.
+bool FileSystemGone(const HostDrive& drive);
 
 }  // namespace nameseek

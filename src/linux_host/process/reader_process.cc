@@ -265,8 +265,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
     // A directory that a file system which lost its server or medium
     // failed to read is no empty one, and nothing later can be read: the
     // reader ends, and the run says that the drive's list is short.
-    if (!read && FileSystemGone(drive.root_fd ? drive.root_fd->get() : -1, drive.root))
-      return false;
+    if (!read && FileSystemGone(drive)) return false;
     if (read) order.Listed(dir, listing);
     --room;
     out.Post(EncodeStreamListing(stream, dir, read, listing), urgent);
@@ -314,8 +313,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
         } catch (const std::exception&) {
           return;
         }
-        if (!details && FileSystemGone(drive.root_fd ? drive.root_fd->get() : -1, drive.root))
-          return;
+        if (!details && FileSystemGone(drive)) return;
         out.Post(EncodeDetailsReply(details, attribute), /*urgent=*/true);
         break;
       }
