@@ -200,14 +200,13 @@ class WalkOrder {
   }
   // The next directory, if the reader knows one.
   bool Next(std::string& dir) {
-    while (!levels_.empty() && levels_.back().next == levels_.back().dirs.size()) {
-      levels_.pop_back();
-    }
-    if (levels_.empty()) return false;
+    if (!Known()) return false;
     Level& level = levels_.back();
     dir = std::move(level.dirs[level.next++]);
     return true;
   }
+  // Whether the reader knows a next directory (the levels gone through
+  // are let go).
   bool Known() {
     while (!levels_.empty() && levels_.back().next == levels_.back().dirs.size()) {
       levels_.pop_back();
