@@ -54,8 +54,10 @@ cut_short() { ! grep -aq 'Complete in' "$1"; }
 
 # --- No terminal ------------------------------------------------------------
 # The signal comes once the first hit lines have reached standard output.
+# (The script's background job would start with Ctrl+C ignored.)
 for sig in TERM HUP INT; do
-  NAMESEEK_DRIVES=$walk setsid -w "$bin" zq </dev/null >"$work/out" 2>"$work/err" &
+  NAMESEEK_DRIVES=$walk env --default-signal=INT setsid -w "$bin" zq \
+    </dev/null >"$work/out" 2>"$work/err" &
   pid=$!
   for _ in $(seq 1 600); do [ -s "$work/out" ] && break; sleep 0.05; done
   kill -$sig $pid
@@ -122,6 +124,29 @@ for sig in TERM HUP INT; do
   esac
 done
 
+# A signal the run is started with ignored stays ignored (nohup; a
+# background job of a script, which its shell starts with Ctrl+C and
+# Ctrl+\ ignored): the run goes on to its end with the whole list.
+flat="C=$work/c"
+whole_list() {  # what status output
+  local found
+  found=$(grep -ac 'FLAT\\ZQ' "$3")
+  if [ "$2" = 0 ] && [ "$found" = 100000 ] && grep -aq 'Complete in' "$3"; then
+    pass "$1: the run goes on to its end, status 0"
+  else
+    fail "$1: status $2, $found of 100000 files listed$(grep -aq 'Complete in' "$3" || echo ', no Complete line')"
+  fi
+}
+for sig in HUP INT TERM QUIT; do
+  NAMESEEK_DRIVES=$flat setsid -w bash -c "trap '' $sig; exec \"\$0\" zq" "$bin" \
+    </dev/null >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 1 600); do [ -s "$work/out" ] && break; sleep 0.05; done
+  kill -$sig $pid
+  await_end 600 "SIG$sig ignored at the start"
+  whole_list "no terminal, SIG$sig ignored at the start and sent during the walk" $status "$work/out"
+done
+
 # --- On a terminal ----------------------------------------------------------
 
 # Runs nameseek on a pseudo-terminal with the given steps; the report of
@@ -155,6 +180,13 @@ ended_well "SIGTERM during the walk" cut
 on_terminal "$walk" 60 "waitfile:$work/out:ZQ0" hangup -- "$bin" zq
 if reported 'status 0'; then pass "the terminal gone (SIGHUP) during the walk ends the run, status 0"
 else fail "the terminal gone (SIGHUP) during the walk: $(tr '\n' ' ' <"$work/report")"; fi
+
+# Under nohup the terminal may go: the run goes on without it.
+NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --stdout "$work/out" --screen "$work/screen" \
+  --report "$work/report" "waitfile:$work/out:ZQ0" hangup \
+  -- bash -c "trap '' HUP; exec \"\$0\" zq" "$bin"
+whole_list "the terminal gone (SIGHUP) during a walk that ignores it" \
+  "$(sed -n 's/^status //p' "$work/report")" "$work/out"
 
 # The same with the hit lines going to the terminal that goes away.
 NAMESEEK_DRIVES=$walk "${pty[@]}" --timeout 60 --screen "$work/screen" --report "$work/report" \

@@ -1,7 +1,9 @@
 #include "linux_host/terminal/signals.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iterator>
+#include <vector>
 
 namespace nameseek {
 
@@ -17,7 +19,17 @@ TerminalHooks g_hooks;
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT, SIGQUIT};
 // Those that end the run, taken by the signal thread.
 constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+// Those that stay ignored when the run starts with them ignored: a run
+// under nohup outlives its terminal, and a background job of a shell
+// without job control is not ended by the Ctrl+C or Ctrl+\ typed for the
+// job in the foreground.
+constexpr int kLeftIgnored[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 struct sigaction g_previous[std::size(kHandled)];
+
+bool LeftIgnored(int signal, const struct sigaction& previous) {
+  return previous.sa_handler == SIG_IGN &&
+         std::ranges::find(kLeftIgnored, signal) != std::end(kLeftIgnored);
+}
 
 void OnBreak(int signal) {
   signal_state::break_latch = 1;
@@ -85,18 +97,24 @@ RunSignals::RunSignals(TerminalHooks hooks) {
   signal_state::break_latch = 0;
   g_end_requested = 0;
   g_hangup = 0;
+  std::vector<int> ending;
   for (size_t i = 0; i < std::size(kHandled); ++i) {
+    sigaction(kHandled[i], nullptr, &g_previous[i]);
+    if (LeftIgnored(kHandled[i], g_previous[i])) continue;
+    if (std::ranges::find(kEnding, kHandled[i]) != std::end(kEnding)) ending.push_back(kHandled[i]);
     struct sigaction action {};
     action.sa_handler = HandlerOf(kHandled[i]);
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a key wait, a sleep or a write wakes on the signal.
     action.sa_flags = 0;
-    sigaction(kHandled[i], &action, &g_previous[i]);
+    sigaction(kHandled[i], &action, nullptr);
   }
   installed_ = true;
   // The handlers above stay for a thread that does not block the signals
   // (or when no thread can be had).
-  thread_ = std::make_unique<SignalThread>(kEnding, OnBreak, RunIsToEnd);
+  // An ignored signal is left out: blocked, it would be kept for the
+  // thread to read instead of being dropped.
+  thread_ = std::make_unique<SignalThread>(ending, OnBreak, RunIsToEnd);
 }
 
 RunSignals::~RunSignals() { Restore(); }
