@@ -261,6 +261,10 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
     // Nothing would be read below it: no node is made, which would cost
     // the path's length again at every level of a deep chain.
     if (dir.size() > read_ahead::kLongestPathReadBelow) return;
+    // Nor where the walk reads the one subdirectory itself: a chain of
+    // directories, one below the other, costs what the walk's thread alone
+    // costs, and the read-ahead starts where the tree widens.
+    if (SubdirectoryCount(listing) < 2) return;
     node = StartAt(drive, reads, dir);
     if (node == nullptr) return;
   } else {

@@ -363,6 +363,62 @@ TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
   }
 }
 
+// A chain of directories, one below the other, from the walk's first: the
+// walk reads each itself, as it would alone, so the read-ahead knows no node
+// and starts no thread while the walk is in it. Where the chain widens the
+// workers start at once, and read ahead what the walk does not read first.
+TEST(ReadAheadThreads, AChainStartsNoneUntilItWidens) {
+  auto drive = std::make_shared<BookedDrive>();
+  std::vector<std::string> chain{""};
+  for (int level = 0; level < 6; ++level) {
+    const std::string& above = chain.back();
+    drive->AddDirectory(above, {{"f", kAttrArchive}, {"c", kAttrDirectory}});
+    chain.push_back(above.empty() ? "c" : above + "/c");
+  }
+  const std::string foot = chain.back();
+  std::vector<BookedDrive::Entry> at_foot{{"f", kAttrArchive}};
+  std::vector<std::string> want_order = chain;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    at_foot.push_back({name, kAttrDirectory});
+    drive->AddDirectory(foot + "/" + name, {{"f", kAttrArchive}});
+    want_order.push_back(foot + "/" + name);
+  }
+  drive->AddDirectory(foot, at_foot);
+  std::atomic<size_t> started{0};
+  const auto start = [&started](std::function<void()> body) {
+    ++started;
+    return std::thread(std::move(body));
+  };
+  ReadAhead::Limits limits = Limits();
+  limits.workers = 2;
+  {
+    ReadAhead read_ahead(limits, start);
+    // As the walk comes to each directory: the threads started, the nodes
+    // known.
+    std::map<std::string, std::pair<size_t, size_t>> seen;
+    Walked walked;
+    Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
+      seen[dir] = {started.load(), read_ahead.NodesKnown()};
+      Pause(dir);
+    });
+    EXPECT_EQ(walked.order, want_order);
+    for (const std::string& dir : chain) {
+      EXPECT_EQ(seen[dir], std::make_pair(size_t{0}, size_t{0})) << "'" << dir << "'";
+    }
+    EXPECT_EQ(seen[foot + "/s0"].first, 2u) << "the workers start where the chain widens";
+    for (const std::string& dir : {foot + "/s1", foot + "/s2", foot + "/s3"}) {
+      EXPECT_NE(std::find(walked.handed.begin(), walked.handed.end(), dir), walked.handed.end())
+          << dir;
+    }
+    read_ahead.Clear();
+    EXPECT_EQ(drive->OpenHandles(), 0u);
+  }
+  EXPECT_EQ(started, 2u);
+  EXPECT_EQ(drive->OpenHandles(), 0u);
+  EXPECT_EQ(drive->Faults(), std::vector<std::string>{});
+}
+
 TEST(ReadAheadHandOver, TheWalkWaitsForAListingBeingRead) {
   auto drive = std::make_shared<BookedDrive>();
   MakeTree(*drive);
