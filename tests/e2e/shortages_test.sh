@@ -29,10 +29,12 @@ limit=60 # seconds for each run
 
 # The runs begin with the standard descriptors alone, as the limits below
 # count them: what the test's own runner left open is closed (not bash's
-# own, 255, from which it reads this script).
+# own, 255, from which it reads this script). No redirection on the loop:
+# the copy of standard error that bash would keep meanwhile would be closed
+# too, and the test's messages lost with it.
 for fd in $(ls /proc/$$/fd); do
   if [ "$fd" -gt 2 ] && [ "$fd" != 255 ]; then eval "exec $fd>&-"; fi
-done 2>/dev/null
+done
 
 [ "$(id -u)" = 0 ] || e2e_skip "needs root"
 [ -c /dev/fuse ] || e2e_skip "needs /dev/fuse"
