@@ -9,6 +9,8 @@
 #   - `ulimit -n` from one below the least the manual asks for (8 and one
 #     a drive) up, over several drive orders with a 1,000-level chain and
 #     one to three FUSE drives;
+#   - `ulimit -v` of 100 to 700 MB, with threads asked for or not, over a
+#     wide tree on a disk and through bindfs;
 #   - every socket pair refused (a small LD_PRELOAD shim built here);
 #   - an sshfs share, its caches off, whose server stops while the walk of
 #     the drive before it is held by a full pipe: the share is said to
@@ -72,9 +74,13 @@ for name in ("one-c", "one-d", "fuse-src", "fuse2-src", "fuse3-src", "srv"):
 os.makedirs(work + "/many")
 for n in range(3000):
     open("%s/many/zq-%04d.txt" % (work, n), "w").close()
+for d in range(200):
+    os.makedirs("%s/wide-src/d%03d" % (work, d))
+    for n in range(5):
+        open("%s/wide-src/d%03d/zq-%d.txt" % (work, d, n), "w").close()
 PYTHON
-mkdir "$work/fuse" "$work/fuse2" "$work/fuse3" "$work/share"
-for fuse in fuse fuse2 fuse3; do
+mkdir "$work/fuse" "$work/fuse2" "$work/fuse3" "$work/wide" "$work/share"
+for fuse in fuse fuse2 fuse3 wide; do
   bindfs "$work/$fuse-src" "$work/$fuse" || e2e_skip "bindfs cannot mount here"
   mounts+=("$work/$fuse")
 done
@@ -169,6 +175,21 @@ for map in "${orders[@]}"; do
       check "$name, ulimit -n $n (below the least)" $status "$expected" "$work/out" "$work/err" \
         'too few file descriptors'
     fi
+  done
+done
+
+# --- A limit of address space ------------------------------------------------
+# Each thread the read-ahead starts reserves its stack and a heap of its
+# own: under `ulimit -v` the run starts as many as fit, on a disk and in a
+# FUSE drive's reader, however many it is asked for.
+map="C=$work/wide-src;D=$work/wide"
+expected=$(expected_of "$map")
+for kib in 100000 200000 400000 700000; do
+  for threads in "" 32; do
+    (ulimit -v $kib && NAMESEEK_THREADS=$threads NAMESEEK_DRIVES="$map" exec timeout $limit "$bin" zq) \
+      </dev/null >"$work/out" 2>"$work/err"
+    check "ulimit -v $kib, NAMESEEK_THREADS=${threads:-unset}" $? "$expected" "$work/out" "$work/err" \
+      'not enough memory|bad_alloc'
   done
 done
 

@@ -23,6 +23,7 @@
 
 #include "code_page/code_page.h"
 #include "linux_host/files/dos_time.h"
+#include "linux_host/files/threads_within_address_space.h"
 #include "linux_host/io/thread_without_signals.h"
 
 namespace nameseek {
@@ -101,8 +102,11 @@ LinuxDirectorySource::~LinuxDirectorySource() {
   CloseIfOpen(details_fd_);
 }
 
-void LinuxDirectorySource::SetReadAheadThreads(size_t threads, size_t more_when_slow) {
+void LinuxDirectorySource::SetReadAheadThreads(size_t wanted, size_t more_wanted_when_slow) {
   read_ahead_.reset();
+  // Under a limit of the address space, only as many as fit in it.
+  const auto [threads, more_when_slow] =
+      ThreadsWithin(AddressSpaceNow(), {wanted, more_wanted_when_slow});
   const size_t descriptors = ReadAheadShare(open_path_.budget());
   if (threads < 2 || descriptors < kFewestReadAheadDescriptors || !opener_.ResolvesInOneCall()) {
     return;

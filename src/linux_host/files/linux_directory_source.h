@@ -65,7 +65,8 @@ class LinuxDirectorySource : public DirectorySource {
   // Reads directories ahead of the walk on `threads` - 1 threads of their
   // own (none when `threads` is 1, the default), and `more_when_slow` more
   // while the disk is slow to answer, with a share of the descriptors the
-  // process may open.
+  // process may open; under a limit of the address space (ulimit -v), as
+  // many of them as it has room for.
   void SetReadAheadThreads(size_t threads, size_t more_when_slow = 0);
   // The upper-cased search text of the run: the read-ahead reads the
   // details of the files whose DOS paths hold it with their listings.
