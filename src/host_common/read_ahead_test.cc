@@ -73,6 +73,13 @@ class BookedDrive : public ReadAheadDrive {
     std::lock_guard<std::mutex> lock(mutex_);
     return directories_read_;
   }
+  bool ReadBegun(const std::string& path) const { return ReadsBegun(path) > 0; }
+  // How many reads of `path` through the read-ahead were begun.
+  size_t ReadsBegun(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = reads_begun_.find(path);
+    return it == reads_begun_.end() ? 0 : it->second;
+  }
 
   // Directory `path` as the walk reads it: a mount point is empty.
   void Read(const std::string& path, DirectoryListing& out) const {
@@ -87,6 +94,7 @@ class BookedDrive : public ReadAheadDrive {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       directories_read_.insert(dir);
+      ++reads_begun_[dir];
       auto it = open_.find(parent);
       if (it == open_.end() || it->second != parent_path) {
         faults_.push_back("opened " + dir + " beneath handle " + std::to_string(parent));
@@ -147,6 +155,7 @@ class BookedDrive : public ReadAheadDrive {
   mutable std::vector<std::string> faults_;
   mutable std::set<std::string> details_asked_;
   mutable std::set<std::string> directories_read_;
+  mutable std::map<std::string, size_t> reads_begun_;
   int root_handle_ = -1;
 };
 
@@ -172,6 +181,7 @@ void MakeTree(BookedDrive& drive) {
 struct Walked {
   std::vector<std::string> order;   // every directory, in the walk's order
   std::vector<std::string> handed;  // those the read-ahead had ready
+  std::vector<std::string> kept;    // of those, the ones whose handle came too
 };
 
 // Walks from `dir` depth first in directory order, as a host's walk does:
@@ -189,6 +199,7 @@ void Walk(ReadAhead& read_ahead, const std::shared_ptr<BookedDrive>& drive, cons
   if (std::optional<ReadAhead::Taken> taken = read_ahead.Take(kDrive, dir, listing)) {
     walked.handed.push_back(dir);
     handle = taken->handle;
+    if (handle >= 0) walked.kept.push_back(dir);
     ASSERT_EQ(listing.size(), want.size()) << dir;
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(listing.HostName(i), want.HostName(i));
   } else {
@@ -225,20 +236,75 @@ ReadAhead::Limits Limits(size_t descriptors = 64, size_t nodes = 1 << 15) {
 
 void Pause(const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+// Before the walk comes to each of `dirs`, waits until a worker has begun
+// to read it: its listing is then the read-ahead's to hand over, the walk
+// waiting for it if need be, however slowly the workers run. Before any
+// other directory it pauses as Pause does. The wait has a generous end,
+// for a directory that no worker reads: the test then sees it was not
+// handed over.
+std::function<void(const std::string&)> OnceTheWorkersBegan(
+    const std::shared_ptr<BookedDrive>& drive, std::set<std::string> dirs) {
+  return [drive, dirs = std::move(dirs)](const std::string& dir) {
+    if (dirs.count(dir) == 0) return Pause(dir);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drive->ReadBegun(dir) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+}
+
+// The directories of MakeTree that the workers read when the walk gives
+// them time and the read-ahead has room: all but the root, d0 and d0/e0,
+// each the first subdirectory of a directory the walk read itself.
+std::set<std::string> ReadAheadOfMakeTree() {
+  std::set<std::string> dirs(kWalkOrder.begin(), kWalkOrder.end());
+  for (const char* walks : {"", "d0", "d0/e0"}) dirs.erase(walks);
+  return dirs;
+}
+
 TEST(ReadAheadHandOver, EveryHandleIsOpenedBeneathItsParentAndGivenBackOnce) {
-  // Roomy; few handles; too few nodes for the directories below d0..d4, so
-  // that their listings keep their handles for the walk.
-  for (const ReadAhead::Limits& limits : {Limits(), Limits(3), Limits(64, 6)}) {
+  // Each with the directories its workers surely read, whatever room the
+  // others leave, and those whose listings come with their handles.
+  struct Case {
+    ReadAhead::Limits limits;
+    std::set<std::string> read_ahead;
+    std::vector<std::string> kept;
+    std::string held;  // a read held until the walk is in d0
+  };
+  // Too few nodes for the directories below d1..d4 once d0's are known,
+  // so that their listings keep their handles for the walk: one worker,
+  // which reads d1 only once the walk has made d0's nodes.
+  ReadAhead::Limits few_nodes = Limits(64, 1 + 5 + 4);
+  few_nodes.workers = 1;
+  const Case cases[] = {
+      {Limits(), ReadAheadOfMakeTree(), {}, ""},
+      {Limits(3), {"d1"}, {}, ""},  // few handles
+      {few_nodes, {"d0/e1", "d0/e2", "d0/e3", "d1"}, {"d1"}, "d1"},
+  };
+  for (const Case& c : cases) {
+    const ReadAhead::Limits& limits = c.limits;
     const std::string name =
         std::to_string(limits.descriptors) + " handles, " + std::to_string(limits.nodes) + " nodes";
     auto drive = std::make_shared<BookedDrive>();
     MakeTree(*drive);
+    if (!c.held.empty()) drive->Hold(c.held);
     {
       ReadAhead read_ahead(limits);
       Walked walked;
-      Walk(read_ahead, drive, "", walked, Pause);
+      const auto before = OnceTheWorkersBegan(drive, c.read_ahead);
+      Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
+        if (dir == "d0/e0") drive->Release();
+        before(dir);
+      });
       EXPECT_EQ(walked.order, kWalkOrder) << name;
-      EXPECT_FALSE(walked.handed.empty()) << name;
+      for (const std::string& dir : c.read_ahead) {
+        EXPECT_NE(std::find(walked.handed.begin(), walked.handed.end(), dir), walked.handed.end())
+            << name << ": " << dir;
+      }
+      for (const std::string& dir : c.kept) {
+        EXPECT_NE(std::find(walked.kept.begin(), walked.kept.end(), dir), walked.kept.end())
+            << name << ": " << dir;
+      }
       read_ahead.Clear();
       EXPECT_EQ(drive->OpenHandles(), 0u) << name;
       // The read-ahead goes with what it has read from the root on.
@@ -284,14 +350,16 @@ TEST(ReadAheadHandOver, AChainTakesItsParentsPlaceLevelByLevel) {
   for (int i = 0; i < 4; ++i) want_order.push_back(foot + "/s" + std::to_string(i));
   want_order.push_back("wide");
   for (int i = 0; i < 4; ++i) want_order.push_back("wide/s" + std::to_string(i));
+  // The first subdirectory of each directory the walk reads it reads
+  // itself; the others are read ahead, and below those every one.
+  const std::set<std::string> read_ahead_dirs{foot + "/s1", foot + "/s2", foot + "/s3", "wide",
+                                              "wide/s0",    "wide/s1",    "wide/s2",    "wide/s3"};
   {
     ReadAhead read_ahead(Limits());
     Walked walked;
-    Walk(read_ahead, drive, "", walked, Pause);
+    Walk(read_ahead, drive, "", walked, OnceTheWorkersBegan(drive, read_ahead_dirs));
     EXPECT_EQ(walked.order, want_order);
-    // The first subdirectory of each the walk reads itself; the others
-    // are read ahead.
-    for (const std::string& dir : {foot + "/s3", std::string("wide"), std::string("wide/s3")}) {
+    for (const std::string& dir : read_ahead_dirs) {
       EXPECT_NE(std::find(walked.handed.begin(), walked.handed.end(), dir), walked.handed.end())
           << dir;
     }
@@ -345,9 +413,11 @@ TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
     {
       ReadAhead read_ahead(limits, start);
       Walked walked;
-      // Slowly enough that the workers are ahead, and a slow read is seen.
+      // The workers ahead of the walk, so that it takes what they read and
+      // a slow read is seen before the walk's end.
       Walk(read_ahead, drive, "", walked,
-           [](const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+           c.one_directory || c.no_threads ? Pause
+                                           : OnceTheWorkersBegan(drive, ReadAheadOfMakeTree()));
       if (c.one_directory) {
         EXPECT_EQ(walked.order, std::vector<std::string>{""}) << c.what;
       } else {
@@ -453,9 +523,20 @@ TEST(ReadAheadHandOver, WhatTheDriveCannotReadTheWalkReadsItself) {
     ReadAhead read_ahead(Limits());
     Walked walked;
     // The walk comes to d1 and d3/e2 after the workers have been there.
-    Walk(read_ahead, drive, "", walked, [](const std::string& dir) {
-      Pause(dir);
-      if (dir == "d1" || dir == "d3/e2") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Having no nodes for d1's directories, which the walk reads itself,
+    // the read-ahead drops what it had and starts again where the walk is,
+    // and again each time the walk leaves the tree it started from: at d3
+    // too. It is that read of d3/e2 that the walk is handed.
+    const auto read_ahead_of_d1 = OnceTheWorkersBegan(drive, {"d1"});
+    size_t mount_point_reads = 0;
+    Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
+      read_ahead_of_d1(dir);
+      if (dir == "d3") mount_point_reads = drive->ReadsBegun("d3/e2");
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (dir == "d3/e2" && drive->ReadsBegun(dir) == mount_point_reads &&
+             std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     });
     EXPECT_EQ(walked.order, kWalkOrder) << "d1's directories are still walked";
     const auto handed = [&](const std::string& dir) {
@@ -495,7 +576,7 @@ TEST(ReadAheadHandOver, ReadsTheDetailsOfTheFilesWhosePathsHoldTheText) {
     ReadAhead read_ahead(Limits());
     read_ahead.ReadDetailsOfPathsHolding(c.text);
     Walked walked;
-    Walk(read_ahead, drive, "", walked, Pause);
+    Walk(read_ahead, drive, "", walked, OnceTheWorkersBegan(drive, ReadAheadOfMakeTree()));
     const std::set<std::string> asked = drive->DetailsAsked();
     for (const std::string& file : asked)
       EXPECT_EQ(c.files.count(file), 1u) << c.text << ": " << file;
