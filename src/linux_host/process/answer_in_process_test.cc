@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,14 +69,27 @@ TEST(AnswerInProcessTest, AnAnswerLateOrGivenUpIsNotWaitedFor) {
   EXPECT_EQ(errno, ECHILD);
 }
 
+// The text of the file at `path`, or what could be read of it.
+std::string TextOf(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
 // The processes of ours that are zombies now.
 int OurZombies() {
   int zombies = 0;
   DIR* proc = opendir("/proc");
   while (const dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A process of the machine's may end at any moment: its file is then
+    // gone, or fails to read, and it is no zombie of ours.
+    const std::string text = TextOf(std::string("/proc/") + entry->d_name + "/stat");
     const size_t close = text.rfind(')');
     if (close == std::string::npos) continue;
     char state = 0;
