@@ -53,9 +53,13 @@ question="C=$work/e;E:cdrom=$work/e"
 cut_short() { ! grep -aq 'Complete in' "$1"; }
 
 # --- No terminal ------------------------------------------------------------
-# The signal comes once the first hit lines have reached standard output.
+# The signal comes once the first hit lines have reached standard output:
+# this run's, never the last run's, lest the signal come before the run
+# has begun, to the shell's child that is to become it, which then ends as
+# the shell does (status 128 + the signal, the trap removing $work).
 # (The script's background job would start with Ctrl+C ignored.)
 for sig in TERM HUP INT; do
+  rm -f "$work/out"
   NAMESEEK_DRIVES=$walk env --default-signal=INT setsid -w "$bin" zq \
     </dev/null >"$work/out" 2>"$work/err" &
   pid=$!
