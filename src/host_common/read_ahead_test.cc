@@ -468,9 +468,10 @@ TEST(ReadAheadThreads, AChainStartsNoneUntilItWidens) {
     // known.
     std::map<std::string, std::pair<size_t, size_t>> seen;
     Walked walked;
+    const auto before = OnceTheWorkersBegan(drive, {foot + "/s1", foot + "/s2", foot + "/s3"});
     Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
       seen[dir] = {started.load(), read_ahead.NodesKnown()};
-      Pause(dir);
+      before(dir);
     });
     EXPECT_EQ(walked.order, want_order);
     for (const std::string& dir : chain) {
