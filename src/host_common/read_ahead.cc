@@ -63,21 +63,21 @@ std::optional<ReadAhead::Taken> ReadAhead::Take(int drive, std::string_view dir,
   current_ = node;
   last_dir_.assign(dir);
   std::optional<Taken> taken = TakeFrom(*node, out);
-  TakeOnlyParentsPlace(*node);
+  TakeLastParentsPlace(*node);
   return taken;
 }
 
-void ReadAhead::TakeOnlyParentsPlace(Node& node) {
+void ReadAhead::TakeLastParentsPlace(Node& node) {
   Node* parent = node.parent;
-  if (parent == nullptr || parent->children.size() != 1 ||
+  if (parent == nullptr || node.index + 1 != parent->children.size() ||
       (parent->parent == nullptr && parent != root_) ||
       Node::StateOf(node.word.load(std::memory_order_relaxed)) != Node::kWalk ||
       Node::StateOf(parent->word.load(std::memory_order_relaxed)) != Node::kWalk) {
     return;
   }
-  // Nothing else looks at the parent: the walk enters no other directory
-  // of it, and no worker holds a child of it but `node`, which is the
-  // walk's.
+  // Nothing else looks at the parent: the walk has passed its other
+  // subdirectories (each nullptr in `children`; a worker that still holds
+  // one abandoned looks only at that one) and enters no other.
   node.parent = parent->parent;
   node.index = parent->index;
   if (node.parent != nullptr) {
@@ -272,6 +272,13 @@ void ReadAhead::Follow(int drive, const std::shared_ptr<const ReadAheadDrive>& r
   }
   if (!ReadsAheadBelow(node->path)) return;
   const size_t subdirectories = SubdirectoryCount(listing);
+  if (subdirectories < 2 && node == root_) {
+    // The tree is the walk's directory alone, and the walk reads what is
+    // below it itself: the read-ahead starts again where the tree widens.
+    DropAll();
+    start_pending_ = true;
+    return;
+  }
   node->expanded = subdirectories == 0;
   if (node->expanded || !budget_.ReserveNodes(subdirectories)) return;
   // The walk enters the first subdirectory as soon as it is done with this

@@ -180,11 +180,12 @@ class ReadAhead {
   Node* Expect(std::string_view dir);
   // Takes `node`'s listing, or leaves it for the walk to read.
   std::optional<Taken> TakeFrom(Node& node, DirectoryListing& out);
-  // When `node` (the walk's now) is the one subdirectory of its parent,
+  // When `node` (the walk's now) is the last subdirectory of its parent,
   // which the walk holds too, `node` takes its parent's place in the tree
   // and the parent is passed: a chain of directories, one below the other,
-  // then costs one node wherever it is, not one (and its path) per level.
-  void TakeOnlyParentsPlace(Node& node);
+  // then costs one node wherever it is, not one (and its path) per level,
+  // and none once it is all the tree holds.
+  void TakeLastParentsPlace(Node& node);
   // Drops `top` and everything below it: what a worker holds, its worker
   // recycles, the rest is passed.
   void DropSubtree(Node* top);

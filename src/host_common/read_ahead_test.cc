@@ -433,61 +433,91 @@ TEST(ReadAheadThreads, AreStartedAsTheyAreNeeded) {
   }
 }
 
-// A chain of directories, one below the other, from the walk's first: the
-// walk reads each itself, as it would alone, so the read-ahead knows no node
-// and starts no thread while the walk is in it. Where the chain widens the
-// workers start at once, and read ahead what the walk does not read first.
+// A chain of directories, one below the other, that is all the read-ahead
+// would hold: the walk reads each level itself, as it would alone, so the
+// read-ahead knows no node there and starts no thread for it. Where the
+// chain widens the workers start at once (if they had not), and read ahead
+// what the walk does not read first.
 TEST(ReadAheadThreads, AChainStartsNoneUntilItWidens) {
-  auto drive = std::make_shared<BookedDrive>();
-  std::vector<std::string> chain{""};
-  for (int level = 0; level < 6; ++level) {
-    const std::string& above = chain.back();
-    drive->AddDirectory(above, {{"f", kAttrArchive}, {"c", kAttrDirectory}});
-    chain.push_back(above.empty() ? "c" : above + "/c");
-  }
-  const std::string foot = chain.back();
-  std::vector<BookedDrive::Entry> at_foot{{"f", kAttrArchive}};
-  std::vector<std::string> want_order = chain;
-  for (int i = 0; i < 4; ++i) {
-    const std::string name = "s" + std::to_string(i);
-    at_foot.push_back({name, kAttrDirectory});
-    drive->AddDirectory(foot + "/" + name, {{"f", kAttrArchive}});
-    want_order.push_back(foot + "/" + name);
-  }
-  drive->AddDirectory(foot, at_foot);
-  std::atomic<size_t> started{0};
-  const auto start = [&started](std::function<void()> body) {
-    ++started;
-    return std::thread(std::move(body));
+  struct Case {
+    const char* what;
+    std::string top;     // the chain's first directory
+    size_t descriptors;  // the read-ahead's
+    size_t started;      // threads started while the walk is in the chain
+    bool foot_read_ahead;
   };
-  ReadAhead::Limits limits = Limits();
-  limits.workers = 2;
-  {
-    ReadAhead read_ahead(limits, start);
-    // As the walk comes to each directory: the threads started, the nodes
-    // known.
-    std::map<std::string, std::pair<size_t, size_t>> seen;
-    Walked walked;
-    const auto before = OnceTheWorkersBegan(drive, {foot + "/s1", foot + "/s2", foot + "/s3"});
-    Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
-      seen[dir] = {started.load(), read_ahead.NodesKnown()};
-      before(dir);
-    });
-    EXPECT_EQ(walked.order, want_order);
-    for (const std::string& dir : chain) {
-      EXPECT_EQ(seen[dir], std::make_pair(size_t{0}, size_t{0})) << "'" << dir << "'";
+  const Case cases[] = {
+      {"a chain from the walk's first directory", "", 64, 0, true},
+      // Beside a directory of two; with no descriptor to spare for a
+      // worker, the walk reads every directory itself.
+      {"a chain in the root's last directory", "c", 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    auto drive = std::make_shared<BookedDrive>();
+    std::vector<std::string> want_order;
+    if (!c.top.empty()) {
+      drive->AddDirectory("", {{"wide", kAttrDirectory}, {c.top, kAttrDirectory}});
+      drive->AddDirectory("wide", {{"w0", kAttrDirectory}, {"w1", kAttrDirectory}});
+      drive->AddDirectory("wide/w0", {});
+      drive->AddDirectory("wide/w1", {});
+      want_order = {"", "wide", "wide/w0", "wide/w1"};
     }
-    EXPECT_EQ(seen[foot + "/s0"].first, 2u) << "the workers start where the chain widens";
-    for (const std::string& dir : {foot + "/s1", foot + "/s2", foot + "/s3"}) {
-      EXPECT_NE(std::find(walked.handed.begin(), walked.handed.end(), dir), walked.handed.end())
-          << dir;
+    std::vector<std::string> chain{c.top};
+    for (int level = 0; level < 6; ++level) {
+      const std::string& above = chain.back();
+      drive->AddDirectory(above, {{"f", kAttrArchive}, {"c", kAttrDirectory}});
+      chain.push_back(above.empty() ? "c" : above + "/c");
     }
-    read_ahead.Clear();
-    EXPECT_EQ(drive->OpenHandles(), 0u);
+    const std::string foot = chain.back();
+    want_order.insert(want_order.end(), chain.begin(), chain.end());
+    std::vector<BookedDrive::Entry> at_foot{{"f", kAttrArchive}};
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "s" + std::to_string(i);
+      at_foot.push_back({name, kAttrDirectory});
+      drive->AddDirectory(foot + "/" + name, {{"f", kAttrArchive}});
+      want_order.push_back(foot + "/" + name);
+    }
+    drive->AddDirectory(foot, at_foot);
+    std::atomic<size_t> started{0};
+    const auto start = [&started](std::function<void()> body) {
+      ++started;
+      return std::thread(std::move(body));
+    };
+    ReadAhead::Limits limits = Limits(c.descriptors);
+    limits.workers = 2;
+    {
+      ReadAhead read_ahead(limits, start);
+      // As the walk comes to each directory: the threads started, the
+      // nodes known.
+      std::map<std::string, std::pair<size_t, size_t>> seen;
+      Walked walked;
+      const auto before = OnceTheWorkersBegan(
+          drive, c.foot_read_ahead ? std::set<std::string>{foot + "/s1", foot + "/s2", foot + "/s3"}
+                                   : std::set<std::string>{});
+      Walk(read_ahead, drive, "", walked, [&](const std::string& dir) {
+        seen[dir] = {started.load(), read_ahead.NodesKnown()};
+        before(dir);
+      });
+      EXPECT_EQ(walked.order, want_order) << c.what;
+      // Below the chain's first directory, where the walk comes from the
+      // tree before it.
+      for (size_t level = 1; level < chain.size(); ++level) {
+        EXPECT_EQ(seen[chain[level]], std::make_pair(c.started, size_t{0}))
+            << c.what << ": " << chain[level];
+      }
+      EXPECT_EQ(seen[foot + "/s0"].first, 2u) << c.what << ": the workers start at the foot";
+      for (const std::string& dir : {foot + "/s1", foot + "/s2", foot + "/s3"}) {
+        EXPECT_EQ(std::find(walked.handed.begin(), walked.handed.end(), dir) != walked.handed.end(),
+                  c.foot_read_ahead)
+            << c.what << ": " << dir;
+      }
+      read_ahead.Clear();
+      EXPECT_EQ(drive->OpenHandles(), 0u) << c.what;
+    }
+    EXPECT_EQ(started, 2u) << c.what;
+    EXPECT_EQ(drive->OpenHandles(), 0u) << c.what;
+    EXPECT_EQ(drive->Faults(), std::vector<std::string>{}) << c.what;
   }
-  EXPECT_EQ(started, 2u);
-  EXPECT_EQ(drive->OpenHandles(), 0u);
-  EXPECT_EQ(drive->Faults(), std::vector<std::string>{});
 }
 
 TEST(ReadAheadHandOver, TheWalkWaitsForAListingBeingRead) {
