@@ -185,6 +185,20 @@ on_terminal "$walk" 60 "waitfile:$work/out:ZQ0" hangup -- "$bin" zq
 if reported 'status 0'; then pass "the terminal gone (SIGHUP) during the walk ends the run, status 0"
 else fail "the terminal gone (SIGHUP) during the walk: $(tr '\n' ' ' <"$work/report")"; fi
 
+# The signals that end a process by default and are not the run's to end
+# it its own way (Ctrl+\, a CPU time limit's SIGXCPU, a timer's or a
+# user's signal that nobody catches) end it so, the terminal given back
+# first.
+for sig in QUIT USR1 ALRM XCPU; do
+  on_terminal "$walk" 60 "waitfile:$work/out:ZQ0" "signal:$sig" -- "$bin" zq
+  if reported "status signal $(kill -l $sig)" && reported 'modes restored' &&
+    reported 'cursor visible'; then
+    pass "SIG$sig during the walk ends the process by the signal, the terminal given back"
+  else
+    fail "SIG$sig during the walk: $(tr '\n' ' ' <"$work/report")"
+  fi
+done
+
 # Under nohup the terminal may go: the run goes on without it.
 NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --stdout "$work/out" --screen "$work/screen" \
   --report "$work/report" "waitfile:$work/out:ZQ0" hangup \

@@ -16,19 +16,20 @@ std::atomic<int> g_hangup{0};
 TerminalHooks g_hooks;
 
 // The signals the run handles, and the handlers they had before.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP, SIGCONT, SIGQUIT};
+constexpr int kHandled[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGXFSZ, SIGTSTP,
+                            SIGCONT, SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT, SIGIO};
 // Those that end the run, taken by the signal thread.
 constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
-// Those that stay ignored when the run starts with them ignored: a run
-// under nohup outlives its terminal, and a background job of a shell
-// without job control is not ended by the Ctrl+C or Ctrl+\ typed for the
-// job in the foreground.
-constexpr int kLeftIgnored[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 struct sigaction g_previous[std::size(kHandled)];
 
+// A signal the run starts with ignored stays ignored: a run under nohup
+// outlives its terminal, and a background job of a shell without job
+// control is not ended by the Ctrl+C or Ctrl+\ typed for the job in the
+// foreground. A continue comes whatever it is set to: the terminal is
+// taken again.
 bool LeftIgnored(int signal, const struct sigaction& previous) {
-  return previous.sa_handler == SIG_IGN &&
-         std::ranges::find(kLeftIgnored, signal) != std::end(kLeftIgnored);
+  return previous.sa_handler == SIG_IGN && signal != SIGCONT;
 }
 
 void OnBreak(int signal) {
@@ -64,9 +65,13 @@ void OnContinue(int) {
   if (g_hooks.take_again) g_hooks.take_again();
 }
 
-void OnQuit(int signal) {
+// Ctrl+\ and the signals that end the process by default and are not the
+// run's to end it its own way (a CPU time limit, a timer or a user's signal
+// nobody catches): the process ends as the signal has it, the terminal
+// given back first.
+void OnEndingByDefault(int signal) {
   if (g_hooks.give_back) g_hooks.give_back();
-  ActByDefault(signal, OnQuit);
+  ActByDefault(signal, OnEndingByDefault);
 }
 
 // The thread that took the signal keeps waking the walk's while the run is
@@ -83,10 +88,12 @@ void (*HandlerOf(int signal))(int) {
       return OnStop;
     case SIGCONT:
       return OnContinue;
-    case SIGQUIT:
-      return OnQuit;
-    default:
+    case SIGINT:
+    case SIGTERM:
+    case SIGHUP:
       return OnBreak;
+    default:
+      return OnEndingByDefault;
   }
 }
 

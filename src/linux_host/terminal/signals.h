@@ -3,9 +3,10 @@
 // normal end; a closed pipe (SIGPIPE) and a write past the file-size limit
 // (SIGXFSZ) are seen as write errors instead;
 // Ctrl+Z (SIGTSTP) and SIGCONT give the terminal back while the process
-// is stopped; Ctrl+\ (SIGQUIT) gives the terminal back before it acts.
-// Of these, a signal the run was started with ignored (nohup, a background
-// job of a script) stays ignored, but for the two that are write errors.
+// is stopped; Ctrl+\ (SIGQUIT), and every other signal that ends the
+// process by default (SIGXCPU of a CPU time limit, SIGALRM, SIGUSR1...),
+// gives the terminal back before it acts. A signal the run was started
+// with ignored (nohup, a background job of a script) stays ignored.
 //
 // The three that end the run are taken by a thread of their own (see
 // signal_thread.h), so that they are seen whatever the other threads are
