@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "dos_services/find_pattern.h"
 #include "machine/dta.h"
 
 namespace nameseek {
@@ -101,6 +102,16 @@ class CachedDirectory {
   // Every position a "*.*" scan with `mask` returns, in order. Shared, so a
   // scan holds it while the directory lists it for the next scan.
   std::shared_ptr<const ScanPositions> AllMatching(uint8_t mask);
+  // True when that scan returns every position there is, in order: the
+  // two dot entries where LeadingDots says so, then each entry. Mostly it
+  // does, and then no list need be made: the answer comes from one look
+  // at all the entries, made once.
+  bool EveryEntryMatches(uint8_t mask);
+  // How many of the two dot entries lead a "*.*" scan with `mask`: none
+  // in the root, nor when the mask finds no directory.
+  uint32_t LeadingDots(uint8_t mask) const {
+    return !is_root() && PassesMask(kAttrDirectory, mask) ? 2 : 0;
+  }
   // True when a find may return entry position `pos` at all (its name fits
   // the DTA).
   bool Returnable(uint32_t pos) const {
@@ -169,6 +180,14 @@ class CachedDirectory {
 
   std::vector<MaskList> by_mask_;
   ScanListPool* pool_;
+
+  // What every entry has: the bits of all attributes together, and whether
+  // a find may return each; made by EveryEntryMatches when first asked.
+  struct Summary {
+    uint8_t attributes = 0;
+    bool all_returnable = true;
+  };
+  std::optional<Summary> summary_;
 };
 
 // The directories on the current path: the most recently read directory

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos_services/find_pattern.h"
@@ -311,6 +312,59 @@ TEST(CachedDirectoryTest, NamesAreIndexedUpperCasedWithTheirDuplicatesInOrder) {
   EXPECT_EQ(*dir.AllMatching(0x10), (ScanPositions{0, 1, 2, 3}));
   dir.SetAttribute(2, 0x02);
   EXPECT_EQ(*dir.AllMatching(0x00), (ScanPositions{0, 3})) << "lists follow a changed attribute";
+}
+
+// A scan of every name returns every position without a list exactly when
+// the list would have held them all: the mask passes every attribute, no
+// entry is a volume label and every name fits the DTA.
+TEST(CachedDirectoryTest, EveryEntryMatchesExactlyWhenTheListHoldsEveryPosition) {
+  const std::string too_long(kLongestFoundName + 1, 'L');
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, uint8_t>> entries;
+  } cases[] = {
+      {"empty", {}},
+      {"files", {{"A", 0x20}, {"B", 0x01}}},
+      {"files and a directory", {{"A", 0x20}, {"SUB", 0x10}}},
+      {"a hidden file", {{"A", 0x20}, {"H", 0x02}}},
+      {"a system directory", {{"S", 0x14}, {"A", 0x00}}},
+      {"a volume label", {{"LABEL", 0x08}, {"A", 0x20}}},
+      {"a name too long for the DTA", {{"A", 0x20}, {too_long, 0x20}}},
+  };
+  const uint8_t masks[] = {0x00, 0x02, 0x04, 0x06, 0x08, 0x10, 0x16};
+  for (const auto& c : cases) {
+    for (const size_t depth : {size_t{0}, size_t{1}}) {
+      DirectoryListing listing;
+      for (const auto& [name, attribute] : c.entries) listing.Add(name, name, attribute);
+      CachedDirectory dir(3, depth, std::move(listing));
+      for (const uint8_t mask : masks) {
+        ScanPositions every;
+        if (dir.LeadingDots(mask) == 2) every = {kDotEntry, kDotDotEntry};
+        for (uint32_t i = 0; i < c.entries.size(); ++i) every.push_back(i);
+        const bool all = *dir.AllMatching(mask) == every;
+        const std::string where = std::string(c.what) + " at depth " + std::to_string(depth) +
+                                  ", mask " + std::to_string(mask);
+        if (mask == kAttrVolume) {
+          EXPECT_FALSE(dir.EveryEntryMatches(mask)) << where;
+        } else {
+          EXPECT_EQ(dir.EveryEntryMatches(mask), all) << where;
+        }
+      }
+    }
+  }
+}
+
+TEST(CachedDirectoryTest, EveryEntryMatchesFollowsAChangedAttribute) {
+  DirectoryListing listing;
+  listing.Add("A", "A", 0x20);
+  listing.Add("B", "B", 0x20);
+  CachedDirectory dir(3, 1, std::move(listing));
+  EXPECT_TRUE(dir.EveryEntryMatches(0x00));
+  dir.SetAttribute(1, 0x22);
+  EXPECT_FALSE(dir.EveryEntryMatches(0x00)) << "a file turned hidden";
+  EXPECT_TRUE(dir.EveryEntryMatches(0x02));
+  dir.SetAttribute(1, 0x20);
+  EXPECT_TRUE(dir.EveryEntryMatches(0x00)) << "and back";
 }
 
 // A listing whose DOS names are known to be distinct answers lookups from

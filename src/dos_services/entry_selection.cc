@@ -49,6 +49,12 @@ void WildcardNamed(CachedDirectory& dir, std::string_view final_upper, uint8_t m
   }
 }
 
+// What a scan of every name returns.
+EntrySelection AllOf(CachedDirectory& dir, uint8_t mask) {
+  if (dir.EveryEntryMatches(mask)) return {nullptr, false, true};
+  return {dir.AllMatching(mask), false};
+}
+
 }  // namespace
 
 EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
@@ -58,10 +64,10 @@ EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper,
   // not take its place, or the directory would list as that one entry; it
   // is listed where it lies, and its own path finds it there (a find of
   // one entry goes on to the entry of its own name).
-  if (final_upper == "*.*") return {dir.AllMatching(mask), false};
+  if (final_upper == "*.*") return AllOf(dir, mask);
   ExactlyNamed(dir, final_upper, mask, picked);
   if (!picked.empty() || !HasWildcards(final_upper)) return {nullptr, true};
-  if (final_upper == "*") return {dir.AllMatching(mask), false};
+  if (final_upper == "*") return AllOf(dir, mask);
   WildcardNamed(dir, final_upper, mask, picked);
   return {nullptr, false};
 }

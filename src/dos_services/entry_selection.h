@@ -16,6 +16,9 @@ struct EntrySelection {
   // True when the entries were picked by their exact name: the find asks
   // for their details at once.
   bool by_exact_name = false;
+  // True when the scan returns every position of the directory, in order
+  // (CachedDirectory::EveryEntryMatches); neither list holds them then.
+  bool every = false;
 };
 
 // The entries of `dir` that a find for final name `final_upper`
@@ -26,8 +29,9 @@ struct EntrySelection {
 // - any other name returns the entries of exactly that name when some pass
 //   the mask (so a host name holding "*" or "?" is found by its own name),
 //   else the entries that match it as a wildcard pattern.
-// "." and ".." lead every directory but the root. The positions are the
-// directory's shared list, or else are put into `picked` (emptied first).
+// "." and ".." lead every directory but the root. The positions are every
+// position of the directory, or the directory's shared list, or else are
+// put into `picked` (emptied first).
 EntrySelection SelectEntries(CachedDirectory& dir, std::string_view final_upper, uint8_t mask,
                              ScanPositions& picked);
 

@@ -44,12 +44,18 @@ class FindServices::Selection : public FinalNameTry {
   uint16_t Try(const std::shared_ptr<CachedDirectory>& dir, std::string_view final_upper) override {
     EntrySelection selection = SelectEntries(*dir, final_upper, mask_, scan_.picked);
     if (selection.by_exact_name) finds_.KeepPresent(*dir, scan_.picked, mask_);
-    const bool empty = selection.shared ? selection.shared->empty() : scan_.picked.empty();
-    if (empty) {
+    const uint32_t dots = selection.every ? dir->LeadingDots(mask_) : 0;
+    const size_t count = selection.every    ? dots + dir->listing().size()
+                         : selection.shared ? selection.shared->size()
+                                            : scan_.picked.size();
+    if (count == 0) {
       return HasWildcards(final_upper) ? dos_error::kNoMoreFiles : dos_error::kFileNotFound;
     }
     if (scan_.dir != dir) finds_.cache_.GiveBack(std::exchange(scan_.dir, dir));
     scan_.shared = std::move(selection.shared);
+    scan_.every = selection.every;
+    scan_.dots = dots;
+    scan_.count = count;
     finds_.cache_.ScanStartsIn(*dir);
     return 0;
   }
@@ -87,7 +93,7 @@ uint16_t FindServices::FindFirst(uint32_t dta, std::string_view pattern, uint8_t
   scan.mask = mask;
   scan.next = 0;
   WriteSerial(scan.bytes, scan.serial);
-  WriteEntry(scan, scan.positions()[scan.next++]);
+  WriteEntry(scan, scan.PositionAt(scan.next++));
   return 0;
 }
 
@@ -95,11 +101,11 @@ bool FindServices::RepeatFindNext(uint32_t dta, uint32_t count) {
   if (count == 0) return true;
   Scan* scan = ScanOf(dta);
   if (!scan) return false;
-  const size_t remaining = scan->positions().size() - scan->next;
+  const size_t remaining = scan->count - scan->next;
   if (remaining == 0) return false;
   const size_t step = std::min<size_t>(count, remaining);
   scan->next += step;
-  WriteEntry(*scan, scan->positions()[scan->next - 1]);
+  WriteEntry(*scan, scan->PositionAt(scan->next - 1));
   return step == count;
 }
 
@@ -151,6 +157,8 @@ void FindServices::Close(Scan& scan) {
   scan.shared.reset();
   cache_.GiveBack(std::move(scan.dir));  // which leaves scan.dir empty
   scan.picked.clear();
+  scan.every = false;
+  scan.count = 0;
   scan.next = 0;
   ClearPending(scan);
 }

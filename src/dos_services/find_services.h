@@ -44,8 +44,8 @@ class FindServices {
   // when the DTA holds no scan (its reserved bytes were changed).
   uint16_t FindNext(uint32_t dta) {
     Scan* scan = ScanOf(dta);
-    if (!scan || scan->next >= scan->positions().size()) return dos_error::kNoMoreFiles;
-    WriteEntry(*scan, scan->positions()[scan->next++]);
+    if (!scan || scan->next >= scan->count) return dos_error::kNoMoreFiles;
+    WriteEntry(*scan, scan->PositionAt(scan->next++));
     return 0;
   }
   // What `count` FindNext calls would do, stopping at the first failure;
@@ -88,10 +88,15 @@ class FindServices {
     uint32_t serial = 0;
     uint8_t mask = 0;
     std::shared_ptr<CachedDirectory> dir;
-    // The directory's own list of positions, or null for `picked`.
+    // The directory's own list of positions, or null for `picked`; or
+    // neither, when `every` position of the directory is returned: the
+    // first `dots` of the two dot entries, then each entry.
     std::shared_ptr<const ScanPositions> shared;
     ScanPositions picked;
-    size_t next = 0;  // index in positions() of the next entry
+    bool every = false;
+    uint32_t dots = 0;
+    size_t count = 0;  // how many positions the scan returns
+    size_t next = 0;   // the index of the next one
     // The entry whose details the DTA still lacks.
     bool details_pending = false;
     uint32_t pending_entry = 0;
@@ -102,6 +107,10 @@ class FindServices {
     bool overlaps_other = false;
 
     const ScanPositions& positions() const { return shared ? *shared : picked; }
+    uint32_t PositionAt(size_t k) const {
+      if (!every) return positions()[k];
+      return k < dots ? kDotEntry + static_cast<uint32_t>(k) : static_cast<uint32_t>(k - dots);
+    }
   };
   class Selection;
 
