@@ -71,7 +71,6 @@ void CachedDirectory::Reset(int drive, size_t depth) {
   backslash_names_.reset();
   wildcard_names_.reset();
   DropMaskLists();
-  summary_.reset();
 }
 
 void CachedDirectory::BuildNameIndex() {
@@ -216,27 +215,18 @@ std::shared_ptr<const ScanPositions> CachedDirectory::AllMatching(uint8_t mask) 
   return positions;
 }
 
-bool CachedDirectory::EveryEntryMatches(uint8_t mask) {
-  if (!summary_) {
-    Summary summary;
-    const auto n = static_cast<uint32_t>(listing_.size());
-    for (uint32_t i = 0; i < n; ++i) {
-      summary.attributes |= listing_.Attribute(i);
-      summary.all_returnable &= Returnable(i);
-    }
-    summary_ = summary;
-  }
+bool CachedDirectory::EveryEntryMatches(uint8_t mask) const {
   // Without a volume label among them, the mask passes all when it passes
   // their bits together.
-  return mask != kAttrVolume && (summary_->attributes & kAttrVolume) == 0 &&
-         PassesMask(summary_->attributes, mask) && summary_->all_returnable;
+  const uint8_t attributes = listing_.AttributesOfAll();
+  return mask != kAttrVolume && (attributes & kAttrVolume) == 0 && PassesMask(attributes, mask) &&
+         listing_.AllDosNamesFit();
 }
 
 void CachedDirectory::SetAttribute(uint32_t i, uint8_t attribute) {
   if (listing_.Attribute(i) == attribute) return;
   listing_.SetAttribute(i, attribute);
   DropMaskLists();
-  summary_.reset();
 }
 
 void CachedDirectory::LetSmallListsGo() {

@@ -104,9 +104,9 @@ class CachedDirectory {
   std::shared_ptr<const ScanPositions> AllMatching(uint8_t mask);
   // True when that scan returns every position there is, in order: the
   // two dot entries where LeadingDots says so, then each entry. Mostly it
-  // does, and then no list need be made: the answer comes from one look
-  // at all the entries, made once.
-  bool EveryEntryMatches(uint8_t mask);
+  // does, and then no list need be made: the listing knows the answer
+  // without a look at its entries.
+  bool EveryEntryMatches(uint8_t mask) const;
   // How many of the two dot entries lead a "*.*" scan with `mask`: none
   // in the root, nor when the mask finds no directory.
   uint32_t LeadingDots(uint8_t mask) const {
@@ -180,14 +180,6 @@ class CachedDirectory {
 
   std::vector<MaskList> by_mask_;
   ScanListPool* pool_;
-
-  // What every entry has: the bits of all attributes together, and whether
-  // a find may return each; made by EveryEntryMatches when first asked.
-  struct Summary {
-    uint8_t attributes = 0;
-    bool all_returnable = true;
-  };
-  std::optional<Summary> summary_;
 };
 
 // The directories on the current path: the most recently read directory

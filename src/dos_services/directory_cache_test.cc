@@ -330,6 +330,7 @@ TEST(CachedDirectoryTest, EveryEntryMatchesExactlyWhenTheListHoldsEveryPosition)
       {"a system directory", {{"S", 0x14}, {"A", 0x00}}},
       {"a volume label", {{"LABEL", 0x08}, {"A", 0x20}}},
       {"a name too long for the DTA", {{"A", 0x20}, {too_long, 0x20}}},
+      {"an empty name", {{"A", 0x20}, {"", 0x20}}},
   };
   const uint8_t masks[] = {0x00, 0x02, 0x04, 0x06, 0x08, 0x10, 0x16};
   for (const auto& c : cases) {

@@ -68,6 +68,8 @@ void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32
   Checked32(names_.size());
   dos_names_distinct_ = false;
   if (dos_length > kLongestFoundName) dos_name_too_long_ = true;
+  if (dos_length == 0) dos_name_empty_ = true;
+  attributes_of_all_ |= attribute;
   entries_.push_back(Entry{host_offset, dos_offset, CheckedNameLength(host_length),
                            CheckedNameLength(dos_length), attribute});
   if (details || !details_.empty()) {
@@ -84,6 +86,15 @@ void DirectoryListing::Clear() {
   dos_name_changed_ = false;
   dos_names_distinct_ = false;
   dos_name_too_long_ = false;
+  dos_name_empty_ = false;
+  attributes_of_all_ = 0;
+}
+
+void DirectoryListing::SetAttribute(size_t i, uint8_t attribute) {
+  entries_[i].attribute = attribute;
+  // Seldom: only a closer look corrects an attribute.
+  attributes_of_all_ = 0;
+  for (const Entry& entry : entries_) attributes_of_all_ |= entry.attribute;
 }
 
 void DirectoryListing::MakeDosNamesDistinct() {
@@ -193,6 +204,7 @@ void DirectoryListing::SetDosName(size_t i, std::string_view name) {
   entries_[i].dos_offset = Checked32(names_.size());
   entries_[i].dos_length = CheckedNameLength(name.size());
   if (name.size() > kLongestFoundName) dos_name_too_long_ = true;
+  if (name.empty()) dos_name_empty_ = true;
   if (!name.empty()) std::memcpy(Extend(name.size()), name.data(), name.size());
   dos_name_changed_ = true;
 }

@@ -60,7 +60,14 @@ class DirectoryListing {
     if (details_.size() <= i) details_.resize(entries_.size());
     details_[i] = d;
   }
-  void SetAttribute(size_t i, uint8_t attribute) { entries_[i].attribute = attribute; }
+  void SetAttribute(size_t i, uint8_t attribute);
+  // The bits of every entry's attribute together: what the scans of the
+  // directory need to know of them all, kept as the entries come in, so
+  // that a listing read on another core need not be looked through again.
+  uint8_t AttributesOfAll() const { return attributes_of_all_; }
+  // True when a find can return every DOS name: none is empty, none longer
+  // than kLongestFoundName.
+  bool AllDosNamesFit() const { return !dos_name_too_long_ && !dos_name_empty_; }
 
   // The bytes of every name, host and DOS names alike, in one buffer: a
   // byte that occurs in no name is not there.
@@ -150,6 +157,9 @@ class DirectoryListing {
   bool dos_names_distinct_ = false;
   // True when some DOS name is longer than kLongestFoundName.
   bool dos_name_too_long_ = false;
+  // True when some DOS name is empty.
+  bool dos_name_empty_ = false;
+  uint8_t attributes_of_all_ = 0;
 };
 
 // Where a machine's directory entries come from.

@@ -40,6 +40,47 @@ TEST(DirectoryListingTest, NamesThatUpperCaseAlikeGetNamesOfTheirOwn) {
   }
 }
 
+// What a listing knows of all its entries must be what a look at each of
+// them would tell, however they came in or changed since.
+TEST(DirectoryListingTest, WhatItKnowsOfAllEntriesIsWhatEachEntryTells) {
+  const auto each_tells = [](const DirectoryListing& listing, uint8_t& attributes, bool& fit) {
+    attributes = 0;
+    fit = true;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      attributes |= listing.Attribute(i);
+      const size_t length = listing.DosName(i).size();
+      fit &= length > 0 && length <= kLongestFoundName;
+    }
+  };
+  const auto check = [&](const DirectoryListing& listing, const std::string& when) {
+    uint8_t attributes = 0;
+    bool fit = true;
+    each_tells(listing, attributes, fit);
+    EXPECT_EQ(listing.AttributesOfAll(), attributes) << when;
+    EXPECT_EQ(listing.AllDosNamesFit(), fit) << when;
+  };
+  const std::string too_long(kLongestFoundName + 1, 'l');
+  DirectoryListing listing;
+  check(listing, "empty");
+  listing.AddUpperCased("a", 0x20);
+  listing.AddUpperCased("sub", 0x10);
+  check(listing, "a file and a directory");
+  listing.SetAttribute(1, 0x12);
+  check(listing, "the directory turned hidden");
+  listing.SetAttribute(1, 0x10);
+  check(listing, "and back");
+  listing.AddUpperCased(too_long, 0x20);
+  check(listing, "a name too long");
+  listing.MakeDosNamesDistinct();
+  check(listing, "that name cut");
+  listing.Add("empty", "", 0x04);
+  check(listing, "an empty DOS name");
+  listing.Clear();
+  check(listing, "cleared");
+  listing.Add("x", "X", 0x01);
+  check(listing, "reused");
+}
+
 // Details come with an entry, later by SetDetails, or not at all, in any
 // order and mix: each entry keeps its own, through Clear and reuse too.
 TEST(DirectoryListingTest, EachEntryKeepsItsOwnDetails) {
