@@ -73,6 +73,12 @@ class DirectoryListing {
   // byte that occurs in no name is not there.
   std::string_view AllNames() const { return std::string_view(names_.data(), names_.size()); }
 
+  // Where the entries lie in memory, and how many bytes they take: a
+  // thread that takes the listing from the one that read it can bring
+  // them to its cache beforehand.
+  const void* EntryBytes() const { return entries_.data(); }
+  size_t EntryByteCount() const { return entries_.size() * sizeof(Entry); }
+
   // The memory the listing holds for its names, entries and details,
   // room to grow included.
   size_t HeldBytes() const {

@@ -147,6 +147,14 @@ void ReadAhead::PrefetchNext(const Node& node) const {
   }
   constexpr size_t kLine = 64;
   constexpr size_t kMostBytes = 16 * 1024;
+  // The node itself, which the walk looks at first when it comes there.
+  for (size_t at = 0; at < sizeof(Node); at += kLine) {
+    __builtin_prefetch(reinterpret_cast<const char*>(next) + at);
+  }
+  const auto* entries = static_cast<const char*>(next->listing.EntryBytes());
+  for (size_t at = 0; at < std::min(next->listing.EntryByteCount(), kMostBytes); at += kLine) {
+    __builtin_prefetch(entries + at);
+  }
   const std::string_view names = next->listing.AllNames();
   for (size_t at = 0; at < std::min(names.size(), kMostBytes); at += kLine) {
     __builtin_prefetch(names.data() + at);
