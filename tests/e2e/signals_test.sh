@@ -199,6 +199,16 @@ for sig in QUIT USR1 ALRM XCPU; do
   fi
 done
 
+# A run started in the background of a shell with job control (`nameseek
+# zq > list.txt &`) leaves the terminal to the job in the foreground: it
+# runs to its end instead of being stopped (SIGTTOU) as it takes the
+# terminal.
+NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --screen "$work/screen" --report "$work/report" \
+  -- bash -c 'set -m; "$0" zq >"$1" & wait $!; echo "job status $?"' "$bin" "$work/out"
+job_status=$(grep -ao 'job status [0-9]*' "$work/screen" | cut -d' ' -f3)
+whole_list "started in the background of a shell with job control" "${job_status:-none}" "$work/out"
+reported 'modes restored' || fail "started in the background: the terminal's modes changed"
+
 # Under nohup the terminal may go: the run goes on without it.
 NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --stdout "$work/out" --screen "$work/screen" \
   --report "$work/report" "waitfile:$work/out:ZQ0" hangup \

@@ -49,7 +49,10 @@ size_t CopyBounded(char* to, size_t room, std::string_view from) {
 std::unique_ptr<Tty> Tty::Open() {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  if (!isatty(fd)) {
+  // A run started in the background (`nameseek x > list.txt &`) leaves
+  // the terminal to the job in the foreground: setting its modes would
+  // stop the run at once, before it had listed anything.
+  if (!isatty(fd) || tcgetpgrp(fd) != getpgrp()) {
     close(fd);
     return nullptr;
   }

@@ -17,7 +17,8 @@ namespace nameseek {
 
 class Tty {
  public:
-  // The controlling terminal, or nothing when the process has none.
+  // The controlling terminal, or nothing when the process has none or
+  // is not in its foreground (started in the background).
   static std::unique_ptr<Tty> Open();
   // Takes `fd` (a terminal) as the terminal; it is closed at the end.
   explicit Tty(int fd);
