@@ -160,31 +160,35 @@ bool Lists(const DirectoryListing& listing, std::string_view name) {
 
 // A walk that does not take what comes keeps the reader from reading on
 // beyond its window: what changes deeper meanwhile is seen as it is when
-// the walk gets there. With one thread and with a read-ahead alike.
+// the walk gets there. With one thread and with a read-ahead alike. The
+// chain is the drive's one directory, the reader's own to read: beside
+// another, its top would be a read-ahead worker's whenever one came to it
+// first, and a worker reads what lies below a directory of its own as far
+// as the read-ahead's bounds (those of a local walk) reach.
 TEST_F(ReaderProcessTest, ReadsNoFurtherAheadThanTheWalkHasRoomFor) {
   constexpr size_t kLevels = 3 * ReaderProcess::kStreamRoom;
-  const std::vector<std::string> chain = MakeChain(root_, kLevels);
+  const std::string top = root_ + "/deep";
+  ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+  const std::vector<std::string> chain = MakeChain(top, kLevels);
   for (const size_t threads : {size_t{1}, size_t{4}}) {
-    ReaderProcess reader(Drive(), {"", WalkThreads{threads, 0}}, nullptr);
+    ReaderProcess reader(HostDrive(kDrive, top), {"", WalkThreads{threads, 0}}, nullptr);
     DirectoryListing listing;
     ASSERT_TRUE(reader.ReadDirectory("", listing));
     // Time for a reader that does not wait to read the whole chain.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string mark = "new" + std::to_string(threads);
     for (const std::string& dir : chain) {
-      const int fd = open((root_ + "/" + dir + "/" + mark).c_str(), O_WRONLY | O_CREAT, 0644);
+      const int fd = open((top + "/" + dir + "/" + mark).c_str(), O_WRONLY | O_CREAT, 0644);
       ASSERT_GE(fd, 0);
       close(fd);
     }
-    DirectoryListing sub;
-    ASSERT_TRUE(reader.ReadDirectory("Sub", sub));
-    ASSERT_TRUE(reader.ReadDirectory("Sub/mnt", sub));
     for (size_t i = 0; i < kLevels; ++i) {
       listing.Clear();
       ASSERT_TRUE(reader.ReadDirectory(chain[i], listing)) << chain[i];
       EXPECT_TRUE(Lists(listing, "f")) << chain[i];
-      // Read before the change at most as far as the window reaches.
-      if (i >= 2 * ReaderProcess::kStreamRoom) {
+      // Read before the change at most as far as the window reaches: the
+      // root and the chain's first kStreamRoom - 1 levels.
+      if (i >= ReaderProcess::kStreamRoom) {
         EXPECT_TRUE(Lists(listing, mark)) << threads << " threads, level " << i;
       }
     }
