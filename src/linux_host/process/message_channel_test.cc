@@ -187,9 +187,10 @@ TEST(MessageChannelTest, TimeTheClockJumpsIsNoSilence) {
   EXPECT_EQ(got, "after the stop");
 }
 
-// True once process `pid` waits in poll (within two seconds).
+// True once process `pid` waits in poll (within ten seconds, for a loaded
+// machine).
 bool WaitsInPoll(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
     std::string where;
     if (std::getline(wchan, where) && where.find("poll") != std::string::npos) return true;
@@ -237,7 +238,9 @@ TEST(MessageChannelTest, AStopOfTheWaitingProcessIsNoSilence) {
     std::this_thread::sleep_for(kLimit + milliseconds(1000));
     ASSERT_EQ(kill(waiter, SIGCONT), 0);
     if (!c.sent_during_the_stop) {
-      std::this_thread::sleep_for(milliseconds(150));
+      // Once it waits in poll again, the slice it was stopped in is over
+      // and counted.
+      ASSERT_TRUE(WaitsInPoll(waiter));
       ASSERT_TRUE(SendMessage(channel.other.get(), "answer"));
     }
     ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
