@@ -233,17 +233,27 @@ mounts+=("$work/share")
 # error is the caller's.
 held_case() {
   NAMESEEK_DRIVES="C=$work/many;N:local=$work/share" python3 - "$bin" "$work" "$1" "$(cat "$work/sftp.pid")" <<'PYTHON'
-import os, signal, subprocess, sys, threading
+import os, signal, subprocess, sys, threading, time
 sys.path.insert(0, sys.argv[2])
 import held_run
 binary, interrupt, server = sys.argv[1], sys.argv[3] == "1", int(sys.argv[4])
+def children(pid):
+    found = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True)
+    return set(found.stdout.split())
+def interrupt_once_asked(run, before):
+    # The run's first new process after the stop is the one that asks the
+    # share about its root (the check, up to 2 seconds): once C: is done.
+    deadline = time.monotonic() + 30
+    while not children(run) - before and time.monotonic() < deadline:
+        time.sleep(0.01)
+    os.kill(run, signal.SIGINT)
 def change():
     os.kill(server, signal.SIGSTOP)
     if interrupt:
-        # Within the check's 2 seconds, once C: is done.
         pid = subprocess.run(["pgrep", "-P", str(os.getpid()), "-x", "nameseek"],
                              capture_output=True, text=True)
-        threading.Timer(0.8, os.kill, (int(pid.stdout.split()[0]), signal.SIGINT)).start()
+        run = int(pid.stdout.split()[0])
+        threading.Thread(target=interrupt_once_asked, args=(run, children(run))).start()
 status, data = held_run.run_held(binary, ["zq"], dict(os.environ), change, timeout=40)
 print(status)
 PYTHON
