@@ -209,6 +209,19 @@ job_status=$(grep -ao 'job status [0-9]*' "$work/screen" | cut -d' ' -f3)
 whole_list "started in the background of a shell with job control" "${job_status:-none}" "$work/out"
 reported 'modes restored' || fail "started in the background: the terminal's modes changed"
 
+# Ctrl+Z, then `bg`: the run goes on in the background to its end, and is
+# not stopped again there (SIGTTOU) as it gives the terminal back.
+NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --screen "$work/screen" --report "$work/report" \
+  "waitfile:$work/out:ZQ0" 'type:\x1a' 'wait:job status' \
+  -- bash -c 'set -m; "$0" zq >"$1"; bg; wait; echo "job status $?"; jobs' "$bin" "$work/out"
+stops=$(grep -ac 'Stopped' "$work/screen")
+if [ "$stops" != 1 ]; then
+  fail "Ctrl+Z, then bg: $stops stops of the job, $(tr '\n' ' ' <"$work/report")"
+else
+  whole_list "Ctrl+Z, then bg" "$(grep -ao 'job status [0-9]*' "$work/screen" | cut -d' ' -f3)" "$work/out"
+  reported 'cursor visible' || fail "Ctrl+Z, then bg: the cursor is left hidden"
+fi
+
 # Under nohup the terminal may go: the run goes on without it.
 NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --stdout "$work/out" --screen "$work/screen" \
   --report "$work/report" "waitfile:$work/out:ZQ0" hangup \

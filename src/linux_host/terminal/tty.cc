@@ -38,6 +38,23 @@ struct EmergencyState {
 };
 EmergencyState g_emergency;
 
+// What the process may do on its terminal `fd` to give it back. In the
+// foreground: set the modes and write the restoring bytes. In the
+// background (continued there after Ctrl+Z, whose stop gave the terminal
+// back already, or after SIGSTOP, whose shell set its own modes since)
+// setting the modes would stop the process once more: they stay as the
+// shell has them, and the bytes go out only where a job in the background
+// may write (no `stty tostop`). Async-signal-safe.
+struct GivingBack {
+  bool modes;
+  bool bytes;
+};
+GivingBack WhatMayBeGivenBack(int fd) {
+  if (tcgetpgrp(fd) == getpgrp()) return {true, true};
+  termios now{};
+  return {false, tcgetattr(fd, &now) == 0 && (now.c_lflag & TOSTOP) == 0};
+}
+
 size_t CopyBounded(char* to, size_t room, std::string_view from) {
   const size_t n = std::min(room, from.size());
   std::memcpy(to, from.data(), n);
@@ -106,8 +123,9 @@ void Tty::SetRestoration(std::string_view restore, std::string_view reenter) {
 void Tty::LeaveKeyMode() {
   if (!in_key_mode_) return;
   g_emergency.active = 0;
-  Write(restoration_);
-  tcsetattr(fd_, TCSANOW, &saved_);
+  const GivingBack may = WhatMayBeGivenBack(fd_);
+  if (may.bytes) Write(restoration_);
+  if (may.modes) tcsetattr(fd_, TCSANOW, &saved_);
   in_key_mode_ = false;
 }
 
@@ -140,8 +158,11 @@ void Tty::DiscardInput() { tcflush(fd_, TCIFLUSH); }
 void Tty::RestoreFromSignal() {
   if (!g_emergency.active) return;
   const int saved_errno = errno;
-  WriteAll(g_emergency.fd, std::string_view(g_emergency.restore, g_emergency.restore_length));
-  tcsetattr(g_emergency.fd, TCSANOW, &g_emergency.saved);
+  const GivingBack may = WhatMayBeGivenBack(g_emergency.fd);
+  if (may.bytes) {
+    WriteAll(g_emergency.fd, std::string_view(g_emergency.restore, g_emergency.restore_length));
+  }
+  if (may.modes) tcsetattr(g_emergency.fd, TCSANOW, &g_emergency.saved);
   errno = saved_errno;
 }
 
