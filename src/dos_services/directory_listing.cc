@@ -69,6 +69,9 @@ void DirectoryListing::AddEntry(uint32_t host_offset, size_t host_length, uint32
   dos_names_distinct_ = false;
   if (dos_length > kLongestFoundName) dos_name_too_long_ = true;
   if (dos_length == 0) dos_name_empty_ = true;
+  if (dos_length != 0 && std::memchr(names_.data() + dos_offset, 0, dos_length) != nullptr) {
+    dos_name_holds_nul_ = true;
+  }
   attributes_of_all_ |= attribute;
   entries_.push_back(Entry{host_offset, dos_offset, CheckedNameLength(host_length),
                            CheckedNameLength(dos_length), attribute});
@@ -87,6 +90,7 @@ void DirectoryListing::Clear() {
   dos_names_distinct_ = false;
   dos_name_too_long_ = false;
   dos_name_empty_ = false;
+  dos_name_holds_nul_ = false;
   attributes_of_all_ = 0;
 }
 
@@ -205,6 +209,7 @@ void DirectoryListing::SetDosName(size_t i, std::string_view name) {
   entries_[i].dos_length = CheckedNameLength(name.size());
   if (name.size() > kLongestFoundName) dos_name_too_long_ = true;
   if (name.empty()) dos_name_empty_ = true;
+  if (name.find('\0') != std::string_view::npos) dos_name_holds_nul_ = true;
   if (!name.empty()) std::memcpy(Extend(name.size()), name.data(), name.size());
   dos_name_changed_ = true;
 }

@@ -68,6 +68,8 @@ class DirectoryListing {
   // True when a find can return every DOS name: none is empty, none longer
   // than kLongestFoundName.
   bool AllDosNamesFit() const { return !dos_name_too_long_ && !dos_name_empty_; }
+  // True when some DOS name holds a 0 byte: as a text, it ends there.
+  bool SomeDosNameHoldsNul() const { return dos_name_holds_nul_; }
 
   // The bytes of every name, host and DOS names alike, in one buffer: a
   // byte that occurs in no name is not there.
@@ -163,8 +165,9 @@ class DirectoryListing {
   bool dos_names_distinct_ = false;
   // True when some DOS name is longer than kLongestFoundName.
   bool dos_name_too_long_ = false;
-  // True when some DOS name is empty.
+  // True when some DOS name is empty, or holds a 0 byte.
   bool dos_name_empty_ = false;
+  bool dos_name_holds_nul_ = false;
   uint8_t attributes_of_all_ = 0;
 };
 

@@ -125,7 +125,13 @@ void DosMachine::WriteMemory(FarPtr at, std::span<const uint8_t> bytes) {
 std::string_view DosMachine::ReadText(FarPtr at, size_t limit) {
   const uint32_t linear = at.Linear();
   limit = std::min<size_t>(limit, kAddressLimit - std::min(linear, kAddressLimit));
-  if (finds_) finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(limit));
+  if (finds_) {
+    // Mostly the name of the entry just found: its DTA lies in memory.
+    if (const auto known = finds_->KnownNameText(linear, limit)) {
+      return std::string_view(reinterpret_cast<const char*>(memory_.data() + linear), *known);
+    }
+    finds_->BeforeMemoryAccess(linear, linear + static_cast<uint32_t>(limit));
+  }
   // What lies beyond the memory written so far reads as zeros: the text ends there.
   if (linear >= memory_.size()) return {};
   const size_t available = std::min(limit, memory_.size() - linear);

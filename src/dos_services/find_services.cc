@@ -134,6 +134,7 @@ FindServices::Scan& FindServices::SlotFor(uint32_t dta) {
   free->dta = dta;
   free->bytes = dta_bytes_(dta);
   free->name_bytes_in_use = dta::kLongNameBytes;
+  free->name_text = kUnknownText;
   for (Scan& scan : scans_) {
     scan.overlaps_other = false;
     for (const Scan& other : scans_) scan.overlaps_other |= Overlap(scan, other);
@@ -148,7 +149,10 @@ bool FindServices::Overlap(const Scan& a, const Scan& b) {
 void FindServices::WroteInto(const Scan& scan) {
   if (!scan.overlaps_other) return;
   for (Scan& other : scans_) {
-    if (Overlap(scan, other)) other.name_bytes_in_use = dta::kLongNameBytes;
+    if (Overlap(scan, other)) {
+      other.name_bytes_in_use = dta::kLongNameBytes;
+      other.name_text = kUnknownText;
+    }
   }
 }
 
@@ -197,6 +201,7 @@ void FindServices::WriteEntry(Scan& scan, uint32_t pos) {
     std::memset(bytes.data() + dta::kName + name.size(), 0, scan.name_bytes_in_use - name.size());
   }
   scan.name_bytes_in_use = name.size();
+  scan.name_text = scan.dir->listing().SomeDosNameHoldsNul() ? kUnknownText : name.size();
   WroteInto(scan);
   if (IsSynthesised(pos)) {
     ClearPending(scan);

@@ -5,6 +5,8 @@
 // entry fetched only when the program reads them.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +64,23 @@ class FindServices {
     FillDetailsWithin(begin, end);
   }
 
+  // The length of the text at `linear` (up to its first 0 byte, at most
+  // `limit` bytes) when that is the name field of a DTA that holds the
+  // name the find services put there, and no other scan's DTA shares its
+  // bytes: what the program reads of each name it is given, known without
+  // a look at the bytes (and with no details to fill: a name's text lies
+  // apart from them).
+  std::optional<size_t> KnownNameText(uint32_t linear, size_t limit) const {
+    for (const Scan& scan : scans_) {
+      if (scan.dta + dta::kName != linear) continue;
+      if (scan.name_text == kUnknownText || scan.overlaps_other || limit > dta::kLongNameBytes) {
+        return std::nullopt;
+      }
+      return std::min(scan.name_text, limit);
+    }
+    return std::nullopt;
+  }
+
   // Called after the program (or DOS on its behalf) wrote memory
   // [begin, end): a DTA's name field there no longer holds only what the
   // find services put in.
@@ -69,6 +88,7 @@ class FindServices {
     for (Scan& scan : scans_) {
       if (begin < scan.dta + dta::kSizeHigh && scan.dta + dta::kName < end) {
         scan.name_bytes_in_use = dta::kLongNameBytes;
+        scan.name_text = kUnknownText;
       }
     }
   }
@@ -78,6 +98,8 @@ class FindServices {
   void ForgetDirectories() { cache_.Clear(); }
 
  private:
+  static constexpr size_t kUnknownText = SIZE_MAX;
+
   // The scan of one DTA. Slots are kept for the next scans, with their
   // storage; the program uses a few DTAs, so they are found by a look at
   // each.
@@ -103,6 +125,9 @@ class FindServices {
     // How much of the DTA's name field may hold other bytes than 0 (what
     // follows is known to be 0s, so an entry clears only up to there).
     size_t name_bytes_in_use = dta::kLongNameBytes;
+    // The length of the name field's text, when the entry written last
+    // left it known; else kUnknownText.
+    size_t name_text = kUnknownText;
     // True when another scan's DTA shares bytes with this one's.
     bool overlaps_other = false;
 

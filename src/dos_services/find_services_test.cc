@@ -278,6 +278,56 @@ TEST_F(FindTest, TheEntryFieldsHoldNothingButTheEntry) {
   expect_only(dta, "B", "after a scan on an overlapping DTA");
 }
 
+// A name read as a text (up to its 0 byte) is what its field holds, however
+// the field came to hold it: a find, the program's own writes, a scan on a
+// DTA that shares its bytes, a name with a 0 byte in it.
+TEST_F(FindTest, ANameReadAsATextIsWhatItsFieldHolds) {
+  m.AddFile(3, std::string(60, 'L'));
+  m.AddFile(3, "A");
+  m.AddFile(3, "MIDDLE.C");
+  m.AddDirectory(3, "SUB");
+  m.AddFile(3, std::string("SUB\\N\0UL", 8));
+  m.AddFile(3, "SUB\\AFTER");
+  const auto name_of = [](FarPtr at, size_t by = 0) {
+    return FarPtr{at.segment, static_cast<uint16_t>(at.offset + dta::kName + by)};
+  };
+  const auto put = [&](FarPtr at, std::string_view bytes) {
+    m.WriteMemory(at, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  };
+  // Its reserved bytes lie within the first name.
+  const FarPtr shifted{dta.segment, static_cast<uint16_t>(dta.offset + 0x40)};
+  const auto same = [&](FarPtr at, const std::string& when) {
+    const std::string held = NameAndAttribute(at).second;
+    EXPECT_EQ(m.ReadText(name_of(at), dta::kLongNameBytes - 1), held) << when;
+    EXPECT_EQ(m.ReadText(name_of(at), 3), held.substr(0, 3)) << when << ", 3 bytes at most";
+  };
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\*.*", 0));
+  same(dta, "the first name");
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  same(dta, "a short name after a long one");
+  put(name_of(dta), "XYZ");
+  same(dta, "the program wrote over it");
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  same(dta, "the next name");
+  put(name_of(dta, 2), std::string_view("\0", 1));
+  same(dta, "the program cut it");
+  EXPECT_FALSE(DosFindNext(m, regs, dta));
+  same(dta, "the scan over");
+  ASSERT_TRUE(DosFindFirst(m, regs, dta, "C:\\*.*", 0));
+  ASSERT_TRUE(DosFindFirst(m, regs, shifted, "C:\\*.*", 0));
+  same(dta, "a scan on a DTA 40h bytes on");
+  same(shifted, "that scan's own");
+  ASSERT_TRUE(DosFindNext(m, regs, dta));
+  same(dta, "the first scan's next name");
+  same(shifted, "the DTA 40h bytes on, written over");
+  // On a DTA of its own, which no other shares.
+  const FarPtr apart = m.Allocate(dta::kBytes);
+  ASSERT_TRUE(DosFindFirst(m, regs, apart, "C:\\SUB\\*.*", 0));
+  same(apart, "a name with a 0 byte");
+  ASSERT_TRUE(DosFindNext(m, regs, apart));
+  same(apart, "the name after it");
+}
+
 // No entry is passed over: a name too long for the name field is cut where
 // a character ends and numbered, as a twin is, and found by that form.
 TEST_F(FindTest, NamesLongerThanTheNameFieldGetACutFormOfTheirOwn) {
