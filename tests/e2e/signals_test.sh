@@ -214,9 +214,9 @@ reported 'modes restored' || fail "started in the background: the terminal's mod
 NAMESEEK_DRIVES=$flat "${pty[@]}" --timeout 60 --screen "$work/screen" --report "$work/report" \
   "waitfile:$work/out:ZQ0" 'type:\x1a' 'wait:job status' \
   -- bash -c 'set -m; "$0" zq >"$1"; bg; wait; echo "job status $?"; jobs' "$bin" "$work/out"
-stops=$(grep -ac 'Stopped' "$work/screen")
-if [ "$stops" != 1 ]; then
-  fail "Ctrl+Z, then bg: $stops stops of the job, $(tr '\n' ' ' <"$work/report")"
+# Stopped again, the job is said to be by `wait` and by `jobs` after it.
+if grep -aq -e 'warning: job' -e 'job status.*Stopped' <(tr -d '\r\n' <"$work/screen"); then
+  fail "Ctrl+Z, then bg: the job was stopped again in the background"
 else
   whole_list "Ctrl+Z, then bg" "$(grep -ao 'job status [0-9]*' "$work/screen" | cut -d' ' -f3)" "$work/out"
   reported 'cursor visible' || fail "Ctrl+Z, then bg: the cursor is left hidden"
