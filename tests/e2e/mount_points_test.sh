@@ -10,7 +10,8 @@
 # on its own is part of its drive. With the machine's own drive map (rows
 # with "-" for the map, run over a covered root, see covered_root.sh, on
 # btrfs images at /mnt) a bind mount of a part of a drive is no drive of
-# its own, and a subvolume mounted on its own beside the root's is one;
+# its own, a second mount of a file system mounted again inside itself
+# is its one drive, and a subvolume mounted on its own beside the root's is one;
 # each file is under one drive where two drives show it: a root that is a
 # bind mount of a part of a file system also mounted whole (rows with
 # "pivoted" for the map, run in a root of their own, see pivoted_run.py),
@@ -66,6 +67,19 @@ set_up_default_bind() {
   file /mnt/disk/x/src/zqbind.txt 9
   mkdir /mnt/disk/x/bind
   mount --bind /mnt/disk/x/src /mnt/disk/x/bind
+}
+# One file system mounted at /mnt/a, again at /mnt/b, and again inside
+# itself at /mnt/a/inner: /mnt/b shows all the others do.
+set_up_default_twice() {
+  local device
+  set_up_mnt "$1"
+  mkdir /mnt/a /mnt/b
+  mount -o loop "$1/twice.img" /mnt/a
+  file /mnt/a/zqtwice.txt 17
+  mkdir /mnt/a/inner
+  device=$(losetup -n -O NAME -j "$1/twice.img")
+  mount "$device" /mnt/b
+  mount "$device" /mnt/a/inner
 }
 # The image's top subvolume holds @ and @home; @ is mounted at /mnt/disk
 # and @home at /mnt/home, as a distribution lays out / and /home.
@@ -151,7 +165,7 @@ mkdir "$work/bind-self/self"
 mkdir "$work/btrfs"
 file "$work/tmpfs/zq-d.txt" 7
 mkdir "$work/tmpfs/t"
-for image in btrfs bind home part cover; do
+for image in btrfs bind home part cover twice; do
   truncate -s 128M "$work/$image.img"
   mkfs.btrfs -q "$work/$image.img" >/dev/null 2>&1 || { fail "mkfs.btrfs $image.img"; exit 1; }
 done
@@ -190,6 +204,8 @@ row tmpfs "C=$work/tmpfs" zq \
 # C: is the covered root, D: the image at /mnt/disk.
 row default-bind - zqbind \
   "Checking local drive C:" "Checking local drive D:" "$(hit 'D:\X\SRC\ZQBIND.TXT' 9)"
+row default-twice - zqtwice \
+  "Checking local drive C:" "Checking local drive D:" "$(root_hit 'D:\ZQTWICE.TXT' 17)"
 row default-subvolume - zqhome \
   "Checking local drive C:" "Checking local drive D:" "$(root_hit 'D:\ZQHOME-BESIDE.TXT' 10)" \
   "Checking local drive E:" "$(root_hit 'E:\ZQHOME.TXT' 11)"

@@ -193,10 +193,17 @@ bool CouldBeDrive(const std::vector<Mount>& mounts, const Mount& mount) {
   return HoldsUserFiles(mount) && Reachable(mounts, mount);
 }
 
+// True when `shown` can be reached through `mount` and every file of it
+// is shown there.
+bool ShowsWhole(const std::vector<Mount>& mounts, const Mount& shown, const Mount& mount) {
+  return ReachableThrough(mounts, shown, mount) && ShowsAllOf(mounts, shown, mount);
+}
+
 // True when some other mount that is C: or could be a drive shows the
 // files of `mount` and is to be their drive: the root's mount always, else
-// one that `mount` does not show as well, or the first in table order of
-// two that show each other.
+// one that `mount` does not show whole as well (a mount of it inside
+// itself covers a place there), or the first in table order of two that
+// show each other whole.
 bool ShownByAnother(const std::vector<Mount>& mounts, size_t index, const Mount* root) {
   const Mount& mount = mounts[index];
   for (size_t i = 0; i < mounts.size(); ++i) {
@@ -204,8 +211,8 @@ bool ShownByAnother(const std::vector<Mount>& mounts, size_t index, const Mount*
     // The device first: it rules out almost every pair, at no cost.
     if (i == index || !SameFileSystem(mount, other)) continue;
     if (&other != root && !CouldBeDrive(mounts, other)) continue;
-    if (!ReachableThrough(mounts, mount, other) || !ShowsAllOf(mounts, mount, other)) continue;
-    if (&other == root || i < index || !ReachableThrough(mounts, other, mount)) return true;
+    if (!ShowsWhole(mounts, mount, other)) continue;
+    if (&other == root || i < index || !ShowsWhole(mounts, other, mount)) return true;
   }
   return false;
 }

@@ -200,6 +200,13 @@ TEST(MountTableTest, AMountWhoseFilesADriveShowsIsNoDriveOfItsOwn) {
        "2 1 8:17 / /a rw - ext4 /dev/sdb1 rw\n"
        "3 1 8:17 / /b rw - ext4 /dev/sdb1 rw\n",
        {"/", "/a"}},
+      {"two mounts of one file system, the first mounted again inside itself: the second "
+       "shows all the first does, and more",
+       "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+       "2 1 8:17 / /a rw - ext4 /dev/sdb1 rw\n"
+       "3 1 8:17 / /b rw - ext4 /dev/sdb1 rw\n"
+       "4 2 8:17 / /a/inner rw - ext4 /dev/sdb1 rw\n",
+       {"/", "/b"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> paths;
