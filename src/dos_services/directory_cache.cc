@@ -373,9 +373,11 @@ std::optional<DirectoryCache::PathStart> DirectoryCache::DeepestOnPath(const Fin
       beyond = middle;
     }
   }
-  last = DeepestAnswer{pattern.version(), pattern.drive(),
-                       PathStart{depth, path_[depth].backslash_names_above}};
-  return last.start;
+  // Returned from the value, not from what was just stored: a load of it
+  // would wait for the stores to land.
+  const PathStart start{depth, path_[depth].backslash_names_above};
+  last = DeepestAnswer{pattern.version(), pattern.drive(), start};
+  return start;
 }
 
 void DirectoryCache::Clear() {
