@@ -461,14 +461,17 @@ class MappedDrives : public LinuxDrives {
 // What the host says of a drive map entry's path.
 struct ResolvedPath {
   std::string path;  // with links resolved
-  int error = 0;     // of realpath, or ENOTDIR
+  int error = 0;     // of realpath or stat, or ENOTDIR
 };
 
 ResolvedPath Resolve(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) == nullptr) return {path, errno};
+  // A directory that may not be looked at (a FUSE mount of another user
+  // without allow_other) is refused for that, not as a file.
   struct stat st;
-  if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return {resolved, ENOTDIR};
+  if (stat(resolved, &st) != 0) return {resolved, errno};
+  if (!S_ISDIR(st.st_mode)) return {resolved, ENOTDIR};
   return {resolved, 0};
 }
 
