@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,6 +25,42 @@ namespace nameseek {
 namespace {
 
 constexpr int kDrive = 3;  // C:
+
+// A drive's reads for the read-ahead, noted: the directories whose read
+// it began, and how many holds it took on the walk's directories.
+class NotingDrive : public ReadAheadDrive {
+ public:
+  explicit NotingDrive(std::shared_ptr<const ReadAheadDrive> drive) : drive_(std::move(drive)) {}
+
+  Outcome ReadDirectory(int parent, std::string_view path, size_t name_at, DirectoryListing& out,
+                        int& opened) const override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      begun_.emplace(path);
+    }
+    return drive_->ReadDirectory(parent, path, name_at, out, opened);
+  }
+  std::optional<EntryDetails> ReadDetails(int dir, std::string_view host_name) const override {
+    return drive_->ReadDetails(dir, host_name);
+  }
+  int Hold(int handle) const override {
+    ++holds_;
+    return drive_->Hold(handle);
+  }
+  void Close(int handle) const override { drive_->Close(handle); }
+
+  bool Begun(const std::string& dir) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return begun_.count(dir) > 0;
+  }
+  size_t Holds() const { return holds_; }
+
+ private:
+  std::shared_ptr<const ReadAheadDrive> drive_;
+  mutable std::mutex mutex_;
+  mutable std::set<std::string> begun_;
+  mutable std::atomic<size_t> holds_{0};
+};
 
 // A tree of directories a few levels deep and wide, files in each, made
 // for one test and given back after it; and a walk of it in the walk's
@@ -48,7 +89,7 @@ class ReadAheadTest : public ::testing::Test {
     for (int i = 0; i < 8; ++i) Make("g/p" + std::to_string(i) + "q0", 4);
     Make(".hidden", 2);  // never entered
     layout_ = std::make_shared<const DriveLayout>();
-    ahead_ = std::make_shared<const LinuxAheadDrive>(layout_);
+    ahead_ = std::make_shared<const NotingDrive>(std::make_shared<const LinuxAheadDrive>(layout_));
   }
   void TearDown() override {
     const std::string command = "rm -rf '" + root_ + "'";
@@ -88,16 +129,23 @@ class ReadAheadTest : public ::testing::Test {
     std::vector<std::string> handed;        // the directories of those listings
     std::vector<std::string> with_details;  // host paths of files with details
     bool within_bounds = true;
+    size_t waits = 0;  // for directories the workers were to read
   };
 
   // Walks the tree from `dir` depth first in directory order, as the walk
   // does, skipping the directories `skip` says, taking each listing from
   // `read_ahead` when it has it and checking it against a read of its own.
-  // `pause` lets the workers get ahead before each directory.
+  // `pause` lets the workers get ahead before each directory; before one
+  // that is `queued` for them the walk waits until a worker has begun it,
+  // however slowly the workers run: it is then the read-ahead's to hand
+  // over. Within tight bounds what is queued may wait for room until the
+  // walk comes to it: there the walk waits only once, as soon as the first
+  // directories are queued, for the nearest of them.
   void Walk(ReadAhead& read_ahead, const std::string& dir, Walked& walked,
             const std::function<bool(const std::string&)>& skip, const ReadAhead::Limits& limits,
-            std::chrono::microseconds pause = std::chrono::microseconds(300)) {
+            std::chrono::microseconds pause = std::chrono::microseconds(300), bool queued = false) {
     std::this_thread::sleep_for(pause);
+    if (queued && wait_for_ == WaitFor::kEveryQueued) WaitUntilBegun(dir);
     walked.within_bounds &= read_ahead.DescriptorsOpen() <= limits.descriptors &&
                             read_ahead.ListingsInHand() <= limits.listings &&
                             read_ahead.NodesKnown() <= limits.nodes;
@@ -134,13 +182,50 @@ class ReadAheadTest : public ::testing::Test {
     else
       close(own);
     ++walked.directories;
+    const size_t holds = ahead_->Holds();
     read_ahead.Follow(kDrive, ahead_, dir, fd, listing);
+    // Queued for the workers: every subdirectory of a listing that a
+    // worker read and had room to follow (it gave its handle up), all but
+    // the first of one that the walk's follow began to read ahead below
+    // (taking a hold on it for their opens).
+    const bool all_queued =
+        taken && taken->handle < 0 && dir.size() <= read_ahead::kLongestPathReadBelow;
+    const bool rest_queued = ahead_->Holds() > holds;
+    if (rest_queued && wait_for_ == WaitFor::kFirstQueued && walked.waits == 0) {
+      // The first directories queued, before any other: the nearest of
+      // them is claimed first, whatever the bounds.
+      ++walked.waits;
+      WaitUntilBegun(SecondSubdirectory(dir, listing));
+    }
+    bool first = true;
     for (size_t i = 0; i < listing.size(); ++i) {
       if (!WalkEnters(listing.Attribute(i))) continue;
+      const bool child_queued = all_queued || (rest_queued && !first);
+      first = false;
       const std::string child = (dir.empty() ? "" : dir + "/") + std::string(listing.HostName(i));
-      if (!skip(child)) Walk(read_ahead, child, walked, skip, limits, pause);
+      if (!skip(child)) Walk(read_ahead, child, walked, skip, limits, pause, child_queued);
     }
     close(fd);
+  }
+
+  // Waits until a worker has begun to read `dir`; a generous end, for a
+  // directory no worker reads: the test then sees it was not handed over.
+  void WaitUntilBegun(const std::string& dir) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ahead_->Begun(dir) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // The path of the second subdirectory the walk enters of `dir`.
+  static std::string SecondSubdirectory(const std::string& dir, const DirectoryListing& listing) {
+    size_t seen = 0;
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (WalkEnters(listing.Attribute(i)) && ++seen == 2) {
+        return (dir.empty() ? "" : dir + "/") + std::string(listing.HostName(i));
+      }
+    }
+    return "";
   }
 
   // Waits a little for the workers to let go of what was dropped.
@@ -161,7 +246,12 @@ class ReadAheadTest : public ::testing::Test {
 
   std::string root_;
   std::shared_ptr<const DriveLayout> layout_;
-  std::shared_ptr<const LinuxAheadDrive> ahead_;
+  std::shared_ptr<const NotingDrive> ahead_;
+  // Which directories queued for the workers the walk waits for (see
+  // Walk): within bounds that leave room for few listings, descriptors or
+  // nodes only the first; with no worker none.
+  enum class WaitFor { kEveryQueued, kFirstQueued, kNone };
+  WaitFor wait_for_ = WaitFor::kEveryQueued;
   ListingReader reader_;
 };
 
@@ -188,6 +278,7 @@ TEST_F(ReadAheadTest, WithoutThreadsTheWalkReadsEverythingItself) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   });
   EXPECT_EQ(asked, 0u) << "no thread before the walk begins";
+  wait_for_ = WaitFor::kNone;
   Walked walked;
   Walk(read_ahead, "", walked, kEnterAll, Roomy());
   EXPECT_EQ(asked, 1u) << "one refusal is enough";
@@ -246,6 +337,7 @@ TEST_F(ReadAheadTest, GivesBackItsDescriptorsAndKeepsFewerAfterwards) {
   // open for the subdirectories queued below them.
   limits.listings = 2;
   ReadAhead read_ahead(limits);
+  wait_for_ = WaitFor::kFirstQueued;
   Walked walked;
   Walk(
       read_ahead, "", walked, [](const std::string& dir) { return dir >= "d3"; }, limits);
@@ -282,6 +374,7 @@ TEST_F(ReadAheadTest, StaysWithinEveryBoundAndStillHandsOver) {
     limits.nodes = c.nodes;
     ReadAhead read_ahead(limits);
     Walked walked;
+    wait_for_ = WaitFor::kFirstQueued;
     Walk(read_ahead, "", walked, kEnterAll, limits, std::chrono::microseconds(1000));
     EXPECT_EQ(walked.directories, 1u + 6 + 30 + 90 + 11);
     EXPECT_TRUE(walked.within_bounds);
