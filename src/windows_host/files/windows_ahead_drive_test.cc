@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host_common/read_ahead.h"
@@ -58,27 +63,80 @@ struct Walked {
   size_t handed_over = 0;  // listings the read-ahead had ready
 };
 
+// A drive's reads for the read-ahead, noted: the folders whose read it
+// began, and how many holds it took on the walk's folders.
+class NotingDrive : public ReadAheadDrive {
+ public:
+  explicit NotingDrive(std::shared_ptr<const ReadAheadDrive> drive) : drive_(std::move(drive)) {}
+
+  Outcome ReadDirectory(int parent, std::string_view path, size_t name_at, DirectoryListing& out,
+                        int& opened) const override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      begun_.emplace(path);
+    }
+    return drive_->ReadDirectory(parent, path, name_at, out, opened);
+  }
+  std::optional<EntryDetails> ReadDetails(int dir, std::string_view host_name) const override {
+    return drive_->ReadDetails(dir, host_name);
+  }
+  int Hold(int handle) const override {
+    ++holds_;
+    return drive_->Hold(handle);
+  }
+  void Close(int handle) const override { drive_->Close(handle); }
+
+  bool Begun(const std::string& dir) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return begun_.count(dir) > 0;
+  }
+  size_t Holds() const { return holds_; }
+
+ private:
+  std::shared_ptr<const ReadAheadDrive> drive_;
+  mutable std::mutex mutex_;
+  mutable std::set<std::string> begun_;
+  mutable std::atomic<size_t> holds_{0};
+};
+
 // Walks the tree from `dir` depth first in directory order, as the walk
 // does, taking each listing from `read_ahead` when it has it and checking
-// it against a read of its own; pausing before each directory lets the
-// workers get ahead.
-void Walk(ReadAhead& read_ahead, const std::shared_ptr<const ReadAheadDrive>& reads, int drive,
-          const std::string& dir, Walked& walked) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// it against a read of its own. Before a folder that is `queued` for the
+// workers it waits until one has begun it, however slowly they run: it is
+// then the read-ahead's to hand over.
+void Walk(ReadAhead& read_ahead, const std::shared_ptr<const NotingDrive>& reads, int drive,
+          const std::string& dir, Walked& walked, bool queued = false) {
+  // A generous end, for a folder no worker reads: the test then sees it
+  // was not handed over.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (queued && !reads->Begun(dir) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   DirectoryListing expected;
   ASSERT_TRUE(ReadFoundListing(LongPathOf(drive, dir), FolderPlace{}, expected)) << dir;
   DirectoryListing listing;
-  if (read_ahead.Take(drive, dir, listing)) {
+  const std::optional<ReadAhead::Taken> taken = read_ahead.Take(drive, dir, listing);
+  if (taken) {
     ++walked.handed_over;
     ExpectSame(listing, expected, dir);
   } else {
     listing = expected;
   }
   ++walked.directories;
+  const size_t holds = reads->Holds();
   read_ahead.Follow(drive, reads, dir, 0, listing);
+  // Queued for the workers: every subfolder of a listing that a worker
+  // read and followed, all but the first of one that the walk's follow
+  // began to read ahead below (taking a hold on it for their opens).
+  const bool all_queued = taken && taken->handle < 0;
+  const bool rest_queued = reads->Holds() > holds;
+  bool first = true;
   for (size_t i = 0; i < listing.size(); ++i) {
     if (!WalkEnters(listing.Attribute(i))) continue;
-    Walk(read_ahead, reads, drive, dir + "/" + std::string(listing.HostName(i)), walked);
+    const bool child_queued = all_queued || (rest_queued && !first);
+    first = false;
+    Walk(read_ahead, reads, drive, dir + "/" + std::string(listing.HostName(i)), walked,
+         child_queued);
   }
 }
 
@@ -89,12 +147,13 @@ TEST(WindowsReadAhead, HandsOverInTheWalksOrderWhatTheWalkWouldRead) {
   limits.workers = 3;
   limits.descriptors = 1 << 20;
   ReadAhead read_ahead(limits);
-  const auto reads = std::make_shared<const WindowsAheadDrive>(
-      tree.drive(), PlaceOf(LongPathOf(tree.drive(), "")));
+  const auto reads = std::make_shared<const NotingDrive>(std::make_shared<const WindowsAheadDrive>(
+      tree.drive(), PlaceOf(LongPathOf(tree.drive(), ""))));
   Walked walked;
   Walk(read_ahead, reads, tree.drive(), tree.dir(), walked);
   EXPECT_EQ(walked.directories, 1u + 5 + 5 * 4 * 2) << "the hidden directory is not entered";
-  // The walk's pauses leave the workers time for nearly every directory.
+  // The walk waits for the workers: they read all but the root's first
+  // folders.
   EXPECT_GE(walked.handed_over, walked.directories / 2);
   read_ahead.Clear();
   EXPECT_EQ(read_ahead.ListingsInHand(), 0u);
