@@ -11,6 +11,8 @@
 #     one to three FUSE drives;
 #   - `ulimit -v` of 100 to 700 MB, with threads asked for or not, over a
 #     wide tree on a disk and through bindfs;
+#   - `ulimit -u` of 2 to 12 tasks for a user of its own, a disk drive and
+#     a FUSE drive after it;
 #   - every socket pair refused (a small LD_PRELOAD shim built here);
 #   - an sshfs share, its caches off, whose server stops while the walk of
 #     the drive before it is held by a full pipe: the share is said to
@@ -84,6 +86,10 @@ for fuse in fuse fuse2 fuse3 wide; do
   bindfs "$work/$fuse-src" "$work/$fuse" || e2e_skip "bindfs cannot mount here"
   mounts+=("$work/$fuse")
 done
+# The same for a user of its own (the limit of tasks below).
+mkdir "$work/wide-all"
+bindfs -o allow_other "$work/wide-src" "$work/wide-all" || e2e_skip "bindfs cannot mount here"
+mounts+=("$work/wide-all")
 
 # hits OUT: the hit lines of a run's output, carriage returns stripped.
 hits() { tr -d '\r' <"$1" | grep -a '^[C-Z]:' | sort; }
@@ -191,6 +197,30 @@ for kib in 100000 200000 400000 700000; do
     check "ulimit -v $kib, NAMESEEK_THREADS=${threads:-unset}" $? "$expected" "$work/out" "$work/err" \
       'not enough memory|bad_alloc'
   done
+done
+
+# --- A limit of tasks (ulimit -u) ---------------------------------------------
+# It counts every thread of the user's: the read-ahead's threads of a
+# disk's walk are ended before a FUSE drive's questions and reader need
+# their processes. Run as a user id that owns no other process.
+chmod 755 "$work"
+map="C=$work/wide-src;D=$work/wide-all"
+expected=$(expected_of "$map")
+for most in 2 4 6 12; do
+  setpriv --reuid=64123 --regid=64123 --clear-groups \
+    bash -c "ulimit -u $most && NAMESEEK_DRIVES='$map' exec timeout $limit '$bin' zq" \
+    </dev/null >"$work/out" 2>"$work/err"
+  status=$?
+  if [ $most -ge 12 ]; then
+    if [ $status = 0 ] && [ "$(hits "$work/out")" = "$expected" ]; then
+      pass "ulimit -u $most: the whole list, status 0"
+    else
+      fail "ulimit -u $most: status $status, $(hits "$work/out" | wc -l) of $(wc -l <<<"$expected")" \
+        "lines, $(grep -a nameseek: "$work/err" | cut -c 1-160)"
+    fi
+  else
+    check "ulimit -u $most" $status "$expected" "$work/out" "$work/err" "$shortage_cause"
+  fi
 done
 
 # --- Every socket pair refused -----------------------------------------------

@@ -104,6 +104,8 @@ LinuxDirectorySource::~LinuxDirectorySource() {
 
 void LinuxDirectorySource::SetReadAheadThreads(size_t wanted, size_t more_wanted_when_slow) {
   read_ahead_.reset();
+  read_ahead_threads_ = wanted;
+  read_ahead_more_when_slow_ = more_wanted_when_slow;
   // Under a limit of the address space, only as many as fit in it.
   const auto [threads, more_when_slow] =
       ThreadsWithin(AddressSpaceNow(), {wanted, more_wanted_when_slow});
@@ -168,7 +170,8 @@ int LinuxDirectorySource::OpenRoot(const Drive& drive, int flags) {
 }
 
 void LinuxDirectorySource::CloseWhatTheWalkHolds() {
-  if (read_ahead_) read_ahead_->Clear();
+  // A new read-ahead, whose threads start only once they have work.
+  if (read_ahead_) SetReadAheadThreads(read_ahead_threads_, read_ahead_more_when_slow_);
   open_path_.Clear();
   open_drive_ = 0;
   CloseDetails();

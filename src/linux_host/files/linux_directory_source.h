@@ -79,8 +79,11 @@ class LinuxDirectorySource : public DirectorySource {
   // ListingReader::kReadBufferBytes).
   void SetReadBufferBytes(size_t bytes) { reader_.SetBufferBytes(bytes); }
   // Closes every directory the walk and the read-ahead hold open (the
-  // drives' roots stay): the walk of the drive read last is over, and
-  // another's, read elsewhere, needs descriptors of its own.
+  // drives' roots stay) and ends the read-ahead's threads, which start
+  // again when a walk here next has directories to read ahead: the walk
+  // of the drive read last is over, and another's, read elsewhere, needs
+  // descriptors and processes of its own (a limit of tasks, ulimit -u,
+  // counts every thread).
   void CloseWhatTheWalkHolds();
   // One descriptor given back when descriptors run short; false when
   // nothing is left to give.
@@ -158,6 +161,9 @@ class LinuxDirectorySource : public DirectorySource {
   std::function<void()> answered_;
   // The same, for the read-ahead's workers.
   std::shared_ptr<const std::function<void()>> answered_ahead_;
+  // The threads asked for, kept to start the read-ahead again.
+  size_t read_ahead_threads_ = 1;
+  size_t read_ahead_more_when_slow_ = 0;
   // Last, so that its workers stop before anything they read from goes.
   std::unique_ptr<ReadAhead> read_ahead_;
 };
