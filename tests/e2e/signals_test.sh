@@ -141,7 +141,9 @@ whole_list() {  # what status output
     fail "$1: status $2, $found of 100000 files listed$(grep -aq 'Complete in' "$3" || echo ', no Complete line')"
   fi
 }
+# The signal only once this run has written, as above.
 for sig in HUP INT TERM QUIT; do
+  rm -f "$work/out"
   NAMESEEK_DRIVES=$flat setsid -w bash -c "trap '' $sig; exec \"\$0\" zq" "$bin" \
     </dev/null >"$work/out" 2>"$work/err" &
   pid=$!
