@@ -166,11 +166,11 @@ void DosMachine::Intr(uint8_t vector, Regs& regs) {
   }
 }
 
-void DosMachine::DosService(Regs& regs) {
+// Inlined into Intr: the calls of a scan are told apart by plain tests,
+// which the processor predicts better than the jump of a switch.
+inline void DosMachine::DosService(Regs& regs) {
   SetCarry(regs, false);
   const uint8_t function = HighByte(regs.ax);
-  // The calls of a scan, one or more per entry, are told apart by plain
-  // tests, which the processor predicts better than the jump of a switch.
   if (function == dos::kFindNext) return FindNext(regs);
   if (function == dos::kSetDta) {
     dta_ = FarPtr{regs.ds, regs.dx};
@@ -181,6 +181,11 @@ void DosMachine::DosService(Regs& regs) {
     regs.bx = dta_.offset;
     return;
   }
+  OtherDosService(regs);
+}
+
+void DosMachine::OtherDosService(Regs& regs) {
+  const uint8_t function = HighByte(regs.ax);
   switch (function) {
     case dos::kDisplayOutput: {
       const char byte = static_cast<char>(LowByte(regs.dx));
@@ -252,7 +257,7 @@ void DosMachine::FindFirst(Regs& regs) {
   if (error) Fail(regs, error);
 }
 
-void DosMachine::FindNext(Regs& regs) {
+inline void DosMachine::FindNext(Regs& regs) {
   const uint16_t error = Finds().FindNext(dta_.Linear());
   if (error) Fail(regs, error);
 }
@@ -300,8 +305,7 @@ FindServices& DosMachine::MakeFinds() {
   return *finds_;
 }
 
-void DosMachine::CheckBreakAtServiceCall() {
-  if (break_latch_word_ != nullptr && break_latch_word_->load() == 0) return;
+void DosMachine::ActOnLatchedBreak() {
   if (!BreakOnServiceCalls() || !BreakLatched()) return;
   ClearBreak();
   DiscardKeys();

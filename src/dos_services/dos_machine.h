@@ -86,9 +86,17 @@ class DosMachine : public Machine {
   // BREAK ON: the latch is cleared, the keys typed ahead are dropped and
   // the program ends (ProgramEnd is thrown), as DOS ends a program at
   // Ctrl+Break.
-  void CheckBreakAtServiceCall();
+  void CheckBreakAtServiceCall() {
+    // Mostly the host's word says at once that no break is latched.
+    if (break_latch_word_ != nullptr && break_latch_word_->load() == 0) return;
+    ActOnLatchedBreak();
+  }
+  void ActOnLatchedBreak();
   // INT 21h, one function each; the flags slot gets the carry.
+  // The calls of a scan, one or more per entry, take the shortest way, the
+  // rest go to OtherDosService.
   void DosService(Regs& regs);
+  void OtherDosService(Regs& regs);
   void PrintString(Regs& regs);
   void FreeSpace(Regs& regs);
   void Ioctl(Regs& regs);
