@@ -471,6 +471,25 @@ PYTHON
   rm -rf "$local_tree/held" "$fifo"
 }
 
+# A Unix name that holds "\\", which Wine shows as it is: a file so named is
+# listed once, its "\\" shown as "＼"; a folder so named is not entered
+# (its path would name another folder, "ZQ\\X" for X in ZQ, whose files
+# were listed twice), and the other folder's files are listed once.
+e2e_backslash_names() {
+  local out="$work/out" err="$work/err"
+  e2e_make_file "$local_tree/bs/zq\\x/zq-inner.txt" inner
+  e2e_make_file "$local_tree/bs/zq/x/zq-real.txt" real
+  e2e_make_file "$local_tree/bs/zq-a\\b.txt" ab
+  e2e_run "$out" "$err" 'bs\' e:
+  sort_hits "$out"
+  expect_output "names that hold a backslash" "$work/sorted" \
+    'E:\BS\ZQ-A＼B.TXT  a 03/14/2024 09:12          2' \
+    'E:\BS\ZQ\X\ZQ-REAL.TXT  a 03/14/2024 09:12          4' \
+    ""
+  [ "$status" = 0 ] || fail "names that hold a backslash: status $status"
+  rm -rf "$local_tree/bs"
+}
+
 # The executable's header names the Windows it needs: 6.2, Windows 8.
 e2e_windows_version() {
   local header
@@ -487,6 +506,7 @@ run_nameseek_e2e() {  # exe
   e2e_make_fixtures
   e2e_without_console
   e2e_read_ahead
+  e2e_backslash_names
   e2e_closed_pipe
   e2e_folder_swapped_for_link
   e2e_windows_version

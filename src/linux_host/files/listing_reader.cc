@@ -41,8 +41,6 @@ void JoinPath(std::string_view dir, std::string_view name, std::string& out) {
   out.append(name);
 }
 
-bool HoldsBackslash(std::string_view name) { return name.find('\\') != std::string_view::npos; }
-
 }  // namespace
 
 // ext4 (ext2 and ext3 through the same driver) gives the last record of the
@@ -182,15 +180,7 @@ void ListingReader::AddEntry(int fd, const DriveLayout& layout, std::string_view
   }
   // A DOS path names one entry: a name holding "\" must not read as a
   // path of two names.
-  dos_name_.clear();
-  for (const char c : name) {
-    if (c == '\\') {
-      dos_name_.append(kBackslashStandIn);
-    } else {
-      dos_name_.push_back(c);
-    }
-  }
-  UpperCaseInPlace(dos_name_);
+  DosNameShowingBackslash(name, dos_name_);
   out.Add(name, dos_name_, attribute, details);
 }
 

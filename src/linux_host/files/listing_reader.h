@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos_services/directory_listing.h"
+#include "host_common/backslash_names.h"
 #include "linux_host/files/dos_time_cache.h"
 #include "linux_host/files/link_target.h"
 
@@ -25,11 +26,6 @@ namespace nameseek {
 // How a directory is opened to be listed, by the walk and the read-ahead
 // alike.
 inline constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// What a "\" in a host name becomes in its DOS name, where "\" separates
-// the names of a path: U+FF3C FULLWIDTH REVERSE SOLIDUS, which looks the
-// same and is seldom in a name of its own.
-inline constexpr std::string_view kBackslashStandIn = "\xEF\xBC\xBC";
 
 // What a read of a drive's directories needs to know of the drive.
 struct DriveLayout {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host_common/backslash_names.h"
 #include "machine/dos_interface.h"
 #include "machine/dta.h"
 #include "windows_host/files/found_entry.h"
@@ -112,12 +113,25 @@ void AddEntry(const FILE_ID_BOTH_DIR_INFO& entry, std::string& name, DirectoryLi
   // A reparse point's tag comes where the size of its extended attributes
   // would.
   const uint32_t tag = (entry.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? entry.EaSize : 0;
-  const uint8_t bits = DosAttributesOf(entry.FileAttributes, tag);
-  out.AddUpperCased(name, AttributeWithout(bits, kAttrReadOnly),
-                    DetailsOf(entry.FileAttributes,
-                              FILETIME{entry.LastWriteTime.LowPart,
-                                       static_cast<DWORD>(entry.LastWriteTime.HighPart)},
-                              static_cast<uint64_t>(entry.EndOfFile.QuadPart)));
+  uint8_t bits = DosAttributesOf(entry.FileAttributes, tag);
+  const EntryDetails details = DetailsOf(
+      entry.FileAttributes,
+      FILETIME{entry.LastWriteTime.LowPart, static_cast<DWORD>(entry.LastWriteTime.HighPart)},
+      static_cast<uint64_t>(entry.EndOfFile.QuadPart));
+  if (!HoldsBackslash(name)) {
+    out.AddUpperCased(name, AttributeWithout(bits, kAttrReadOnly), details);
+    return;
+  }
+  // No Windows name holds "\"; Wine shows one of a Unix name as it is. A
+  // path to such a folder names another one ("A\B" is B in A): it is
+  // never entered, as a link is not. The DOS name of any such entry
+  // shows the "\" as its stand-in, so that its path names it alone.
+  if ((bits & kAttrDirectory) != 0) {
+    bits = static_cast<uint8_t>(AttributeWithout(bits, kAttrDirectory) | kAttrSystem);
+  }
+  std::string dos_name;
+  DosNameShowingBackslash(name, dos_name);
+  out.Add(name, dos_name, AttributeWithout(bits, kAttrReadOnly), details);
 }
 
 // Reads the entries of the open `folder` into `out`; false when they
