@@ -259,7 +259,11 @@ void LinuxHost::DiscardKeys() {
 
 bool LinuxHost::BreakLatched() { return BreakLatchSet(); }
 
-void LinuxHost::ClearBreak() { ClearBreakLatch(); }
+// The program clears a latched break only to end at it.
+void LinuxHost::ClearBreak() {
+  ClearBreakLatch();
+  ended_at_break_ = true;
+}
 
 void LinuxHost::PumpKeys(int timeout_ms) {
   if (key_input_ended_) return;
@@ -293,6 +297,7 @@ void LinuxHost::EndProcess() {
   signals_.Restore();
   // Once the terminal is given back, what the run has to say of its drives.
   if (drives_) {
+    drives_->RunEnded(ended_at_break_ || EndRequested());
     for (const std::string& note : drives_->Notes()) {
       WriteAll(STDERR_FILENO, "nameseek: " + note + "\n");
     }

@@ -126,6 +126,8 @@ class LinuxHost final : public HostCore {
   bool key_input_ended_ = false;
   ScreenSize size_;
   bool ended_ = false;
+  // The program ended at a break (Ctrl+C).
+  bool ended_at_break_ = false;
   // Last, so that the watch stops first of all.
   std::unique_ptr<StuckCallWatch> watch_;
   std::unique_ptr<WatchedDirectories> watched_;

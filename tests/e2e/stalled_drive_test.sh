@@ -8,8 +8,11 @@
 #   (c) mounted anywhere, a run with the machine's own drive map completes
 #       (over a covered root, see covered_root.sh), without the CD-ROM
 #       question for a disc that cannot be read;
-#   (d) named on the command line, the run ends at Ctrl+C, with the
-#       terminal given back.
+#   (d) named on the command line, the run ends at Ctrl+C during its wait,
+#       with the terminal given back and nothing said of the drive;
+#   (e) named on the command line, or a local drive of the map, with
+#       nobody to type: the run ends after the wait, says that the drive
+#       did not answer and was not searched, status 1.
 # Each run has a bounded wait; one that does not end in time is killed.
 #
 # Everything happens in a private mount namespace, on a memory file system
@@ -91,24 +94,37 @@ inside() {
     fi
   fi
 
-  # (d) A named stalled drive, Ctrl+C on a terminal after 2 s: the run
-  # ends through its normal end (status 0, not by the signal), whether it
-  # was waiting for the drive then or had already given up on it.
+  # (d) A named stalled drive, Ctrl+C on a terminal after 1 s, during the
+  # 2 s wait for the drive: the run ends through its normal end (status 0,
+  # not by the signal), and nothing is said of the drive.
   NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$mnt" python3 "$here/pty_session.py" --timeout $limit \
-    --stdout "$work/d.out" --screen "$work/d.screen" --report "$work/d.report" \
-    'sleep:2' 'type:\x03' -- "$bin" zq n:
+    --stdout "$work/d.out" --text "$work/d.text" --report "$work/d.report" \
+    'sleep:1' 'type:\x03' -- "$bin" zq n:
   if grep -qx 'status timeout' "$work/d.report"; then
     fail "a named stalled drive: Ctrl+C did not end the run within $limit s"
   elif grep -qx 'status 0' "$work/d.report" && grep -qx 'modes restored' "$work/d.report" &&
-    grep -qx 'cursor visible' "$work/d.report"; then
-    if grep -qx 'unmet -' "$work/d.report"; then
-      pass "a named stalled drive: Ctrl+C ends the run, status 0, the terminal given back"
-    else
-      pass "a named stalled drive: the run ends before Ctrl+C, status 0, the terminal given back"
-    fi
+    grep -qx 'cursor visible' "$work/d.report" && grep -qx 'unmet -' "$work/d.report" &&
+    ! grep -aq 'did not answer' "$work/d.text"; then
+    pass "a named stalled drive: Ctrl+C ends the run, status 0, the terminal given back"
   else
-    fail "a named stalled drive, Ctrl+C: $(tr '\n' ' ' <"$work/d.report")"
+    fail "a named stalled drive, Ctrl+C: $(tr '\n' ' ' <"$work/d.report") $(grep -a 'nameseek: ' "$work/d.text")"
   fi
+
+  # (e) The stalled drive named, and unnamed as a local drive of the map.
+  local args
+  for args in "zq n:" "zq"; do
+    # shellcheck disable=SC2086 # the words of the command line
+    NAMESEEK_DRIVES="C=/mnt/t/other;N:local=$mnt" setsid -w timeout -s KILL $limit "$bin" $args \
+      </dev/null >"$work/e.out" 2>"$work/e.err"
+    status=$?
+    ended_in_time "a stalled drive, nameseek $args" $status || continue
+    if [ $status = 1 ] && grep -aqx \
+      "nameseek: drive N: ($mnt) did not answer within 2 seconds: not searched" "$work/e.err"; then
+      pass "a stalled drive, nameseek $args: said on standard error, status 1"
+    else
+      fail "a stalled drive, nameseek $args: status $status, errors: $(grep -a 'nameseek: ' "$work/e.err")"
+    fi
+  done
   e2e_finish "stalled drive"
 }
 

@@ -11,9 +11,12 @@
 #       completes and the process ends;
 #   (h) the share in the map as a local drive: passed over in the survey,
 #       the run completes, and standard error says at the end that the
-#       drive did not answer and was not searched, status 0;
-#   (b) the share named: "Error accessing drive N:" after the deadline, and
-#       the process ends;
+#       drive did not answer and was not searched, status 1 (its files are
+#       missing from the run);
+#   (b) the share named, as a network or a local drive: "Error accessing
+#       drive N:" after the deadline, the process ends, standard error says
+#       that the drive did not answer, status 1; a letter of no drive named
+#       beside it stays a typo, status 0;
 #   (c) the share anywhere, with the machine's own drive map (over a
 #       covered root, see covered_root.sh): the run completes;
 #   (d) links inside a drive to a directory and a file on the share: passed
@@ -143,27 +146,38 @@ inside() {
   if ended_in_time "a stalled share in the map as a local drive" $status; then
     printf '%s\r\n' "" "Checking local drive C:" "C:\\ZQ-OTHER.TXT a 03/14/2024 09:12          3" \
       "" "Complete in" >"$work/h.expected"
-    if [ $status = 0 ] && cmp -s "$work/h.expected" <(stream "$work/h.out") &&
+    if [ $status = 1 ] && cmp -s "$work/h.expected" <(stream "$work/h.out") &&
       grep -aqx "nameseek: drive N: ($share) did not answer within 2 seconds: not searched" \
         "$work/h.err"; then
-      pass "a stalled share as a local drive: passed over, said on standard error, status 0"
+      pass "a stalled share as a local drive: passed over, said on standard error, status 1"
     else
       fail "a stalled share as a local drive: status $status, output: $(tr '\r\n' ' |' <"$work/h.out")," \
         "errors: $(grep -a 'nameseek: ' "$work/h.err")"
     fi
   fi
 
-  # (b) The share named.
-  NAMESEEK_DRIVES="C=/mnt/t/other;N:remote=$share" timeout -s KILL $limit "$bin" zq n: \
-    </dev/null >"$work/b.out" 2>"$work/b.err"
-  status=$?
-  if ended_in_time "a stalled share named" $status; then
-    if [ $status = 0 ] && [ ! -s "$work/b.out" ] && grep -aq 'Error accessing drive N:' "$work/b.err"; then
-      pass "a stalled share named: its error, the process ends, status 0"
+  # (b) The share named: kind in the map, letter named, status, note.
+  local kind letter want note
+  while read -r kind letter want note; do
+    NAMESEEK_DRIVES="C=/mnt/t/other;N:$kind=$share" timeout -s KILL $limit "$bin" zq "$letter:" \
+      </dev/null >"$work/b.out" 2>"$work/b.err"
+    status=$?
+    ended_in_time "a stalled $kind share, $letter: named" $status || continue
+    local said=no upper=${letter^^}
+    grep -aqx "nameseek: drive N: ($share) did not answer within 2 seconds: not searched" \
+      "$work/b.err" && said=yes
+    if [ $status = "$want" ] && [ ! -s "$work/b.out" ] && [ $said = "$note" ] &&
+      grep -aq "Error accessing drive $upper:" "$work/b.err"; then
+      pass "a stalled $kind share, $letter: named: its error, the note said: $note, status $want"
     else
-      fail "a stalled share named: status $status, output: $(tr '\r\n' ' |' <"$work/b.out"), screen: $(tr '\r\n' ' |' <"$work/b.err")"
+      fail "a stalled $kind share, $letter: named: status $status, note said: $said," \
+        "output: $(tr '\r\n' ' |' <"$work/b.out"), screen: $(tr '\r\n' ' |' <"$work/b.err")"
     fi
-  fi
+  done <<'CASES'
+remote n 1 yes
+local n 1 yes
+remote q 0 no
+CASES
 
   # (c) The share anywhere, the machine's own drive map.
   timeout -s KILL $limit unshare -m --propagation private \

@@ -70,6 +70,11 @@ struct MappedDrive {
   // The drive's size, once asked (both of DOS's free-space calls answer
   // from it).
   std::optional<std::optional<FileSystemSize>> size;
+  // A network drive, silent or unasked, that the survey was answered as an
+  // empty drive for.
+  bool answered_empty = false;
+  // The program went on to ask what kind of drive it is.
+  bool kind_asked = false;
 
   // A question could not be asked of the drive: error `error`.
   void Unasked(int error) {
@@ -83,6 +88,13 @@ struct MappedDrive {
 // caller not at all.
 WhenNoAsker NoAskerFor(bool may_hold) {
   return may_hold ? WhenNoAsker::kSayWhy : WhenNoAsker::kAskHere;
+}
+
+// How a drive that did not answer in time is taken: passed over with
+// nothing to say of it when the run is to end (Ctrl+C came during the
+// wait), else silent.
+Answering GaveUpOrSilent(Asked asked) {
+  return asked == Asked::kGivenUp ? Answering::kPassedOver : Answering::kSilent;
 }
 
 // Below the least the run needs: it ends as it would for its walk.
@@ -179,8 +191,9 @@ class MappedDrives : public LinuxDrives {
   }
 
   std::optional<uint16_t> DeviceAttributes(int drive) override {
-    const MappedDrive* found = Find(drive);
+    MappedDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
+    found->kind_asked = true;
     return DeviceAttributesOf(found->kind);
   }
 
@@ -189,6 +202,13 @@ class MappedDrives : public LinuxDrives {
       if (!drives_[drive]) return std::nullopt;
       return drives_[drive]->kind;
     });
+  }
+
+  void RunEnded(bool cut_short) override {
+    if (cut_short) return;
+    for (std::optional<MappedDrive>& drive : drives_) {
+      if (drive && drive->answered_empty && !drive->kind_asked) NotePassedOver(*drive);
+    }
   }
 
   std::vector<std::string> Notes() const override { return notes_; }
@@ -296,7 +316,7 @@ class MappedDrives : public LinuxDrives {
         return;
       }
       if (!outcome) {
-        drive.answering = Answering::kSilent;
+        drive.answering = GaveUpOrSilent(outcome.asked);
         return;
       }
       fd = std::move(outcome.answer.fd);
@@ -389,12 +409,15 @@ class MappedDrives : public LinuxDrives {
 
   // A drive the survey passes over as silent or unasked would vanish from
   // the run without a word (a network drive has its "Skipping" line):
-  // said once the run has ended, once.
+  // said once the run has ended, once. Its files are missing from a run
+  // that was to search it, which fails; a CD-ROM drive that does not
+  // answer is one without a disc, which is no failure.
   void NotePassedOver(MappedDrive& drive) {
     if (drive.answering == Answering::kSilent) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kDriveAnswerDeadline);
       notes_.push_back(DriveText(drive) + " did not answer within " +
                        std::to_string(seconds.count()) + " seconds: not searched");
+      if (drive.kind != DriveKind::kCdrom) some_list_short_ = true;
     } else if (drive.answering == Answering::kUnasked) {
       NoteUnasked(drive, "ask", drive.unasked_error);
     }
@@ -405,13 +428,16 @@ class MappedDrives : public LinuxDrives {
   // DOS's answer for it is the invalid drive's, so the survey passes over
   // it and no question is asked of a disc that cannot be read. A network
   // drive is the exception: it still answers, as an empty drive, so that
-  // the run says it skips it.
+  // the run says it skips it (see RunEnded for one that was named).
   std::optional<DriveSpace> SpaceOf(int drive, DriveSpace (*geometry)(const FileSystemSize&)) {
     MappedDrive* found = Find(drive);
     if (found == nullptr) return std::nullopt;
     if (found->answering == Answering::kInTime && !found->size) AskSize(*found);
     if (found->answering != Answering::kInTime) {
-      if (found->kind == DriveKind::kRemote) return UnreadableDriveGeometry();
+      if (found->kind == DriveKind::kRemote) {
+        found->answered_empty = found->answering != Answering::kPassedOver;
+        return UnreadableDriveGeometry();
+      }
       NotePassedOver(*found);
       return std::nullopt;
     }
@@ -507,7 +533,7 @@ std::string ResolvedDirectory(const DriveMapEntry& entry, const std::vector<Moun
     ThrowIfShortOfDescriptors(outcome.error);
     drive.Unasked(outcome.error);
   } else if (!resolved) {
-    drive.answering = Answering::kSilent;
+    drive.answering = GaveUpOrSilent(outcome.asked);
   }
   if (!resolved) return LexicallyNormal(entry.path);
   if (resolved->error == ENOTDIR) {
@@ -557,7 +583,7 @@ std::unique_ptr<LinuxDrives> LinuxDrives::FromMountTable(GiveUp give_up) {
     if (asked.asked == Asked::kNoAsker) {
       ThrowIfShortOfDescriptors(asked.error);
       unasked.emplace_back(path, asked.error);
-    } else if (!asked.value) {
+    } else if (asked.asked == Asked::kLate) {
       silent.push_back(path);
     }
     return asked.value.value_or(true);

@@ -48,14 +48,24 @@ class LinuxDrives : public DirectorySource, public DriveAnswers {
   std::optional<DriveSpace> ClassicSpace(int drive) override = 0;
   std::optional<DriveSpace> ExtendedSpace(int drive) override = 0;
 
+  // The run has ended; `cut_short` when it ended at a break (Ctrl+C) or a
+  // request to end. A network drive that did not answer and that the
+  // program did not go on to ask the kind of was named: a run of all
+  // drives asks a network drive's kind before it skips it, and only a
+  // named drive's error ends the run right after its size question.
+  // Such a drive is said not to have been searched, and the run fails; a
+  // run cut short says nothing of it.
+  virtual void RunEnded(bool cut_short) = 0;
+
   // What the run has to say of its drives once it has ended, a line each
   // (a drive that was not searched because its root is no longer the
   // directory the map was made with, or because it did not answer in
   // time).
   virtual std::vector<std::string> Notes() const = 0;
   // True when a drive searched could not be read to its end (its reader
-  // went or stayed silent too long): its list is short, and the run is
-  // not the complete success its completion line would say.
+  // went or stayed silent too long), or a drive the run was to search did
+  // not answer in time or could not be asked: its list is short, and the
+  // run is not the complete success its completion line would say.
   virtual bool SomeListShort() const = 0;
 
   // The run's search text, upper-cased as the program compares it: the
