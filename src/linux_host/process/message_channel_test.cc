@@ -244,7 +244,7 @@ TEST(MessageChannelTest, AStopOfTheWaitingProcessIsNoSilence) {
       ASSERT_TRUE(SendMessage(channel.other.get(), "answer"));
     }
     ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
-    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (2: taken for a silence)";
   }
 }
