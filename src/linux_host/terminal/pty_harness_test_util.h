@@ -14,6 +14,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -135,6 +136,10 @@ class PtyRun {
     size.ws_col = static_cast<unsigned short>(cols);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      // The dispositions a shell gives its foreground command on a
+      // terminal: a test run as a background job of a script starts with
+      // Ctrl+C and Ctrl+\ ignored, which the run would keep.
+      for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("COLUMNS");
       unsetenv("LINES");
