@@ -80,16 +80,24 @@ make_file "$deep/the-zq-dir/plain.txt" abcde
 make_file "$deep/the-zq-dir/inner/deeper.txt" abcde
 chmod -R a+rX "$tree"
 chmod 444 "$tree/l1/l2/l3/l4/zq-readonly.txt"
+# The locked directory's files are missing from the list: the run says so,
+# and fails.
+locked_status=1
 if [ "$(id -u)" = 0 ] && [ ${#as_user[@]} = 0 ]; then
   echo "note: root without setpriv reads every directory: no unreadable one in the tree"
   rm -rf "$tree/zq-locked"
+  locked_status=0
 else
   chmod 000 "$tree/zq-locked"
 fi
 
 run_detached "D=$tree" "$work/out" "$work/err" zq
 D='D:\L1\L2\L3\L4\L5\L6\L7'
-if [ "$status" != 0 ]; then fail "tree: exit status $status"; cat "$work/err" >&2; fi
+if [ "$status" != "$locked_status" ]; then fail "tree: exit status $status"; cat "$work/err" >&2; fi
+if [ "$locked_status" = 1 ] &&
+  ! grep -qE '^nameseek: drive D: \(.*/tree\): 1 directory could not be read \(Permission denied\), .*/tree/zq-locked: its files are not listed$' "$work/err"; then
+  fail "tree: no note of the locked directory"; cat "$work/err" >&2
+fi
 expect_output "tree: exactly the expected hit lines" "$work/out" \
     "" \
     "Checking local drive D:" \
@@ -184,6 +192,12 @@ if [ "$(id -u)" != 0 ] || [ ${#as_user[@]} != 0 ]; then
   run_detached "D=$work/closed" "$work/out" "$work/err" zq d:
   expect_output "an unreadable named drive is an empty walk" "$work/out" \
     ""
+  if [ "$status" = 1 ] &&
+    grep -qE '^nameseek: drive D: \(.*/closed\): 1 directory could not be read \(Permission denied\), .*/closed: its files are not listed$' "$work/err"; then
+    pass "an unreadable drive says so, and fails"
+  else
+    fail "an unreadable drive: status $status, no note"; cat "$work/err" >&2
+  fi
   chmod 755 "$work/closed"
 else
   echo "skip: unreadable drive (root reads every directory)"

@@ -7,6 +7,9 @@
  * Every entry is SOURCE's own: its type in the listing, its status, a
  * link's text. A change made to SOURCE shows at the next question.
  *
+ * A directory named "refused" is refused to every reader: its listing
+ * fails with EACCES, as a server's for a directory its user may not read.
+ *
  * After a SIGUSR1 every question fails with EIO, as those of a network
  * file system that lost its link for good (sshfs that cannot reconnect)
  * or of a disk that failed. */
@@ -34,6 +37,12 @@ static void fail_from_now(int signal) {
 /* SOURCE's path for `path` (which starts with "/"); false when too long. */
 static int source_path(const char *path, char *out) {
   return snprintf(out, PATH_MAX, "%s%s", source, path) < PATH_MAX;
+}
+
+/* True when the last name of `path` is "refused". */
+static int refused(const char *path) {
+  const char *last = strrchr(path, '/');
+  return strcmp(last != NULL ? last + 1 : path, "refused") == 0;
 }
 
 static void *mirror_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
@@ -69,6 +78,7 @@ static int mirror_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off
   char at[PATH_MAX];
   if (failing) return -EIO;
   if (!source_path(path, at)) return -ENAMETOOLONG;
+  if (refused(path)) return -EACCES;
   DIR *dir = opendir(at);
   if (dir == NULL) return -errno;
   struct dirent *entry;

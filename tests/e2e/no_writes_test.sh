@@ -80,19 +80,28 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
 fi
 
 runs=0
-run() {  # what command...
-  local what=$1
+# run WHAT COMMAND...: the run must end with status $expected (0 unless
+# set), anything else fails the test.
+run() {
+  local what=$1 status
   shift
-  if NAMESEEK_DRIVES=$drives timeout 60 "$@" >"$work/out" 2>"$work/err"; then
+  NAMESEEK_DRIVES=$drives timeout 60 "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  if [ "$status" = "${expected:-0}" ]; then
     runs=$((runs + 1))
   else
-    fail "$what: the run failed"
+    fail "$what: the run failed (status $status)"
   fi
 }
 run "no terminal" setsid -w "$bin" zq </dev/null
 run "no terminal, every file" setsid -w "$bin" '\' c: </dev/null
 run "a named CD-ROM drive" setsid -w "$bin" zq e: </dev/null
-[ ${#as_user[@]} != 0 ] && run "an ordinary user" setsid -w "${as_user[@]}" "$bin" zq </dev/null
+# The locked directory cannot be read: the run says so, and fails.
+if [ ${#as_user[@]} != 0 ]; then
+  expected=1 run "an ordinary user" setsid -w "${as_user[@]}" "$bin" zq </dev/null
+  grep -q '/locked: its files are not listed$' "$work/err" ||
+    fail "an ordinary user: no note of the locked directory"
+fi
 run "on a terminal, the CD-ROM drive searched" python3 "$here/pty_session.py" \
   'wait:Attempt search anyway' 'type:y' -- "$bin" zq
 run "on a terminal, broken by Ctrl+C" python3 "$here/pty_session.py" \

@@ -22,6 +22,7 @@
 #include "linux_host/drives/host_drive_space.h"
 #include "linux_host/drives/mount_table.h"
 #include "linux_host/drives/surveyed_root.h"
+#include "linux_host/drives/unreadable_directories.h"
 #include "linux_host/files/file_system_gone.h"
 #include "linux_host/files/link_target.h"
 #include "linux_host/files/linux_directory_source.h"
@@ -75,6 +76,8 @@ struct MappedDrive {
   bool answered_empty = false;
   // The program went on to ask what kind of drive it is.
   bool kind_asked = false;
+  // The directories its walk could not read, walked as empty.
+  UnreadableDirectories unreadable;
 
   // A question could not be asked of the drive: error `error`.
   void Unasked(int error) {
@@ -153,16 +156,22 @@ class MappedDrives : public LinuxDrives {
   bool ReadDirectory(int drive, std::string_view dir, DirectoryListing& out) override {
     EndTheReaderOfAnotherDrive(drive);
     if (LostSinceTheSurvey(drive)) return false;
-    if (ReaderProcess* reader = ReaderFor(drive)) {
-      const bool read = reader->ReadDirectory(dir, out);
-      NoteIfTheReaderWent(*reader, drive);
-      return read;
-    }
     // A failure that sets no errno of its own is not taken for an
     // earlier call's (a write to a terminal hung up fails with EIO).
     errno = 0;
+    if (ReaderProcess* reader = ReaderFor(drive)) {
+      const bool read = reader->ReadDirectory(dir, out);
+      const int error = errno;
+      NoteIfTheReaderWent(*reader, drive);
+      if (!read && !reader->went()) NoteIfUnreadable(drive, dir, error);
+      return read;
+    }
     const bool read = directories_.ReadDirectory(drive, dir, out);
-    if (!read) NoteIfItsDiskFailed(drive, errno);
+    if (!read) {
+      const int error = errno;
+      NoteIfItsDiskFailed(drive, error);
+      NoteIfUnreadable(drive, dir, error);
+    }
     return read;
   }
 
@@ -209,6 +218,14 @@ class MappedDrives : public LinuxDrives {
     for (std::optional<MappedDrive>& drive : drives_) {
       if (drive && drive->answered_empty && !drive->kind_asked) NotePassedOver(*drive);
     }
+    for (const std::optional<MappedDrive>& drive : drives_) {
+      if (!drive) continue;
+      if (std::optional<std::string> note =
+              drive->unreadable.Note(DriveText(*drive), drive->host.root)) {
+        some_list_short_ = true;
+        notes_.push_back(std::move(*note));
+      }
+    }
   }
 
   std::vector<std::string> Notes() const override { return notes_; }
@@ -251,6 +268,15 @@ class MappedDrives : public LinuxDrives {
     found->root_check = RootCheck::kLost;
     some_list_short_ = true;
     notes_.push_back(DriveText(*found) + " could not be read to its end: its list is short");
+  }
+
+  // A directory the walk could not read (`error`) and walks as empty, on a
+  // drive still read: its files are missing from the list, which the run
+  // says once it has ended, and fails.
+  void NoteIfUnreadable(int drive, std::string_view dir, int error) {
+    MappedDrive* found = Find(drive);
+    if (found == nullptr || found->root_check == RootCheck::kLost) return;
+    found->unreadable.Failed(dir, error);
   }
 
   // A drive whose server stopped answering after the survey, at whatever

@@ -91,8 +91,9 @@ bool DecodeRequest(std::string_view bytes, ReaderRequest& request) {
 
 namespace {
 
-void AppendListing(std::string& out, bool read, const DirectoryListing& listing) {
+void AppendListing(std::string& out, bool read, int error, const DirectoryListing& listing) {
   Put(out, static_cast<uint8_t>(read));
+  Put(out, static_cast<int32_t>(read ? 0 : error));
   Put(out, static_cast<uint64_t>(listing.size()));
   for (size_t i = 0; i < listing.size(); ++i) {
     PutText(out, listing.HostName(i));
@@ -104,21 +105,21 @@ void AppendListing(std::string& out, bool read, const DirectoryListing& listing)
 
 }  // namespace
 
-std::string EncodeListing(bool read, const DirectoryListing& listing) {
+std::string EncodeListing(bool read, int error, const DirectoryListing& listing) {
   std::string out;
   out.reserve(16 + listing.AllNames().size() + listing.size() * 16);
-  AppendListing(out, read, listing);
+  AppendListing(out, read, error, listing);
   return out;
 }
 
-std::string EncodeStreamListing(uint32_t stream, std::string_view dir, bool read,
+std::string EncodeStreamListing(uint32_t stream, std::string_view dir, bool read, int error,
                                 const DirectoryListing& listing) {
   std::string out;
   out.reserve(32 + dir.size() + listing.AllNames().size() + listing.size() * 16);
   Put(out, static_cast<uint8_t>(ReaderMessage::Kind::kListing));
   Put(out, stream);
   PutText(out, dir);
-  AppendListing(out, read, listing);
+  AppendListing(out, read, error, listing);
   return out;
 }
 
@@ -158,11 +159,13 @@ bool DecodeMessage(std::string_view bytes, ReaderMessage& message) {
   }
 }
 
-bool DecodeListing(std::string_view bytes, bool& read, DirectoryListing& out) {
+bool DecodeListing(std::string_view bytes, bool& read, int& error, DirectoryListing& out) {
   uint8_t was_read = 0;
+  int32_t read_error = 0;
   uint64_t count = 0;
-  if (!Take(bytes, was_read) || !Take(bytes, count)) return false;
+  if (!Take(bytes, was_read) || !Take(bytes, read_error) || !Take(bytes, count)) return false;
   read = was_read != 0;
+  error = read ? 0 : read_error;
   for (uint64_t i = 0; i < count; ++i) {
     std::string_view host, dos;
     uint8_t attribute = 0;

@@ -30,12 +30,14 @@ std::string EncodeRequest(const ReaderRequest& request);
 // False for bytes that are no request.
 bool DecodeRequest(std::string_view bytes, ReaderRequest& request);
 
-// A directory's read: whether it could be read, and its entries (their
-// names, DOS names, attributes and the details known already).
-std::string EncodeListing(bool read, const DirectoryListing& listing);
-// False for bytes that are no listing; else `read` and `out` (empty on
-// entry) as encoded, with DOS names distinct as they were made.
-bool DecodeListing(std::string_view bytes, bool& read, DirectoryListing& out);
+// A directory's read: whether it could be read (if not, `error`, the errno
+// of the read), and its entries (their names, DOS names, attributes and
+// the details known already).
+std::string EncodeListing(bool read, int error, const DirectoryListing& listing);
+// False for bytes that are no listing; else `read`, `error` (0 for a
+// directory read) and `out` (empty on entry) as encoded, with DOS names
+// distinct as they were made.
+bool DecodeListing(std::string_view bytes, bool& read, int& error, DirectoryListing& out);
 
 // What the reader sends the run: a listing of a stream, the stream's end
 // (the walk's order holds nothing more it knows), or a details reply.
@@ -46,7 +48,7 @@ struct ReaderMessage {
   std::string_view dir;   // kListing: the directory
   std::string_view body;  // kListing: EncodeListing's; kDetails: EncodeDetails'
 };
-std::string EncodeStreamListing(uint32_t stream, std::string_view dir, bool read,
+std::string EncodeStreamListing(uint32_t stream, std::string_view dir, bool read, int error,
                                 const DirectoryListing& listing);
 std::string EncodeStreamEnd(uint32_t stream);
 std::string EncodeDetailsReply(const std::optional<EntryDetails>& details, uint8_t attribute);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace nameseek {
@@ -33,11 +34,19 @@ TEST(ListingWireTest, AListingArrivesAsItWasRead) {
   listing.AddUpperCased(std::string("nul\0byte", 8), 0x04);
   listing.AddUpperCased("", 0x20);
   listing.MakeDosNamesDistinct();
-  for (const bool read : {true, false}) {
+  // A directory not read carries its cause; one read, none.
+  const struct {
+    bool read;
+    int error;
+    int error_got;
+  } cases[] = {{true, 0, 0}, {true, EACCES, 0}, {false, EACCES, EACCES}, {false, EPERM, EPERM}};
+  for (const auto& c : cases) {
     DirectoryListing out;
-    bool got_read = !read;
-    ASSERT_TRUE(DecodeListing(EncodeListing(read, listing), got_read, out));
-    EXPECT_EQ(got_read, read);
+    bool got_read = !c.read;
+    int got_error = -1;
+    ASSERT_TRUE(DecodeListing(EncodeListing(c.read, c.error, listing), got_read, got_error, out));
+    EXPECT_EQ(got_read, c.read);
+    EXPECT_EQ(got_error, c.error_got) << c.read << " " << c.error;
     EXPECT_EQ(Lines(out), Lines(listing));
     EXPECT_TRUE(out.DosNamesDistinct());
     EXPECT_EQ(out.DosNamesUpperCased(), listing.DosNamesUpperCased());
@@ -48,16 +57,17 @@ TEST(ListingWireTest, BytesCutShortOrTooLongAreNoListing) {
   DirectoryListing listing;
   listing.AddUpperCased("one", 0x20, EntryDetails{1, 2, 3, false});
   listing.AddUpperCased("two", 0x10);
-  const std::string bytes = EncodeListing(true, listing);
+  const std::string bytes = EncodeListing(true, 0, listing);
+  int error = 0;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     DirectoryListing out;
     bool read = false;
-    EXPECT_FALSE(DecodeListing(bytes.substr(0, cut), read, out)) << cut;
+    EXPECT_FALSE(DecodeListing(bytes.substr(0, cut), read, error, out)) << cut;
     EXPECT_TRUE(out.empty());
   }
   DirectoryListing out;
   bool read = false;
-  EXPECT_FALSE(DecodeListing(bytes + "x", read, out));
+  EXPECT_FALSE(DecodeListing(bytes + "x", read, error, out));
 }
 
 TEST(ListingWireTest, RequestsAndDetailsArriveAsSent) {

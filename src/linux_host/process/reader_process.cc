@@ -253,8 +253,11 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
   const auto send_listing = [&](const std::string& dir, bool urgent) {
     listing.Clear();
     bool read = false;
+    int error = 0;
     try {
+      errno = 0;
       read = source.ReadDirectory(drive.number, dir, listing);
+      error = read ? 0 : errno;
       if (read && !reading.search_text.empty()) {
         AddDetailsOfHits(source, drive.number, reading.search_text, dir, listing);
       }
@@ -267,7 +270,7 @@ void Answer(int socket, const HostDrive& drive, const ReaderProcess::Reading& re
     if (!read && FileSystemGone(drive)) return false;
     if (read) order.Listed(dir, listing);
     --room;
-    out.Post(EncodeStreamListing(stream, dir, read, listing), urgent);
+    out.Post(EncodeStreamListing(stream, dir, read, error, listing), urgent);
     return true;
   };
   std::string next;
@@ -429,13 +432,13 @@ void ReaderProcess::Drop() {
   stream_open_ = false;
 }
 
-bool ReaderProcess::TakeAhead(std::string_view dir, bool& read, DirectoryListing& out) {
+bool ReaderProcess::TakeAhead(std::string_view dir, bool& read, int& error, DirectoryListing& out) {
   for (size_t i = 0; i < ahead_.size(); ++i) {
     if (ahead_[i].dir != dir) continue;
     for (size_t passed = 0; passed <= i; ++passed) {
       if (passed == i) {
         const Come& come = ahead_.front();
-        if (!DecodeListing(std::string_view(come.message).substr(come.body_at), read, out)) {
+        if (!DecodeListing(std::string_view(come.message).substr(come.body_at), read, error, out)) {
           out.Clear();
           read = false;
           Leave(Received::kBroken);
@@ -463,9 +466,14 @@ void ReaderProcess::AskForMore() {
 
 bool ReaderProcess::ReadDirectory(std::string_view dir, DirectoryListing& out) {
   bool read = false;
+  int error = 0;
+  const auto taken = [&] {
+    errno = error;  // the read's, for a directory not read
+    return read;
+  };
   // Come already, or the next of the stream to come.
   for (;;) {
-    if (TakeAhead(dir, read, out)) return read;
+    if (TakeAhead(dir, read, error, out)) return taken();
     if (!ahead_.empty() || !stream_open_ || coming_ == 0) break;
     if (!Receive()) {
       out.Clear();
@@ -491,7 +499,7 @@ bool ReaderProcess::ReadDirectory(std::string_view dir, DirectoryListing& out) {
       return false;
     }
   }
-  if (TakeAhead(dir, read, out)) return read;
+  if (TakeAhead(dir, read, error, out)) return taken();
   // A stream begins with the directory asked for: this is no reader.
   Leave(Received::kBroken);
   out.Clear();

@@ -69,7 +69,8 @@ class ReaderProcess {
 
   // As DirectorySource's, for the reader's drive. A reader that has gone,
   // or been left because the run is to end, reads every directory as one
-  // that cannot be read. The listings the walk reads next come meanwhile,
+  // that cannot be read. A directory the reader could not read: false,
+  // and errno the cause it had there. The listings the walk reads next come meanwhile,
   // in the walk's order, a bounded window of them ahead of the walk: a
   // directory whose listing has come costs no question to the reader, and
   // the walk waits only for the one it reads next.
@@ -112,7 +113,7 @@ class ReaderProcess {
   bool Receive();
   // The listing of `dir` if it has come, the ones before it dropped (the
   // walk passed them).
-  bool TakeAhead(std::string_view dir, bool& read, DirectoryListing& out);
+  bool TakeAhead(std::string_view dir, bool& read, int& error, DirectoryListing& out);
   // Asks for more of the stream when the walk holds half the room or less.
   void AskForMore();
   // Drops the stream: what has come and what is coming.
