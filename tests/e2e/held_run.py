@@ -20,7 +20,7 @@ def run_held(binary, args, env, change, settle=0.2, timeout=60, stderr=subproces
     "hang" when the run had not ended `timeout` seconds later (it is then
     killed), and the bytes written."""
     r, w = os.pipe()
-    p = subprocess.Popen(["setsid", "-w", binary] + args, stdin=subprocess.DEVNULL, stdout=w,
+    p = subprocess.Popen(["env", "--default-signal=INT", "setsid", "-w", binary] + args, stdin=subprocess.DEVNULL, stdout=w,
                          stderr=stderr, env=env)
     os.close(w)
     held = array.array("i", [0])

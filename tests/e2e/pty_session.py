@@ -58,8 +58,10 @@ def plain(data):
 
 def default_signal_dispositions():
     """Gives the command the signal dispositions a shell gives it: Python
-    ignores SIGPIPE and SIGXFSZ, and a forked child would keep that."""
-    for name in ("SIGPIPE", "SIGXFSZ"):
+    ignores SIGPIPE and SIGXFSZ, a test run as a background job of a script
+    starts with SIGINT and SIGQUIT ignored, and a forked child would keep
+    that."""
+    for name in ("SIGPIPE", "SIGXFSZ", "SIGINT", "SIGQUIT"):
         signal.signal(getattr(signal, name), signal.SIG_DFL)
 
 

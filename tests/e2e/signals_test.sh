@@ -90,7 +90,7 @@ cat >"$work/held.py" <<'PYTHON'
 import array, fcntl, os, signal, subprocess, sys, termios, time
 binary, drives, name = sys.argv[1:4]
 r, w = os.pipe()
-p = subprocess.Popen(["setsid", "-w", binary, "zq", "c:"], stdin=subprocess.DEVNULL, stdout=w,
+p = subprocess.Popen(["env", "--default-signal=INT", "setsid", "-w", binary, "zq", "c:"], stdin=subprocess.DEVNULL, stdout=w,
                      stderr=subprocess.DEVNULL, env=dict(os.environ, NAMESEEK_DRIVES=drives))
 os.close(w)
 held = array.array("i", [0])
