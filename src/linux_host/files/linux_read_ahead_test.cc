@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_common/noting_ahead_drive_test_util.h"
 #include "host_common/read_ahead.h"
 #include "linux_host/files/linux_ahead_drive.h"
 #include "linux_host/files/linux_directory_source.h"
@@ -25,42 +26,6 @@ namespace nameseek {
 namespace {
 
 constexpr int kDrive = 3;  // C:
-
-// A drive's reads for the read-ahead, noted: the directories whose read
-// it began, and how many holds it took on the walk's directories.
-class NotingDrive : public ReadAheadDrive {
- public:
-  explicit NotingDrive(std::shared_ptr<const ReadAheadDrive> drive) : drive_(std::move(drive)) {}
-
-  Outcome ReadDirectory(int parent, std::string_view path, size_t name_at, DirectoryListing& out,
-                        int& opened) const override {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      begun_.emplace(path);
-    }
-    return drive_->ReadDirectory(parent, path, name_at, out, opened);
-  }
-  std::optional<EntryDetails> ReadDetails(int dir, std::string_view host_name) const override {
-    return drive_->ReadDetails(dir, host_name);
-  }
-  int Hold(int handle) const override {
-    ++holds_;
-    return drive_->Hold(handle);
-  }
-  void Close(int handle) const override { drive_->Close(handle); }
-
-  bool Begun(const std::string& dir) const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return begun_.count(dir) > 0;
-  }
-  size_t Holds() const { return holds_; }
-
- private:
-  std::shared_ptr<const ReadAheadDrive> drive_;
-  mutable std::mutex mutex_;
-  mutable std::set<std::string> begun_;
-  mutable std::atomic<size_t> holds_{0};
-};
 
 // A tree of directories a few levels deep and wide, files in each, made
 // for one test and given back after it; and a walk of it in the walk's

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host_common/noting_ahead_drive_test_util.h"
 #include "host_common/read_ahead.h"
 #include "machine/dta.h"
 #include "windows_host/files/find_listing.h"
@@ -61,42 +62,6 @@ void ExpectSame(const DirectoryListing& got, const DirectoryListing& want, const
 struct Walked {
   size_t directories = 0;
   size_t handed_over = 0;  // listings the read-ahead had ready
-};
-
-// A drive's reads for the read-ahead, noted: the folders whose read it
-// began, and how many holds it took on the walk's folders.
-class NotingDrive : public ReadAheadDrive {
- public:
-  explicit NotingDrive(std::shared_ptr<const ReadAheadDrive> drive) : drive_(std::move(drive)) {}
-
-  Outcome ReadDirectory(int parent, std::string_view path, size_t name_at, DirectoryListing& out,
-                        int& opened) const override {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      begun_.emplace(path);
-    }
-    return drive_->ReadDirectory(parent, path, name_at, out, opened);
-  }
-  std::optional<EntryDetails> ReadDetails(int dir, std::string_view host_name) const override {
-    return drive_->ReadDetails(dir, host_name);
-  }
-  int Hold(int handle) const override {
-    ++holds_;
-    return drive_->Hold(handle);
-  }
-  void Close(int handle) const override { drive_->Close(handle); }
-
-  bool Begun(const std::string& dir) const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return begun_.count(dir) > 0;
-  }
-  size_t Holds() const { return holds_; }
-
- private:
-  std::shared_ptr<const ReadAheadDrive> drive_;
-  mutable std::mutex mutex_;
-  mutable std::set<std::string> begun_;
-  mutable std::atomic<size_t> holds_{0};
 };
 
 // Walks the tree from `dir` depth first in directory order, as the walk
